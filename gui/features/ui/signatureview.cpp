@@ -18,6 +18,7 @@
 #include "gui/view/activedoc.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "platform/gui/msgbox.h"
@@ -203,6 +204,7 @@ void CSignatureDetailForm::OnAdd() {
     return;
   }
   m_pAdd->Disable();
+  if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
 }
 
 wxString CSignatureDetailForm::GetDetailsText() const { return m_pText->GetLabelText(); }
@@ -314,6 +316,8 @@ void CSignatureView::OnSelChanged(wxTreeEvent& event) {
   GoToSignatureField(sig);
   m_pDetails->ShowCertificate(sig, *data);
   m_wndSplitter->UpdateSize();
+  // A test driver reads what the choice showed.
+  if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
 }
 
 void CSignatureView::GoToSignatureField(const zpDocDigitalSig* sig) {
@@ -332,28 +336,45 @@ void CSignatureView::GoToSignatureField(const zpDocDigitalSig* sig) {
   view->SelectAnnotationInLayer(annot);
 }
 
-std::string CSignatureView::StateJson() const {
+std::string CSignatureView::StateJson(const wxPoint& origin) const {
   std::string items;
+  const wxRect client(wxPoint(0, 0), m_wndTree->GetClientSize());
   std::function<void(const wxTreeItemId&, int)> walk = [&](const wxTreeItemId& parent, int level) {
     wxTreeItemIdValue cookie;
     for (wxTreeItemId item = m_wndTree->GetFirstChild(parent, cookie); item.IsOk();
          item = m_wndTree->GetNextChild(parent, cookie)) {
+      std::string place = "null";
+      wxRect rect;
+      if (m_wndTree->IsShownOnScreen() && m_wndTree->IsVisible(item) && m_wndTree->GetBoundingRect(item, rect, true) &&
+          client.Contains(rect.GetTopLeft())) {
+        // The part that shows: a long text runs past the tree's edge.
+        rect.Intersect(client);
+        const wxPoint at = m_wndTree->ClientToScreen(rect.GetTopLeft()) - origin;
+        place = "[" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.x + rect.width) + ", " +
+                std::to_string(at.y + rect.height) + "]";
+      }
       items += std::string(items.empty() ? "" : ", ") + "{\"text\": " +
                dvkJsonQuote(m_wndTree->GetItemText(item, true).utf8_string()) + ", \"level\": " + std::to_string(level) +
-               ", \"image\": " + std::to_string(m_wndTree->GetItemImage(item)) + "}";
+               ", \"image\": " + std::to_string(m_wndTree->GetItemImage(item)) + ", \"rect\": " + place + "}";
       walk(item, level + 1);
     }
   };
   const wxTreeItemId root = m_wndTree->GetRootItem();
   if (root.IsOk()) walk(root, 0);
   const wxButton* add = m_pDetails->GetAddButton();
-  const std::string addState = add->IsShown() ? std::string("{\"enabled\": ") + (add->IsEnabled() ? "true" : "false") + "}"
-                                              : std::string("null");
+  std::string addState = "null";
+  if (add->IsShown()) {
+    const wxPoint at = add->GetScreenPosition() - origin;
+    const wxSize size = add->GetSize();
+    addState = std::string("{\"enabled\": ") + (add->IsEnabled() ? "true" : "false") + ", \"rect\": [" +
+               std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.x + size.x) + ", " +
+               std::to_string(at.y + size.y) + "]}";
+  }
   return std::string("{\"filled\": ") + (m_bFilled ? "true" : "false") + ", \"items\": [" + items +
          "], \"details\": " + dvkJsonQuote(m_pDetails->GetDetailsText().utf8_string()) + ", \"add\": " + addState + "}";
 }
 
-std::string SignatureViewStateJson(wxWindow* pane) {
+std::string SignatureViewStateJson(wxWindow* pane, const wxPoint& origin) {
   auto* view = dynamic_cast<CSignatureView*>(pane);
-  return view ? view->StateJson() : std::string("null");
+  return view ? view->StateJson(origin) : std::string("null");
 }

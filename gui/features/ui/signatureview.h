@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/gdicmn.h>
 #include <wx/panel.h>
 #include <wx/string.h>
 #include <wx/treebase.h>
@@ -104,9 +105,10 @@ class CSignatureView : public wxPanel {
   CSignatureDetailForm* GetDetails() const { return m_pDetails; }
   bool IsFilled() const { return m_bFilled; }
   ZPDoc* GetShownPdf() const { return m_pPdf; }
-  // For the window tests' state: {"filled", "items": [{"text", "level", "image"}], "details",
-  // "add": null or {"enabled"}}.
-  std::string StateJson() const;
+  // For the window tests' state: {"filled", "items": [{"text", "level", "image", "rect"}],
+  // "details", "add": null or {"enabled", "rect"}}; rect [left, top, right, bottom] in pixels from origin
+  // (the frame's screen place), null while the item is not on the screen.
+  std::string StateJson(const wxPoint& origin = wxPoint()) const;
 
  private:
   void GoToSignatureField(const zpDocDigitalSig* sig);
@@ -127,4 +129,4 @@ class CSignatureView : public wxPanel {
 };
 
 // The state of the frame's signatures pane; "null" when pane is not one.
-std::string SignatureViewStateJson(wxWindow* pane);
+std::string SignatureViewStateJson(wxWindow* pane, const wxPoint& origin);

@@ -68,3 +68,48 @@ TEST(XdoSignatures, ThePaneShowsASignedFileValidAndAChangedCopyInvalid) {
   // Reading the signatures changed neither file.
   EXPECT_EQ(readFile(bad), changed);
 }
+
+// A click on a signature in the pane goes to its field's page at 100 % or more; a click on the
+// signer's certificate shows its details with Add, as no list trusts it, and Add makes it one of
+// the user's trusted anchors.
+TEST(XdoSignatures, AClickOnASignatureGoesToItsFieldAndOnACertificateShowsItsDetails) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  SignKit kit;
+  REQUIRE_KIT(kit);
+  WindowUser user;
+  const std::string file = user.dir.file("visible.pdf");
+  ASSERT_EQ(tvtool("sign " + q(kit.f("in.pdf")) + " " + q(file) + " --pkcs12 " + q(kit.f("ann.p12")) +
+                   " --password secret --page 2 --rect 20,20,220,80").status, 0);
+  std::optional<Child> window;
+  window.emplace(startWindow(user, {file}, {"TAVELO_TEST_KEYS=Cmd=40414"}));
+  const std::string state = user.statePath();
+  ASSERT_TRUE(waitForState(state, "s['driver'] == 'keys done' and s['signatures'] and s['signatures']['filled']", 120))
+      << readFile(state);
+  ASSERT_EQ(stateQuery(state, "s['view']['currentPage']"), "0");
+  auto centreOf = [&](int index) {
+    return stateQuery(state, "(lambda r: '%d %d' % (s['frame']['x'] + (r[0] + r[2]) // 2, s['frame']['y'] + (r[1] + r[3]) // 2))"
+                             "(s['signatures']['items'][" + std::to_string(index) + "]['rect'])");
+  };
+  const std::string root = centreOf(0);
+  ASSERT_FALSE(root.empty()) << stateQuery(state, "s['signatures']");
+  ASSERT_EQ(xdo(state, "mousemove " + root + " sleep 0.3 click 1").status, 0);
+  ASSERT_TRUE(waitForState(state, "s['view']['currentPage'] == 1 and s['view']['zoom'] >= 0.999", 60))
+      << stateQuery(state, "s['view']");
+  EXPECT_EQ(stateQuery(state, "s['signatures']['details']"), "");
+  // The signer's certificate: the last item, under the authority.
+  const std::string signer = centreOf(5);
+  ASSERT_FALSE(signer.empty()) << stateQuery(state, "s['signatures']");
+  ASSERT_EQ(xdo(state, "mousemove " + signer + " sleep 0.3 click 1").status, 0);
+  ASSERT_TRUE(waitForState(state, "s['signatures']['add'] and s['signatures']['add']['enabled']", 60))
+      << stateQuery(state, "s['signatures']");
+  EXPECT_EQ(stateQuery(state, "s['signatures']['details'].split('\\n')[0]"), "Ann Signer <ann@example.org>");
+  const std::string add = stateQuery(
+      state, "(lambda r: '%d %d' % (s['frame']['x'] + (r[0] + r[2]) // 2, s['frame']['y'] + (r[1] + r[3]) // 2))"
+             "(s['signatures']['add']['rect'])");
+  ASSERT_FALSE(add.empty());
+  ASSERT_EQ(xdo(state, "mousemove " + add + " sleep 0.3 click 1").status, 0);
+  ASSERT_TRUE(waitForState(state, "not s['signatures']['add']['enabled']", 60)) << stateQuery(state, "s['signatures']");
+  const std::string store = user.home + "/.local/share/TaveloPDF/signaturetrust.xml";
+  const std::string listed = tvtool("sig-trust " + q(store)).out;
+  EXPECT_NE(listed.find("anchor: Ann Signer <ann@example.org>"), std::string::npos) << listed;
+}

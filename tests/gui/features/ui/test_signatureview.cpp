@@ -86,10 +86,10 @@ void PaneOverASignedFile() {
   pane->FillFromList(list);
   EXPECT_TRUE(pane->IsFilled());
   const std::string state = pane->StateJson();
-  EXPECT_NE(state.find("{\"text\": \"Ann Signer <ann@example.org>\", \"level\": 0, \"image\": 1}"), std::string::npos)
+  EXPECT_NE(state.find("{\"text\": \"Ann Signer <ann@example.org>\", \"level\": 0, \"image\": 1, \"rect\": "), std::string::npos)
       << state;
-  EXPECT_NE(state.find("{\"text\": \"Signature is valid\", \"level\": 1, \"image\": 0}"), std::string::npos);
-  EXPECT_NE(state.find("{\"text\": \"Tavelo Test CA\", \"level\": 2, \"image\": 4}"), std::string::npos);
+  EXPECT_NE(state.find("{\"text\": \"Signature is valid\", \"level\": 1, \"image\": 0, \"rect\": "), std::string::npos);
+  EXPECT_NE(state.find("{\"text\": \"Tavelo Test CA\", \"level\": 2, \"image\": 4, \"rect\": "), std::string::npos);
   EXPECT_NE(state.find("\"add\": null"), std::string::npos);
 
   CXHtmlTree* tree = pane->GetTree();
