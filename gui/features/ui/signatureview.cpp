@@ -12,11 +12,13 @@
 #include <wx/stattext.h>
 #include <wx/tokenzr.h>
 
+#include "annots/zpannot.h"
 #include "annots/zpfannot.h"
 #include "gui/controls/digitalsigtrustman.h"
 #include "gui/controls/xhtmltree.h"
 #include "gui/view/activedoc.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpfdict.h"
@@ -333,6 +335,19 @@ void CSignatureView::GoToSignatureField(const zpDocDigitalSig* sig) {
   if (page < 0 || hidden || !appearance) return;
   if (page != view->GetCurPageNum()) view->GoToPage(page);
   if (view->GetZoomFactor() < 1.0) view->SetZoom(1.0, 3);
+  // The field's rectangle scrolled into the middle of the view when any of it is outside.
+  ZPRect rect{};
+  if (zpAnnotGetRect(annot, &rect) != 0) dvkErrorClear();
+  if (wxWindow* canvas = view->GetCanvas()) {
+    COrvaloUnekViewLayout& layout = view->GetLayout();
+    const ViewRect v = layout.PageToScreenRect(page, rect);
+    const ViewRect c = layout.ViewRectToClient(v);
+    const wxSize size = canvas->GetClientSize();
+    if (c.left < 0 || c.top < 0 || c.right > size.x || c.bottom > size.y)
+      view->ScrollToPosition(ViewPoint{std::max(0, (v.left + v.right) / 2 - size.x / 2),
+                                       std::max(0, (v.top + v.bottom) / 2 - size.y / 2)});
+    canvas->Refresh();
+  }
   view->SelectAnnotationInLayer(annot);
 }
 
