@@ -9,6 +9,7 @@
 
 struct ZPDoc;
 struct zpDigitalSig;
+struct zpDocDigitalSigs;
 
 // The signature the document's next save makes: the identity that signs (owned) and the new,
 // still unsigned signature field it signs, with the picture shown in it.
@@ -29,6 +30,10 @@ struct ZPDocSecurity {
   ZPSecurity save;       // used when the document is saved
   ZPSecurity keptSave;   // the save side kept over an autosave (zpDocAutosave)
   ZPDocPendingSignature pending;
+  // The signatures as checked once per load (zpDocGetSignatureList): the list, or none when the
+  // check failed; signaturesChecked says the check ran.
+  zpDocDigitalSigs* signatures;
+  bool signaturesChecked;
 };
 
 // The permission word of the save side; 0 for a NULL document.

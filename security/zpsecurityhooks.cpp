@@ -4,6 +4,7 @@
 #include "document/zprecordhooks.h"
 #include "runtime/diag.h"
 #include "security/zpdocsecurity.h"
+#include "security/zpdocsignatures.h"
 #include "security/zpsecurity.h"
 #include "security/zpsecurity_stream.h"
 
@@ -21,6 +22,7 @@ int docMade(ZPDoc* doc) {
 
 void docClosed(ZPDoc* doc) {
   if (!doc->securityPart) return;
+  zpDocFreeSignatureList(doc);
   zpSecurityClear(&doc->securityPart->read);
   zpSecurityClear(&doc->securityPart->save);
   zpSecurityClear(&doc->securityPart->keptSave);

@@ -11,6 +11,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include "runtime/libcrypto_loader.h"
 
@@ -125,6 +126,7 @@ void X509_VERIFY_PARAM_set_time(X509_VERIFY_PARAM* param, time_t t) { TAVELO_CRY
 int X509_verify_cert(X509_STORE_CTX* ctx) { TAVELO_CRYPTO_CALL(X509_verify_cert, -1, ctx); }
 int X509_STORE_CTX_get_error(const X509_STORE_CTX* ctx) { TAVELO_CRYPTO_CALL(X509_STORE_CTX_get_error, X509_V_ERR_UNSPECIFIED, ctx); }
 const char* X509_verify_cert_error_string(long n) { TAVELO_CRYPTO_CALL(X509_verify_cert_error_string, "unknown certificate error", n); }
+int X509_check_issued(X509* issuer, X509* subject) { TAVELO_CRYPTO_CALL(X509_check_issued, X509_V_ERR_UNSPECIFIED, issuer, subject); }
 STACK_OF(X509) * X509_STORE_CTX_get0_chain(const X509_STORE_CTX* ctx) { TAVELO_CRYPTO_CALL(X509_STORE_CTX_get0_chain, nullptr, ctx); }
 X509_NAME* X509_get_issuer_name(const X509* cert) { TAVELO_CRYPTO_CALL(X509_get_issuer_name, nullptr, cert); }
 int X509_NAME_cmp(const X509_NAME* a, const X509_NAME* b) { TAVELO_CRYPTO_CALL(X509_NAME_cmp, -2, a, b); }

@@ -12,6 +12,7 @@
 #include <openssl/rsa.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -62,6 +63,7 @@ std::string libraryReason() {
 struct FoundField {
   std::string name;
   ZPDict* value;
+  ZPDict* field;
 };
 
 // Every field below fields whose type (FT, inherited) is Sig and that has a V dictionary, depth
@@ -82,7 +84,7 @@ void walkFields(ZPDoc* doc, const ZPObj* fields, const std::string& parentName, 
     std::string type = nameOf(zpDictProbe(field, "FT"));
     if (type.empty()) type = parentType;
     if (type == "Sig") {
-      if (ZPDict* value = zpDictProbeDict(field, "V")) out->push_back({name, value});
+      if (ZPDict* value = zpDictProbeDict(field, "V")) out->push_back({name, value, field});
     }
     if (ZPObj* kids = zpDictProbe(field, "Kids"); kids && kids->kind == ZPOBJ_ARRAY)
       walkFields(doc, kids, name, type, depth + 1, seen, out);
@@ -233,6 +235,7 @@ namespace {
 void checkOne(ZPDoc* doc, const FoundField& found, const std::string& data, const ZPSigVerifyTrust& trust,
               zpDocDigitalSig* sig) {
   sig->field = found.name;
+  sig->fieldDict = found.field;
   ZPDict* v = found.value;
   sig->subFilter = nameOf(zpDictProbe(v, "SubFilter"));
   char date[ZPDICT_CSTRING_SIZE];
@@ -307,6 +310,19 @@ void checkOne(ZPDoc* doc, const FoundField& found, const std::string& data, cons
       // issuer it lacks says less than what the anchors' check found.
       const int shown = trust.selfSigned.empty() || second == X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY ? first : second;
       sig->trustError = X509_verify_cert_error_string(shown);
+      // The details still show who signed: the signer and the issuers it carries, up the names.
+      X509* at = sig->chain.empty() ? signer : nullptr;
+      for (int depth = 0; at && depth < 8; ++depth) {
+        X509_up_ref(at);
+        sig->chain.push_back(at);
+        if (X509_check_issued(at, at) == X509_V_OK) break;
+        X509* issuer = nullptr;
+        for (X509* cert : carried)
+          if (cert != at && X509_check_issued(cert, at) == X509_V_OK &&
+              std::find(sig->chain.begin(), sig->chain.end(), cert) == sig->chain.end())
+            issuer = cert;
+        at = issuer;
+      }
     }
   } else {
     sig->trustError = "The signature names no signer certificate";

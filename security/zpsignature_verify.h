@@ -9,11 +9,13 @@
 typedef struct x509_st X509;
 typedef struct X509_crl_st X509_CRL;
 struct ZPDoc;
+struct ZPDict;
 class SignatureTrust;
 
 // One signature field's signature, after zpDocDigitalSigsVerifyAll.
 struct zpDocDigitalSig {
   std::string field;       // the field's full name
+  ZPDict* fieldDict = nullptr;  // the field's dictionary (the document's, while it is open)
   std::string subFilter;
   int64_t rangeEnd = 0;    // where the signed revision ends (the second range's end)
   int64_t appended = 0;    // bytes of the file after that end (a later update, or a change)
@@ -23,7 +25,10 @@ struct zpDocDigitalSig {
   std::string trustError;  // why it is not trusted (empty when trusted)
   std::string signer;      // zpCertGetEmail of the signer's certificate
   int64_t signingTime = 0; // the signer's own claim (M, or its signingTime attribute); 0 unknown
-  std::vector<X509*> chain;  // the verified chain from the signer (owned)
+  std::vector<X509*> chain;  // the verified chain from the signer (owned); for a signer no trusted
+                             // certificate vouches for, the signer and the issuers it carries
+  std::vector<int> chainTrust;  // the trust list of each chain certificate (ZP_TRUST_*), filled
+                                // by zpDocGetSignatureList
 };
 
 // The signatures of one document, in field order. status: 0 every signature intact and trusted, 1

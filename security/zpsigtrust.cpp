@@ -188,23 +188,29 @@ char* zpCertGetIssuerName(X509* cert) {
   return issuer.empty() ? zpCertGetEmail(cert) : newText(issuer);
 }
 
-int64_t zpCertGetNotAfter(X509* cert) {
-  const ASN1_TIME* end = cert ? X509_get0_notAfter(cert) : nullptr;
+namespace {
+
+int64_t asn1Seconds(const ASN1_TIME* when) {
   tm parts{};
-  if (!end || ASN1_TIME_to_tm(end, &parts) != 1) return 0;
+  if (!when || ASN1_TIME_to_tm(when, &parts) != 1) return 0;
   return int64_t(timegm(&parts));
 }
 
-int64_t zpCertGetNotBefore(X509* cert) {
-  const ASN1_TIME* start = cert ? X509_get0_notBefore(cert) : nullptr;
-  tm parts{};
-  if (!start || ASN1_TIME_to_tm(start, &parts) != 1) return 0;
-  return int64_t(timegm(&parts));
-}
+}  // namespace
 
-char* zpCertGetOrganisation(X509* cert) {
-  const std::string organisation = subjectEntry(cert, NID_organizationName);
-  return organisation.empty() ? nullptr : newText(organisation);
+int64_t zpCertGetNotAfter(X509* cert) { return cert ? asn1Seconds(X509_get0_notAfter(cert)) : 0; }
+int64_t zpCertGetNotBefore(X509* cert) { return cert ? asn1Seconds(X509_get0_notBefore(cert)) : 0; }
+
+char* zpCertGetOrganisation(X509* cert) { return newText(cert ? subjectEntry(cert, NID_organizationName) : std::string()); }
+
+int zpCertGetTrustSource(X509* cert, const ZPCertStore* const* stores, int count) {
+  if (!cert) return ZP_TRUST_NONE;
+  for (int i = 0; i < count; ++i) {
+    if (!stores[i]) continue;
+    for (const ZPTrustEntry& entry : stores[i]->entries)
+      if (X509_cmp(entry.cert, cert) == 0) return entry.trust;
+  }
+  return ZP_TRUST_NONE;
 }
 
 // ---- The trust store ---------------------------------------------------------------------------

@@ -56,10 +56,13 @@ char* zpCertGetEmail(X509* cert);
 char* zpCertGetIssuerName(X509* cert);
 // The end of the validity in seconds since 1970; 0 when unreadable.
 int64_t zpCertGetNotAfter(X509* cert);
-// The start of the validity, the same way.
+// The start of the validity in seconds since 1970; 0 when unreadable.
 int64_t zpCertGetNotBefore(X509* cert);
-// The subject's organisation (a new text, free()); NULL without one.
+// A new text (free()) of the subject's organisation; empty (not NULL) when it has none.
 char* zpCertGetOrganisation(X509* cert);
+// The trust list that holds a certificate equal to cert among the stores given (any may be NULL),
+// looked up in that order; ZP_TRUST_NONE when none holds it.
+int zpCertGetTrustSource(X509* cert, const ZPCertStore* const* stores, int count);
 
 class SignatureTrust {
  public:

@@ -19,6 +19,7 @@
 
 #include "gui/controls/filewindows.h"
 #include "gui/controls/trustlistaddress.h"
+#include "platform/appfolders.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
@@ -134,6 +135,14 @@ int TrustManLists::Save(SignatureTrust& trust) const {
   return 0;
 }
 
+std::unique_ptr<SignatureTrust> OpenAppSignatureTrust() {
+  // The store is its file: each opening reads what the last one wrote.
+  char path[512];
+  if (!GetAppFile(APP_FILE_SIGNATURE_TRUST, path) || !*path) return nullptr;
+  wxFileName::Mkdir(wxFileName(wxString::FromUTF8(path)).GetPath(), 0700, wxPATH_MKDIR_FULL);
+  return std::make_unique<SignatureTrust>(path);
+}
+
 // ---- The trust-list update ---------------------------------------------------------------------
 
 int RunTrustListUpdate(SignatureTrust& trust, const wxString& address, const std::function<bool()>& keepWaiting,
@@ -204,7 +213,8 @@ CDigitalSigTrustMan::CDigitalSigTrustMan(wxWindow* parent, SignatureTrust* trust
   auto* ok = new wxButton(this, wxID_OK, "&OK");
   ok->SetDefault();
   buttons->Add(ok, 0, wxRIGHT, gap);
-  buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"));
+  buttons->Add(new wxButton(this, wxID_CANCEL, "&Cancel"), 0, wxRIGHT, gap);
+  buttons->Add(new wxButton(this, wxID_HELP, "&Help"));
   column->Add(buttons, 0, wxEXPAND | wxALL, gap);
   SetSizerAndFit(column);
 
@@ -213,6 +223,11 @@ CDigitalSigTrustMan::CDigitalSigTrustMan(wxWindow* parent, SignatureTrust* trust
   m_pDelete->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDelete(); });
   add->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAdd(); });
   update->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnUpdateNow(); });
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnHelp(); }, wxID_HELP);
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() == WXK_F1) OnHelp();
+    else event.Skip();
+  });
   m_tab->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) { OnTabChanged(event.GetSelection()); });
 
   if (!m_pTrust) return;
@@ -338,6 +353,16 @@ void CDigitalSigTrustMan::OnUpdateNow() {
   }
   ShowUpdateTime();
   AfxMessageBox(text(931, "The trusted certificates have been updated."), MB_ICONINFORMATION);
+}
+
+void CDigitalSigTrustMan::OnHelp() {
+  if (m_hooks.showHelp) {
+    m_hooks.showHelp("Managetrustedcertificates");
+    return;
+  }
+  dvkErrorNotInVersion("Manage Trusted Certificates help (topic \"Managetrustedcertificates\")");
+  AfxMessageBox(wxString::FromUTF8(dvkErrorGetMessage()), MB_ICONINFORMATION);
+  dvkErrorClear();
 }
 
 bool CDigitalSigTrustMan::TransferDataFromWindow() {

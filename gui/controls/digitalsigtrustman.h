@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,10 @@ class TrustManLists {
   ZPCertStore* m_stores[2] = {nullptr, nullptr};
 };
 
+// The application's signature trust store: its file in the user's data folder (the folder made
+// when missing), read when first needed; NULL when the user has no data folder.
+std::unique_ptr<SignatureTrust> OpenAppSignatureTrust();
+
 // Updates the trust lists of trust from address on a worker thread while the calling thread asks
 // keepWaiting about every 50 ms; false from it cancels the transfer. The update's result: 0, or
 // its error code with *reason (may be null) set to its text (nothing stays recorded).
@@ -68,6 +73,8 @@ class CDigitalSigTrustMan : public CBCGPDialogStyled {
     wxString* lastFolder = nullptr;
     // The trust lists' server; none given: the installation's (GetTrustListAddress).
     std::function<wxString()> trustListAddress;
+    // Opens a topic of the online help (Help and F1).
+    std::function<void(const char* topic)> showHelp;
   };
   CDigitalSigTrustMan(wxWindow* parent, SignatureTrust* trust, Hooks hooks);
 
@@ -76,6 +83,7 @@ class CDigitalSigTrustMan : public CBCGPDialogStyled {
   // Adds a chosen file to the current list, with the warnings of a failure.
   void AddFile(const wxString& path);
   void OnUpdateNow();
+  void OnHelp();
   void OnTabChanged(int tab);
   bool SaveLists();
   // OK: the working lists replace the store's user lists.

@@ -17,6 +17,7 @@
 #include "gui/view/texteditor.h"
 #include "pdf/zpsettings.h"
 #include "security/zpsecurity_save.h"
+#include "security/zpsignature_verify.h"
 
 CommandState GatherCommandState(CMainFrame& frame) {
   CommandState s;
@@ -72,6 +73,7 @@ CommandState GatherCommandState(CMainFrame& frame) {
       s.snapToGrid = zpDocGetSnapToGrid(pdf) != 0;
       s.hasResourcePages = zpDocHasResourcePages(pdf) != 0;
       s.docHasFields = zpDocHasFields(pdf) != 0;
+      s.hasSignatures = zpDocHasSignatures(pdf, nullptr);
     }
   }
   if (view) {

@@ -24,6 +24,7 @@ class COrvaloUnekDoc;
 class COrvaloUnekView;
 struct ColourValue;  // colour find-and-replace
 struct CommandState;  // the command rules' record (gui/controls/commandenabling.h)
+struct DocStatusFacts;  // the status panes' facts (gui/shell/statusbar.h)
 class CLinkDialog;
 class CFindRepDialog;  // the find bar (gui/text/findrepdialog.h)
 class CFindRepAnnotDlg;     // find in comments (gui/text/findrepannots.h)
@@ -245,6 +246,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   CFindRepAnnotDlg* GetFindRepAnnotDlg(bool create);
   CFindRepBookmarkDlg* GetFindRepBookmarkDlg(bool create);
   bool HasOtherDocumentWindow(wxWindow* window) override;
+  // The signatures pane and the status bar's signature verdict (mainfrm_commands_sigpane.cpp).
+  void ResetSignaturePane() override;
+  void ShowDocumentSignatures(COrvaloUnekDoc* doc) override;
+  DocStatusFacts GatherDocStatusFacts();
 
   // Members the commands use.
   int m_nWorkMode = 2;              // 0 viewing, 1 commenting, 2 editing

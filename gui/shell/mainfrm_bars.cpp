@@ -19,6 +19,7 @@
 #include "gui/features/ui/classviewbar.h"
 #include "gui/annots/annotview.h"
 #include "gui/features/ui/featurepanes.h"
+#include "gui/features/ui/signatureview.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/statusbar.h"
@@ -789,8 +790,8 @@ bool CMainFrame::CreateStatusBar() {
 void CMainFrame::UpdateDocStatusPanes() {
   if (!m_wndStatusBar) return;
   // The security and signature panes follow the active document's PDF document; without one the
-  // bar shows set 0. Documents open with the document window.
-  m_wndStatusBar->ShowDocStatus(DocStatusFacts{});
+  // bar shows set 0.
+  m_wndStatusBar->ShowDocStatus(GatherDocStatusFacts());
 }
 
 // The character styles and lists that a bar button shows checked while the text has them.
@@ -1031,8 +1032,12 @@ std::vector<FramePaneState> CMainFrame::GetPaneStates() const {
 
 std::vector<wxString> CMainFrame::GetStatusTexts() const {
   std::vector<wxString> texts;
-  if (wxStatusBar* bar = GetStatusBar())
+  // The signature pane shows its verdict in a window of its own over the field.
+  if (auto* main = dynamic_cast<CMainStatusBar*>(GetStatusBar())) {
+    for (unsigned pane : main->GetPaneIds()) texts.push_back(main->GetPaneText(pane));
+  } else if (wxStatusBar* bar = GetStatusBar()) {
     for (int i = 0; i < bar->GetFieldsCount(); ++i) texts.push_back(bar->GetStatusText(i));
+  }
   return texts;
 }
 

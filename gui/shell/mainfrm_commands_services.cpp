@@ -1,16 +1,14 @@
 // The frame's trusted certificates and text summary commands.
-#include <wx/filename.h>
-
 #include "gui/controls/digitalsigtrustman.h"
 #include "gui/controls/summarydlg.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
-#include "platform/appfolders.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
@@ -26,12 +24,8 @@ wxString uiLanguageCode() {
 }  // namespace
 
 void CMainFrame::OnManageTrustedCerts() {
-  // The store is its file: each opening reads what the last one wrote.
-  char path[512];
-  if (!GetAppFile(APP_FILE_SIGNATURE_TRUST, path) || !*path) return;
-  const wxString file = wxString::FromUTF8(path);
-  wxFileName::Mkdir(wxFileName(file).GetPath(), 0700, wxPATH_MKDIR_FULL);
-  SignatureTrust trust(path);
+  std::unique_ptr<SignatureTrust> trust = OpenAppSignatureTrust();
+  if (!trust) return;
   COrvaloUnekApp* app = GetApp();
   CDigitalSigTrustMan::Hooks hooks;
   hooks.formatTime = [](int64_t time, wxString* date, wxString* clock) {
@@ -39,8 +33,9 @@ void CMainFrame::OnManageTrustedCerts() {
     FormatLocaleTime(*clock, time);
   };
   hooks.documentOpen = [this] { return GetFrameDoc(this) != nullptr; };
+  hooks.showHelp = [](const char* topic) { ShowHelpTopic(topic); };
   hooks.lastFolder = app ? &app->m_strOpenFolder : nullptr;
-  CDigitalSigTrustMan dialog(this, &trust, std::move(hooks));
+  CDigitalSigTrustMan dialog(this, trust.get(), std::move(hooks));
   RunModalOverView(dialog);
 }
 

@@ -85,6 +85,7 @@
 #include "gui/controls/singleinstance.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/linkdialog.h"
+#include "gui/features/ui/signatureview.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/teststate_toolrects.h"
@@ -249,6 +250,7 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"worstLoadedExcess\": " + std::to_string(g_worstLoadedExcess) + ",\n";
   json += "  \"driver\": " + quoted(g_driverState) + ",\n";
   json += "  \"bookmarks\": " + BookmarksPaneStateJson(frame->FindPaneWindow("Bookmarks"), frame->GetScreenPosition()) + ",\n";
+  json += "  \"signatures\": " + SignatureViewStateJson(frame->FindPaneWindow("Signatures"), frame->GetScreenPosition()) + ",\n";
   json += "  \"toolRects\": " + FrameToolRectsJson(frame) + ",\n";
   json += "  \"comments\": " + AnnotViewStateJson(frame->GetAnnotListPane(), frame->GetScreenPosition()) + ",\n";
   json += "  \"findComments\": " + FindRepTreeStateJson(frame->GetFindRepAnnotDlg(false), frame->GetScreenPosition()) + ",\n";

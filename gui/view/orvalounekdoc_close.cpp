@@ -7,6 +7,7 @@
 #include "platform/gui/msgbox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 
@@ -24,6 +25,8 @@ bool COrvaloUnekDoc::CloseContents(bool keep) {
     // Find dialogs, panes and the signature view come with their subsystems; none can hold the
     // document yet, so nothing refuses the close.
     if (view) view->ReleaseDocumentState();
+    // The signatures pane shows the document's signature list, which goes with the document.
+    if (ViewHost* host = ViewHost::Get(); host && host->m_pPanesDocument == this) host->ResetSignaturePane();
     m_path.clear();
   }
   pdDoc = nullptr;

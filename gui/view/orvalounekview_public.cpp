@@ -1287,12 +1287,12 @@ void COrvaloUnekView::SyncPanesWithDocument() {
   if (doc && doc != frame->m_pPanesDocument && Pdf()) {
     frame->m_pPanesDocument = doc;
     // The export view, layers and annotation list panes do not exist yet.
-    if (auto* signatures = findPane<CSignatureView>(frame, "Signatures")) signatures->Reset();
+    frame->ResetSignaturePane();
     if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->Reset();
     if (auto* portfolio = findPane<CollectionPane>(frame, "Portfolios")) portfolio->Reset();
     if (auto* differences = findPane<CDifferenceView>(frame, "Differences")) differences->Reset();
     // Their contents come with the panes' own issues (each records "not available" until then).
-    if (auto* signatures = findPane<CSignatureView>(frame, "Signatures")) signatures->SetDocument(doc);
+    frame->ShowDocumentSignatures(doc);
     if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->ShowDocument(doc);
   }
   if (doc && doc->IsLoaded() && Pdf()) {

@@ -130,6 +130,10 @@ class ViewHost {
   // (DVK_ERR_CANCEL recorded) or when the identity does not open (its error recorded). Without a
   // frame the error is "not available in this version".
   virtual zpDigitalSig* RunSignDialog(COrvaloUnekView* view, std::string* appearanceFile);
+  // The frame's signatures pane: emptied when the panes' document goes; shown the signatures of
+  // a document (after it was opened, saved or reverted). Without a frame nothing.
+  virtual void ResetSignaturePane() {}
+  virtual void ShowDocumentSignatures(COrvaloUnekDoc* /*doc*/) {}
 
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;

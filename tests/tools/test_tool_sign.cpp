@@ -130,8 +130,15 @@ TEST(ToolVerify, JudgesFilesPdfsigSignedAndTheirChanges) {
   EXPECT_NE(ours.out.find("valid: yes"), std::string::npos) << ours.out;
   EXPECT_NE(ours.out.find("trusted: yes"), std::string::npos) << ours.out;
   EXPECT_NE(ours.out.find("covers the whole file: yes"), std::string::npos) << ours.out;
-  // Without the store the signature is intact but its signer is not trusted.
-  EXPECT_NE(tvtool("verify " + q(good)).out.find("status: 1"), std::string::npos);
+  // The chain from the signer to the authority, which the user trusts as an anchor.
+  EXPECT_NE(ours.out.find("  chain 1: \"Ann Signer <ann@example.org>\"\n  chain 2: \"Tavelo Test CA\" (user trusted anchor)\n"),
+            std::string::npos)
+      << ours.out;
+  // Without the store the signature is intact but its signer is not trusted; the chain still
+  // names who signed.
+  const std::string untrusted = tvtool("verify " + q(good)).out;
+  EXPECT_NE(untrusted.find("status: 1"), std::string::npos) << untrusted;
+  EXPECT_NE(untrusted.find("  chain 1: \"Ann Signer <ann@example.org>\"\n"), std::string::npos) << untrusted;
 
   std::string flipped = readFile(good);
   flipped[flipped.find("Page 1")] = 'X';

@@ -138,9 +138,21 @@ int verify(TvArgs& args) {
     ZPSigVerifyTrust* trust;
     ~Freer() { zpSigVerifyTrustFree(trust); }
   } freer{&trust};
+  // The store's lists, which name the list each certificate of a chain is trusted by.
+  ZPCertStore* lists[3] = {nullptr, nullptr, nullptr};
+  struct ListsFreer {
+    ZPCertStore** lists;
+    ~ListsFreer() {
+      for (int i = 0; i < 3; ++i) zpCertStoreFree(lists[i]);
+    }
+  } listsFreer{lists};
   if (const char* store = args.value("trust")) {
     SignatureTrust file(store);
     if (zpSigVerifyTrustFromStore(&file, &trust) != 0) return tvtoolError();
+    lists[0] = file.getUserAnchors();
+    lists[1] = file.getUserSelfSigned();
+    lists[2] = file.getTrustListCerts();
+    dvkErrorClear();
   }
   for (const auto& [name, values] : args.options) {
     if (name != "crl") continue;
@@ -167,6 +179,19 @@ int verify(TvArgs& args) {
     printf("  signing time (the signer's claim): %s\n", timeText(sig.signingTime).c_str());
     printf("  valid: %s\n", sig.valid ? "yes" : ("no: " + sig.problem).c_str());
     printf("  trusted: %s\n", sig.trusted ? "yes" : ("no: " + sig.trustError).c_str());
+    static const char* const kLists[] = {"",
+                                         " (Adobe trust list)",
+                                         " (European trust list)",
+                                         " (user trusted anchor)",
+                                         " (system anchor)",
+                                         " (user trusted self-signed)",
+                                         " (system self-signed)"};
+    for (size_t c = 0; c < sig.chain.size(); ++c) {
+      char* name = zpCertGetEmail(sig.chain[c]);
+      const int from = zpCertGetTrustSource(sig.chain[c], lists, 3);
+      printf("  chain %zu: %s%s\n", c + 1, tvtoolQuoted(name ? name : "").c_str(), from >= 0 && from <= 6 ? kLists[from] : "");
+      free(name);
+    }
     if (sig.rangeEnd > 0) {
       if (sig.appended > 0) printf("  bytes appended after signing: %lld\n", static_cast<long long>(sig.appended));
       else printf("  covers the whole file: yes\n");

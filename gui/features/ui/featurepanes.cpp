@@ -30,13 +30,6 @@ int CDifferenceView::ShowDifferences(COrvaloUnekView*, int, ZPDoc*, const void*,
 
 int CDifferenceView::Reset() { return 0; }
 
-CSignatureView::CSignatureView(wxWindow* parent, wxWindowID id)
-    : CFeaturePane(parent, id, "The digital signatures of the document and their verdicts will be listed here.") {}
-int CSignatureView::Refresh(COrvaloUnekDoc*, ZPDoc*) { return dvkErrorNotInVersion("CSignatureView::Refresh"); }
-
-int CSignatureView::Reset() { return 0; }
-int CSignatureView::SetDocument(COrvaloUnekDoc*) { return dvkErrorNotInVersion("CSignatureView::SetDocument"); }
-
 ThumbnailPane::ThumbnailPane(wxWindow* parent, wxWindowID id)
     : CFeaturePane(parent, id, "Thumbnails of the document's pages will be shown here.") {}
 int ThumbnailPane::Load(COrvaloUnekDoc*, int) { return dvkErrorNotInVersion("ThumbnailPane::Load"); }

@@ -1,4 +1,4 @@
-// The feature panes that the main frame docks (differences, signatures, thumbnails, portfolios).
+// The feature panes that the main frame docks (differences, thumbnails, portfolios).
 // This version has their windows only: each says what it will hold,
 // and every service that needs the feature itself records "not available in this version".
 #pragma once
@@ -31,18 +31,6 @@ class CDifferenceView : public CFeaturePane {
   int ShowDifferences(COrvaloUnekView* view, int mode, ZPDoc* comparison, const void* differences, int pageCount);
   // Empties the pane for another document (it holds nothing yet: 0).
   int Reset();
-};
-
-// The digital signatures of the active document.
-class CSignatureView : public CFeaturePane {
- public:
-  CSignatureView(wxWindow* parent, wxWindowID id);
-  int Refresh(COrvaloUnekDoc* doc, ZPDoc* pdf);
-  using CFeaturePane::Refresh;  // the window's repaint stays reachable
-  // Empties the pane for another document (it holds nothing yet: 0); shows a document's
-  // signatures (DVK_ERR_NOT_IN_VERSION in this version).
-  int Reset();
-  int SetDocument(COrvaloUnekDoc* doc);
 };
 
 // Page thumbnails of the active document.

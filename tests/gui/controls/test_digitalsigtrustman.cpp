@@ -188,6 +188,14 @@ void TrustDialog() {
                              static_cast<long long>(trust.getUpdateTime())));
   EXPECT_NE(dialog.GetUpdatedLabel()->GetLabel(), label);
 
+  // Help opens the dialog's topic.
+  std::string topic;
+  dialogHooks.showHelp = [&](const char* name) { topic = name; };
+  CDigitalSigTrustMan helped(nullptr, &trust, dialogHooks);
+  wxCommandEvent help(wxEVT_BUTTON, wxID_HELP);
+  helped.ProcessWindowEvent(help);
+  EXPECT_EQ(topic, "Managetrustedcertificates");
+
   // The user lists change only on OK.
   EXPECT_EQ(f.listedCerts(), "adobe: Amy | Amy CA\neuropean: Zed <zed@x.org> | Zed CA\nanchor: Zed <zed@x.org> | Zed CA\n");
   EXPECT_TRUE(dialog.SaveLists());
