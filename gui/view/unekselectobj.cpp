@@ -271,6 +271,9 @@ void UnekSelectObj::EditDone(int32_t onPage, const ZPRect& before, const ZPRect&
     if (!emptyRect(r)) changed.push_back(grown(r, grow));
   View()->RedrawEditedArea(onPage, changed);
   View()->SetCurPage(View()->GetCurPageNum());
+  // A placed hand-written signature that was turned or scaled keeps that for its next placement
+  // (a move, or an edit that is no transform, leaves nothing to keep).
+  if (ViewHost* host = ViewHost::Get()) host->SaveSignaturePlacement(select);
 }
 
 void UnekSelectObj::Refresh() {

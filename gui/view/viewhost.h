@@ -122,6 +122,9 @@ class ViewHost {
   virtual void SetSignatureIndex(int /*index*/) {}
   virtual bool SelectSignature() { return false; }
   virtual std::string GetCurrentSignaturePath() { return std::string(); }
+  // After the Object tool transformed its selection: the new turn and scale of a placed image is
+  // kept for its next placement. Without a frame there is no image list to keep it in.
+  virtual void SaveSignaturePlacement(struct ZPSelect* /*select*/) {}
 
   // The document whose contents the frame's panes show (the frame's current document).
   COrvaloUnekDoc* m_pPanesDocument = nullptr;
