@@ -250,6 +250,6 @@ int COrvaloUnekView::InsertSignature(const char* pdfPath, const char* label, con
   if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag();
   const ZPRect grown{placed.top + 2, placed.left - 2, placed.bottom - 2, placed.right + 2};
   RedrawEditedArea(page, grown);
-  if (UnekSelectObj* tool = FindSelectObj()) tool->SelectVisual(group);
+  if (UnekSelectObj* tool = GetSelectObj()) tool->SelectVisual(group);
   return 0;
 }
