@@ -1,6 +1,7 @@
 // Hand-written signature images made by the view: from a picture or PDF file the user chooses, or
 // from the objects selected on the page, kept in the signatures folder; and an image placed on the
 // current page as a signature group.
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -242,7 +243,10 @@ int COrvaloUnekView::InsertSignature(const char* pdfPath, const char* label, con
     }
   }
   dvkRectNormalise(&visible);
-  const ZPMatrix placement{matrix[0], matrix[1], matrix[2], matrix[3], 0, 0};
+  ZPMatrix placement{matrix[0], matrix[1], matrix[2], matrix[3], 0, 0};
+  // A damaged text file (its missing numbers read as 0) would flatten the image to nothing: it is
+  // placed as it is instead.
+  if (std::fabs(placement.a * placement.d - placement.b * placement.c) < 1e-6f) placement = ZPMatrix{1, 0, 0, 1, 0, 0};
   ZPVisual* group = nullptr;
   ZPRect placed{0, 0, 0, 0};
   const int rc = zpPageInsertSignature(pdf, page, pdfPath, label, &placement, &visible, &group, &placed);
