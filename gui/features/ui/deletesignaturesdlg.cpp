@@ -70,7 +70,8 @@ void CDeleteSignaturesDialog::FillList() {
 }
 
 void CDeleteSignaturesDialog::UpdateDeleteButton() {
-  m_pDelete->Enable(m_list->GetSelectedItemCount() > 0);
+  // Asked row by row: the list's count of selected rows can outlive a deleted selected row.
+  m_pDelete->Enable(m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) >= 0);
 }
 
 void CDeleteSignaturesDialog::OnDelete() {
@@ -109,6 +110,6 @@ void CDeleteSignaturesDialog::OnDelete() {
 }
 
 bool CDeleteSignaturesDialog::TransferDataFromWindow() {
-  if (m_list->GetSelectedItemCount() > 0) OnDelete();
+  if (m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) >= 0) OnDelete();
   return true;
 }
