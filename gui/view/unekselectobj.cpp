@@ -911,6 +911,8 @@ void UnekSelectObj::Undo() {
     View()->CalcPageLayout();
     View()->RedrawEditedPages();
     View()->SetCurPage(View()->GetCurPageNum());
+    // A placed signature the step turned back keeps that placement (EditDone does it otherwise).
+    if (ViewHost* host = ViewHost::Get()) host->SaveSignaturePlacement(select);
   } else {
     const int32_t onPage = info->page >= 0 ? info->page : View()->GetCurPageNum();
     // A rectangle the step does not report is none (grown, it would be a patch at the page's corner);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/menu.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
 #include <string>
@@ -13,13 +15,16 @@
 
 #include <sys/stat.h>
 
+#include "gui/annots/signaturedlg.h"
 #include "gui/controls/colouredlists.h"
+#include "gui/controls/resource.h"
 #include "gui/features/ui/deletesignaturesdlg.h"
 #include "gui/features/ui/signaturenamedlg.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/unekselectobj.h"
 #include "platform/gui/profile.h"
 #include "tool_testutil.h"
 
@@ -170,6 +175,67 @@ TEST_F(SignaturesWindow, DefiningFromAPictureOrAPdfMakesBothFilesAndClosingTheNa
   EXPECT_EQ(readFile(folder + "/Mark.pdf"), readFile(pdf));
   EXPECT_EQ(frame.GetSignatureImages().size(), 2u);
   EXPECT_TRUE(world->messages.empty()) << world->messages[0];
+  // Edit > Signature lists them, by name, after Define... and Delete...
+  wxMenuBar* bar = frame.GetMenuBar();
+  ASSERT_NE(bar, nullptr);
+  wxMenuItem* first = bar->FindItem(CommandToWxId(IDSIGNATURE_MIN));
+  wxMenuItem* second = bar->FindItem(CommandToWxId(IDSIGNATURE_MIN + 1));
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(first->GetItemLabelText(), "Mark");
+  EXPECT_EQ(second->GetItemLabelText(), "Scan");
+  EXPECT_NE(bar->FindItem(CommandToWxId(ID_CREATESIGNATURE)), nullptr);
+  EXPECT_NE(bar->FindItem(CommandToWxId(ID_SIGNATURE_DELETE)), nullptr);
+}
+
+TEST_F(SignaturesWindow, WithObjectsSelectedTheSourceDialogMakesTheImageFromThemOrFromAFile) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("gs")) GTEST_SKIP() << "ghostscript is needed";
+  const std::string page = dir.file("page.pdf");
+  ASSERT_EQ(ghostscriptPdf(page, "<< /PageSize [400 400] >> setpagedevice 0 0 1 setrgbcolor 50 50 100 40 rectfill "
+                                 "showpage").status, 0);
+  doctest::OpenedFile file(page, true);
+  ASSERT_NE(file.pdf, nullptr);
+  COrvaloUnekView& view = *file.view;
+  view.OnInitialUpdate();
+  view.GoToPage(0, 1);
+  ASSERT_TRUE(PumpUntil([&] { return view.IsFullyDrawn(); }, 30));
+  view.SelectMouseMode(MOUSE_MODE_OBJECT, false);
+  view.GetSelectObj()->SelectAll();
+  ASSERT_GT(view.GetSelectObj()->GetSelectedCount(), 0u);
+
+  std::vector<std::string> titles;
+  bool fromFile = false;
+  world->dialog = [&](CDialog& shown) {
+    titles.push_back(shown.GetTitle().utf8_string());
+    if (auto* source = dynamic_cast<SignatureDialog*>(&shown)) {
+      // It opens on the selection.
+      EXPECT_TRUE(source->FromSelection());
+      if (fromFile) source->GetFileOption()->SetValue(true);
+      return int(IDOK);
+    }
+    shown.TransferDataFromWindow();
+    return int(IDOK);
+  };
+  view.StartCreateSignature();
+  ASSERT_EQ(titles.size(), 2u);
+  EXPECT_EQ(titles[0], "Create Signature");
+  EXPECT_EQ(titles[1], "Signature Name");
+  // Named "signature", as the dialog proposes; the page's objects alone, in a file qpdf accepts.
+  ASSERT_TRUE(exists(folder + "/signature.pdf"));
+  EXPECT_EQ(run("qpdf --check " + q(folder + "/signature.pdf")).status, 0);
+  EXPECT_TRUE(exists(folder + "/signature.txt"));
+  EXPECT_EQ(world->frame->GetSignatureImages().size(), 1u);
+  EXPECT_TRUE(world->messages.empty()) << world->messages[0];
+
+  // "From file" goes to the chooser; cancelling it makes nothing more.
+  fromFile = true;
+  titles.clear();
+  doctest::ChooserAnswers chooser({""});
+  view.StartCreateSignature();
+  EXPECT_EQ(chooser.asked, 1);
+  EXPECT_EQ(titles.size(), 1u);
+  EXPECT_EQ(world->frame->GetSignatureImages().size(), 1u);
 }
 
 }  // namespace
