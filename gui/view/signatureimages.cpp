@@ -17,10 +17,7 @@ std::string SignatureImageTextPath(const std::string& folder, const std::string&
   return folder + "/" + name + ".txt";
 }
 
-namespace {
-void readText(const std::string& path, SignatureImage* image) {
-  std::string text;
-  if (!dvkReadWholeFile(path.c_str(), &text)) return;
+void ReadSignatureImageText(const std::string& text, SignatureImage* image) {
   std::istringstream lines(text);
   std::string line;
   if (std::getline(lines, line)) {
@@ -28,11 +25,19 @@ void readText(const std::string& path, SignatureImage* image) {
     image->label = line.substr(0, 99);
   }
   for (int i = 0; i < 4; i++) {
-    // A number the file lacks reads as 0, as a damaged file would give it.
-    image->matrix[i] = std::getline(lines, line) ? std::strtof(line.c_str(), nullptr) : 0.0f;
+    // A number the file lacks reads as 0, as a damaged file would give it; read for any locale
+    // (the window's may write "0,5" and stop at "0.5").
+    float value = 0;
+    if (std::getline(lines, line)) {
+      const char* begin = line.c_str();
+      const char* end = begin + line.size();
+      while (begin < end && (*begin == ' ' || *begin == '\t')) begin++;
+      if (begin < end && *begin == '+') begin++;
+      if (std::from_chars(begin, end, value).ec != std::errc()) value = 0;
+    }
+    image->matrix[i] = value;
   }
 }
-}  // namespace
 
 std::vector<SignatureImage> LoadSignatureImages(const std::string& folder) {
   std::vector<SignatureImage> images;
@@ -42,7 +47,8 @@ std::vector<SignatureImage> LoadSignatureImages(const std::string& folder) {
     if (path.extension() != ".pdf" || !entry.is_regular_file(error)) continue;
     SignatureImage image;
     image.name = path.stem().string();
-    readText(SignatureImageTextPath(folder, image.name), &image);
+    std::string text;
+    if (dvkReadWholeFile(SignatureImageTextPath(folder, image.name).c_str(), &text)) ReadSignatureImageText(text, &image);
     images.push_back(std::move(image));
   }
   std::sort(images.begin(), images.end(),

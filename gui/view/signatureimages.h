@@ -16,6 +16,10 @@ struct SignatureImage {
 std::string SignatureImagePdfPath(const std::string& folder, const std::string& name);
 std::string SignatureImageTextPath(const std::string& folder, const std::string& name);
 
+// The text file's lines into image: its label (the first line, without its line end, at most 99
+// bytes) and the four numbers after it; the numbers the text lacks read as 0.
+void ReadSignatureImageText(const std::string& text, SignatureImage* image);
+
 // Every "*.pdf" of folder as an image, sorted by name; a missing or unreadable text file gives an
 // empty label and missing numbers read as 0 (a new image's file holds the identity). An absent
 // folder gives no images.

@@ -4,6 +4,7 @@
 // stored one, and the list read back from a folder.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <string>
 
 #include "gui/view/signatureimages.h"
@@ -57,6 +58,24 @@ TEST(SignatureImageRules, TextFilesHoldTheLabelAndTheTurnWithTwoDecimals) {
   EXPECT_EQ(SignaturePlacementText("D:1", turned), "D:1\n0.00\n1.00\n-1.00\n0.00\n");
   const float scaled[4] = {0.333f, -0.0001f, 0, 1.005f};
   EXPECT_EQ(SignaturePlacementText("L", scaled), "L\n0.33\n0.00\n0.00\n1.00\n");
+}
+
+TEST(SignatureImageRules, TheTextFileIsReadWhateverTheLocaleWithMissingNumbersAsZero) {
+  // The window's locale may write decimals with a comma; the file's numbers are read as written.
+  const char* kept = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string before = kept ? kept : "C";
+  const bool comma = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") || std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
+  SignatureImage image;
+  ReadSignatureImageText("D:1\r\n 0.50\n+1.25\nnumber\n", &image);
+  std::setlocale(LC_NUMERIC, before.c_str());
+  EXPECT_EQ(image.label, "D:1");
+  EXPECT_FLOAT_EQ(image.matrix[0], 0.5f) << (comma ? "with a comma locale" : "in the C locale");
+  EXPECT_FLOAT_EQ(image.matrix[1], 1.25f);
+  EXPECT_FLOAT_EQ(image.matrix[2], 0);  // not a number
+  EXPECT_FLOAT_EQ(image.matrix[3], 0);  // missing
+  SignatureImage long_;
+  ReadSignatureImageText(std::string(300, 'x'), &long_);
+  EXPECT_EQ(long_.label.size(), 99u);
 }
 
 TEST(SignatureImageRules, APlacementFollowsTheStoredOne) {
