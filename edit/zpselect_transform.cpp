@@ -6,15 +6,19 @@
 #include <cmath>
 #include <vector>
 
+#include "content/pictures/zpplace.h"
 #include "content/zpgroup.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_transform.h"
+#include "document/zpdoc.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
+#include "edit/zpselect_arrange.h"
 #include "edit/zpselect_clipboard.h"
 #include "edit/zpselect_internal.h"
 #include "edit/zpselectundo_objects.h"
+#include "pdf/zpfdict.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 #include "runtime/quad.h"
@@ -393,13 +397,65 @@ int zpPagePlaceSignatureGroup(ZPPage* page, ZPVisual* group, const ZPMatrix* mat
     ZPMatrix m = then(then(translation(-box.left, -box.bottom), *matrix), translation(box.left, box.bottom));
     if (int rc = zpVisualTransform(page, group, &m, 1)) return rc;
   }
-  ZPRect extent = boxOf(group), crop{};
-  zpPageGetCropBox(page, &crop);
-  dvkRectNormalise(&crop);
-  dvkRectIntersect(&extent, &extent, &crop);
+  // The whole group is centred: the part of it on the page would not be the middle of a turn
+  // that took it partly off the page.
+  ZPRect extent = boxOf(group);
   ZPSelect* select = page->doc ? zpDocGetSelect(page->doc) : nullptr;
   ZPRect placed{};
   if (int rc = zpSelectPasteCentre(select, page, &extent, target, &placed, page->index)) return rc;
   if (out) *out = boxOf(group);
+  return 0;
+}
+
+int zpPageInsertSignature(ZPDoc* doc, int32_t pageIndex, const char* path, const char* label,
+                          const ZPMatrix* matrix, const ZPRect* target, ZPVisual** outGroup, ZPRect* out) {
+  if (outGroup) *outGroup = nullptr;
+  ZPSelect* select = doc ? zpDocGetSelect(doc) : nullptr;
+  if (!select || !path || !*path || !label || !matrix || !target) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageInsertSignature");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (pageIndex < 0 || pageIndex >= doc->pageCount) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "page %d of a document of %d pages", pageIndex + 1, doc->pageCount);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  ZPPage* page = zpDocGetPage(doc, pageIndex);
+  if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  struct Held {
+    ZPPage* page;
+    ~Held() { zpPageRelease(page); }
+  } held{page};
+  // The file's page goes on as the paste of a PDF does (one undo step), then its visuals become one
+  // group that is marked as the signature.
+  zpSelectClear(select);
+  ZPRect bounds{}, placed{};
+  if (int rc = zpSelectPaste(select, pageIndex, path, nullptr, &bounds, ZPPLACE_NATURAL, nullptr, &placed)) return rc;
+  if (zpSelectCount(select) == 0) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", "The signature file places no picture");
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  ZPRect redraw{};
+  if (int rc = zpSelectGroup(select, pageIndex, &redraw)) return rc;
+  const std::vector<ZPVisual*> pasted = zpSelectHeldVisuals(select);
+  ZPVisual* group = pasted.size() == 1 && zpVisualIsGroup(pasted[0]) ? pasted[0] : nullptr;
+  if (!group) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", "The signature's visuals make no group");
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  ZPDict* properties = zpDictCreate(doc);
+  if (!properties) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int rc = zpDictPutName(properties, "Type", "Signature");
+  if (!rc) rc = zpDictPutName(properties, "SignatureID", label);
+  if (!rc) rc = zpGroupSetAttributes(doc, group, properties);
+  if (rc) return rc;
+  if (!zpGroupIsSignature(group)) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", "The signature's group cannot be marked");
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  zpGroupComputeQuad(group, 0);
+  if ((rc = zpPagePlaceSignatureGroup(page, group, matrix, target, out))) return rc;
+  zpPageSetEdited(page);
+  zpDocSetModified(doc);
+  if (outGroup) *outGroup = group;
   return 0;
 }

@@ -35,3 +35,10 @@ int zpSelectRepositionLine(ZPSelect* select, ZPPoint oldStart, ZPPoint oldEnd, Z
 int zpSelectTakeSignatureMatrix(ZPPage* page, ZPSelect* select, ZPMatrix* out, const char* name);
 int zpPagePlaceSignatureGroup(ZPPage* page, ZPVisual* group, const ZPMatrix* matrix, const ZPRect* target,
                               ZPRect* out);
+// Places the first page of the signature PDF at path on the loaded page pageIndex as a Signature
+// group whose SignatureID is label (a hand-written signature), turned and scaled by matrix about
+// its corner and centred in target (page coordinates) as zpPagePlaceSignatureGroup does. The group
+// goes to outGroup and its box to out (either may be NULL), and is the document's selection.
+// 0 or the error code.
+int zpPageInsertSignature(ZPDoc* doc, int32_t pageIndex, const char* path, const char* label,
+                          const ZPMatrix* matrix, const ZPRect* target, ZPVisual** outGroup, ZPRect* out);

@@ -53,6 +53,7 @@ CommandState GatherCommandState(CMainFrame& frame) {
   s.commentsPane = shown("Comments");
   s.thumbnailsPane = shown("Thumbnails");
   s.signaturesPane = shown("Signatures");
+  s.signatureCount = int(frame.GetSignatureImages().size());
   s.portfolioPane = shown("Portfolios");
   // The layers pane's selected layer names Send To Layer's destination.
   if (CClassViewBar* layers = LayersPaneOf(frame.FindPaneWindow("Layers")))

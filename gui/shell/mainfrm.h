@@ -16,6 +16,7 @@
 #include "gui/controls/singleinstance.h"
 #include "gui/shell/framebars.h"
 #include "gui/shell/presetstack.h"
+#include "gui/view/signatureimages.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/cmdtarget.h"
 
@@ -35,6 +36,7 @@ class wxComboBox;
 class wxMenu;
 class wxTextCtrl;
 struct ZPGState;
+struct ZPSelect;
 
 // What the frame shows, for the tests' state dump and the window tests.
 struct FrameBarState {
@@ -289,6 +291,18 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   bool FillStampMenu(wxMenu* popup);
   wxMenu* GetUserStampMenu() const { return m_pUserStampMenu; }
 
+  // The hand-written signature images (mainfrm_signatures.cpp): Edit > Signature defines (4132),
+  // deletes (4784) and inserts them (15000 + index); the list is read from the signatures folder on
+  // first need and again after each change, and the menu follows it.
+  const std::vector<SignatureImage>& GetSignatureImages() override;
+  void RefreshSignatureList() override;
+  void SetSignatureIndex(int index) override { m_nSelectedSignature = index; }
+  bool SelectSignature() override;
+  std::string GetCurrentSignaturePath() override { return m_currentSignature.name; }
+  void SaveSignaturePlacement(ZPSelect* select) override;
+  void AppendSignatureMenu(wxMenu* edit);
+  void FillSignatureMenu();
+
   // The mouse tools (mainfrm_commands_tools.cpp): a tool command's mode for the active page view;
   // a tool whose work this version lacks answers "not available in this version".
   void SetMouseTool(unsigned id);
@@ -378,6 +392,11 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   wxMenu* m_pWindowListMenu = nullptr;            // the Window menu
   wxMenu* m_pRecentMenu = nullptr;                // File > Recent Files, kept by the recent-file list
   wxMenu* m_pUserStampMenu = nullptr;             // Tools > Stamps > User Stamps
+  wxMenu* m_pSignatureMenu = nullptr;             // Edit > Signature
+  std::vector<SignatureImage> m_signatures;       // the signature images, by name
+  bool m_bSignaturesLoaded = false;
+  // The current image: its name field holds the PDF file's full path (empty: none).
+  SignatureImage m_currentSignature;
   size_t m_nWindowMenuFixed = 0;                  // its items before the list of windows
   CMainStatusBar* m_wndStatusBar = nullptr;
   wxWindow* m_pRuler = nullptr;

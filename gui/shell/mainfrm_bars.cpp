@@ -753,6 +753,8 @@ bool CMainFrame::CreateMenuBar(bool) {
       view->AppendSeparator();
       view->AppendSubMenu(bars, "T&oolbars");
       view->AppendSubMenu(panes, "Pa&nes");
+    } else if (title == "Edit") {
+      AppendSignatureMenu(bar->GetMenu(i));
     } else if (title == "Tools") {
       AppendStampMenu(bar->GetMenu(i));
     } else if (title == "Window") {

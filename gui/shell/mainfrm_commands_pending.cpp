@@ -11,7 +11,6 @@ void CMainFrame::OnStartOCRCorrection() { ReportCommandNotInVersion("CMainFrame:
 void CMainFrame::OnEndOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnEndOCRCorrection"); }
 void CMainFrame::OnViewCustomise() { ReportCommandNotInVersion("CMainFrame::OnViewCustomise"); }
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
-void CMainFrame::OnCreateSignature() { ReportCommandNotInVersion("CMainFrame::OnCreateSignature"); }
 void CMainFrame::OnDuplicateAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDuplicateAcrossPages"); }
 void CMainFrame::OnDeleteAcrossPages() { ReportCommandNotInVersion("CMainFrame::OnDeleteAcrossPages"); }
 void CMainFrame::OnFileJoin() { ReportCommandNotInVersion("CMainFrame::OnFileJoin"); }
@@ -22,11 +21,9 @@ void CMainFrame::OnCommand4673() { ReportCommandNotInVersion("CMainFrame::OnComm
 void CMainFrame::OnDocOCR() { ReportCommandNotInVersion("CMainFrame::OnDocOCR"); }
 void CMainFrame::OnFileCreateFromScanner() { ReportCommandNotInVersion("CMainFrame::OnFileCreateFromScanner"); }
 void CMainFrame::OnInsertFromScanner() { ReportCommandNotInVersion("CMainFrame::OnInsertFromScanner"); }
-void CMainFrame::OnDeleteSignature() { ReportCommandNotInVersion("CMainFrame::OnDeleteSignature"); }
 void CMainFrame::OnCompareHorizontal() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontal"); }
 void CMainFrame::OnCompareVertical() { ReportCommandNotInVersion("CMainFrame::OnCompareVertical"); }
 void CMainFrame::OnZoomSlider() { ReportCommandNotInVersion("CMainFrame::OnZoomSlider"); }
-void CMainFrame::OnInsertSignature(unsigned) { ReportCommandNotInVersion("CMainFrame::OnInsertSignature"); }
 void CMainFrame::OnViewCollections() { ReportCommandNotInVersion("CMainFrame::OnViewCollections"); }
 void CMainFrame::OnExportCollectionItems() { ReportCommandNotInVersion("CMainFrame::OnExportCollectionItems"); }
 void CMainFrame::OnFileCreateCollection() { ReportCommandNotInVersion("CMainFrame::OnFileCreateCollection"); }

@@ -274,6 +274,3 @@ void COrvaloUnekView::RemoveWatermarkOnPage(ZPDoc* pdf, int32_t page) {
   ViewRect r = m_pLayout->ViewRectToClient(m_pLayout->PageToScreenRect(page, area));
   RefreshArea(m_pCanvas, wxRect(r.left - 6, r.top - 6, r.Width() + 12, r.Height() + 12), false);
 }
-int COrvaloUnekView::CreateSignatureDocument(const char16_t*, const char16_t*) {
-  return dvkErrorNotInVersion("COrvaloUnekView::CreateSignatureDocument");
-}

@@ -570,8 +570,22 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void RemoveWatermarks();
   void RemoveWatermarkOnPage(ZPDoc* pdf, int32_t page);
   void ShowImageAttributes(ZPVisual* image);
-  // 0 or the engine's code.
+
+  // ---- Hand-written signature images (orvalounekview_signature.cpp)
+  // The create-signature command: with objects selected, asks whether the image comes from them or
+  // from a file; else goes to the file at once.
+  void StartCreateSignature();
+  // An image from a picture or PDF file the user chooses, named in the name dialog.
+  void CreateSignature();
+  // An image from the objects the Object tool holds, named in the name dialog.
+  void CreateSignatureFromSelection();
+  // The picture on the blank template, written as a PDF at outputPath (failures shown). 0 or the
+  // engine's code.
   int CreateSignatureDocument(const char16_t* picturePath, const char16_t* outputPath);
+  // Places the signature PDF on the current page as a signature group marked with label, turned
+  // and scaled by the placement matrix a b c d (of six) and moved into what the window shows of the
+  // page, and selects it. 0 or the engine's code (nothing shown).
+  int InsertSignature(const char* pdfPath, const char* label, const float matrix[6]);
   // 0 on success, else the answer of the error box.
   int InsertImage(const char16_t* imagePath, ZPVisual* replace, bool keepSize, int32_t page, ZPVisual** result);
 

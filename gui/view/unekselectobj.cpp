@@ -271,6 +271,9 @@ void UnekSelectObj::EditDone(int32_t onPage, const ZPRect& before, const ZPRect&
     if (!emptyRect(r)) changed.push_back(grown(r, grow));
   View()->RedrawEditedArea(onPage, changed);
   View()->SetCurPage(View()->GetCurPageNum());
+  // A placed hand-written signature that was turned or scaled keeps that for its next placement
+  // (a move, or an edit that is no transform, leaves nothing to keep).
+  if (ViewHost* host = ViewHost::Get()) host->SaveSignaturePlacement(select);
 }
 
 void UnekSelectObj::Refresh() {
@@ -908,6 +911,8 @@ void UnekSelectObj::Undo() {
     View()->CalcPageLayout();
     View()->RedrawEditedPages();
     View()->SetCurPage(View()->GetCurPageNum());
+    // A placed signature the step turned back keeps that placement (EditDone does it otherwise).
+    if (ViewHost* host = ViewHost::Get()) host->SaveSignaturePlacement(select);
   } else {
     const int32_t onPage = info->page >= 0 ? info->page : View()->GetCurPageNum();
     // A rectangle the step does not report is none (grown, it would be a patch at the page's corner);

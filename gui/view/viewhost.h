@@ -123,6 +123,9 @@ class ViewHost {
   virtual void SetSignatureIndex(int /*index*/) {}
   virtual bool SelectSignature() { return false; }
   virtual std::string GetCurrentSignaturePath() { return std::string(); }
+  // After the Object tool transformed its selection: the new turn and scale of a placed image is
+  // kept for its next placement. Without a frame there is no image list to keep it in.
+  virtual void SaveSignaturePlacement(struct ZPSelect* /*select*/) {}
 
   // ---- Signing a new signature field
   // The frame's "Sign Document" dialog over the view: after Sign, the identity that signs (the
