@@ -96,12 +96,10 @@ TEST(XdoSign, TheSignatureToolsFieldIsSignedWithTheDialogsCertificateWhenSaved) 
   // The password is in no file the program wrote.
   EXPECT_EQ(readFile(signing.profile).find("secret"), std::string::npos);
   EXPECT_EQ(signing.log().find("secret"), std::string::npos);
-  // The field shows the chosen signature image when the frame offered it, else who signed.
+  // The frame offered the hand-written image "Me": the dialog chose it and the field shows it.
+  EXPECT_NE(readFile(signing.profile).find("SignatureImage=Me"), std::string::npos) << readFile(signing.profile);
   const std::string body = run("qpdf --qdf --object-streams=disable " + q(signing.file) + " -").out;
-  if (readFile(signing.profile).find("SignatureImage=Me") != std::string::npos)
-    EXPECT_NE(body.find("/Im0 Do"), std::string::npos);
-  else
-    EXPECT_NE(body.find("Digitally signed by Ann Signer"), std::string::npos);
+  EXPECT_NE(body.find("/Im0 Do"), std::string::npos);
 }
 
 TEST(XdoSign, CancelInTheSignDialogMakesNoField) {
