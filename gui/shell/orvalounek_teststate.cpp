@@ -250,6 +250,18 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"driver\": " + quoted(g_driverState) + ",\n";
   json += "  \"bookmarks\": " + BookmarksPaneStateJson(frame->FindPaneWindow("Bookmarks"), frame->GetScreenPosition()) + ",\n";
   json += "  \"toolRects\": " + FrameToolRectsJson(frame) + ",\n";
+  // The rulers' client rectangles in frame pixels (null while hidden).
+  std::string rulers;
+  for (const char* name : {"Ruler", "VRuler"}) {
+    wxAuiPaneInfo& pane = frame->GetAuiManager().GetPane(name);
+    wxWindow* bar = pane.IsOk() && pane.IsShown() ? pane.window : nullptr;
+    const std::string rect = bar && bar->IsShownOnScreen()
+                                 ? rectJson(wxRect(bar->ClientToScreen(wxPoint(0, 0)) - frame->GetScreenPosition(),
+                                                   bar->GetClientSize()))
+                                 : "null";
+    rulers += std::string(rulers.empty() ? "" : ", ") + "\"" + name + "\": " + rect;
+  }
+  json += "  \"rulers\": {" + rulers + "},\n";
   json += "  \"comments\": " + AnnotViewStateJson(frame->GetAnnotListPane(), frame->GetScreenPosition()) + ",\n";
   json += "  \"findComments\": " + FindRepTreeStateJson(frame->GetFindRepAnnotDlg(false), frame->GetScreenPosition()) + ",\n";
   json += "  \"linkDialog\": " + LinkDialogStateJson(frame->GetLinkDialog(), frame->GetScreenPosition()) + ",\n";

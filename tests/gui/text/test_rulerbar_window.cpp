@@ -7,6 +7,9 @@
 #include <wx/frame.h>
 #include <wx/sizer.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "gui/controls/appprefs.h"
@@ -18,6 +21,8 @@
 #include "platform/gui/profile.h"
 #include "text/zptlstyle.h"
 #include "text/zptltab.h"
+#include "content/zpguides.h"
+#include "document/zpdoc_state.h"
 
 namespace {
 
@@ -104,12 +109,21 @@ TEST_F(RulerBarWindow, DraggingTheStartMarkerIndentsTheParagraphAndTabsComeAndGo
   ruler->Destroy();
 }
 
-TEST_F(RulerBarWindow, WithoutAnEditedBlockTheRulerIsInactiveAndTakesNoDrag) {
+// Nothing edited: a click on the ruler leaves no stop and changes nothing; a drag from either ruler
+// onto the page shows the line's distances from the page's edges while it moves and leaves a guide
+// where it is released, in the page's points, with the guides switched on.
+TEST_F(RulerBarWindow, WithoutAnEditedBlockTheRulersHandOutGuides) {
   if (!doctest::OnTheDisplay(kInner)) return;
   doctest::OpenedFile opened(paragraphFile(), true);
   ASSERT_NE(opened.pdf, nullptr);
   COrvaloUnekView& view = *opened.view;
   ASSERT_EQ(view.SetZoom(1.0, ZOOM_FREE), 0);
+  ASSERT_TRUE(PumpUntil([&] { return view.IsFullyDrawn(); }));
+  // Points as the ruler unit for this test (the preferences own the text).
+  AppPrefs* prefs = GetAppPrefs();
+  ASSERT_NE(prefs, nullptr);
+  char* units = prefs->rulerUnits;
+  prefs->rulerUnits = strdup("Points");
   CRulerBar* ruler = makeRuler(view);
   EXPECT_FALSE(ruler->IsActive());
   EXPECT_EQ(ruler->TextEnd(), 595 * 20);  // the page's width: nothing edited, no margins
@@ -118,7 +132,63 @@ TEST_F(RulerBarWindow, WithoutAnEditedBlockTheRulerIsInactiveAndTakesNoDrag) {
   ruler->ReleaseAt(at, false);
   for (const CTabRulerItem& slot : ruler->TabSlots()) EXPECT_EQ(slot.position, 0);
   EXPECT_FALSE(opened.doc->IsModified());
+  zpDocSetShowGuides(opened.pdf, 0);
+
+  // A point 144 points across from the page's left edge, 200 pixels down the canvas (the page may
+  // be scrolled), on the screen.
+  COrvaloUnekViewLayout& layout = view.GetLayout();
+  const ViewRect pageRect = layout.ViewRectToClient(view.GetPageRect(0));
+  const double zoom = view.GetZoomFactor();
+  const wxPoint onPage = view.GetCanvas()->ClientToScreen(
+      wxPoint(pageRect.left + int(144 * zoom + 0.5), 200));
+  const double down = (200 - pageRect.top) / zoom;
+  ASSERT_TRUE(wxRect(view.GetCanvas()->GetClientSize()).Contains(view.GetCanvas()->ScreenToClient(onPage)));
+  ruler->PressAt(at, false);
+  wxMilliSleep(300);
+  ruler->MoveTo(ruler->ScreenToClient(onPage), false);
+  const wxString* status = world->frame->LastStatusText();
+  ASSERT_NE(status, nullptr);
+  // Whole pixels: within a pixel of where the pointer is.
+  float fromTop = 0, toBottom = 0;
+  ASSERT_EQ(sscanf(status->utf8_string().c_str(), "%f ->||<- %f pts", &fromTop, &toBottom), 2) << *status;
+  EXPECT_NEAR(fromTop, down, 1 / zoom) << *status;
+  EXPECT_NEAR(fromTop + toBottom, 842, 0.02) << *status;
+  ruler->ReleaseAt(ruler->ScreenToClient(onPage), false);
+  float ys[4] = {};
+  ASSERT_EQ(zpPageGetGuides(view.GetCurPage(), 0, ys, 4), 1);
+  EXPECT_NEAR(ys[0], 842 - fromTop, 0.01);
+  EXPECT_EQ(zpPageGetGuides(view.GetCurPage(), 1, nullptr, 0), 0);
+  EXPECT_TRUE(zpDocGetShowGuides(opened.pdf));
+  EXPECT_TRUE(opened.doc->IsModified());
+  EXPECT_EQ(view.GetGuidePoint().x, -1);
+  for (const CTabRulerItem& slot : ruler->TabSlots()) EXPECT_EQ(slot.position, 0);
+
+  // The vertical ruler: released over itself nothing is added, over the page a vertical guide.
+  auto* vruler = new CVRulerBar(world->frame, wxID_ANY);
+  vruler->SetSize(0, 40, 20, 600);
+  vruler->Show();
+  vruler->PressAt(wxPoint(5, 100));
+  vruler->ReleaseAt(wxPoint(10, 120));
+  EXPECT_EQ(zpPageGetGuides(view.GetCurPage(), 1, nullptr, 0), 0);
+  vruler->PressAt(wxPoint(5, 100));
+  wxMilliSleep(300);
+  vruler->MoveTo(vruler->ScreenToClient(onPage));
+  status = world->frame->LastStatusText();
+  ASSERT_NE(status, nullptr);
+  float fromLeft = 0, toRight = 0;
+  ASSERT_EQ(sscanf(status->utf8_string().c_str(), "%f ->||<- %f pts", &fromLeft, &toRight), 2) << *status;
+  EXPECT_NEAR(fromLeft, 144, 1 / zoom) << *status;
+  EXPECT_NEAR(fromLeft + toRight, 595, 0.02) << *status;
+  vruler->ReleaseAt(vruler->ScreenToClient(onPage));
+  float xs[4] = {};
+  ASSERT_EQ(zpPageGetGuides(view.GetCurPage(), 1, xs, 4), 1);
+  EXPECT_NEAR(xs[0], fromLeft, 0.01);
+  EXPECT_FALSE(vruler->IsDragging());
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  vruler->Destroy();
   ruler->Destroy();
+  free(prefs->rulerUnits);
+  prefs->rulerUnits = units;
 }
 
 }  // namespace
