@@ -602,7 +602,7 @@ void CRulerBar::OnRightDown(wxMouseEvent& event) {
   const struct {
     int type;
     unsigned text;
-  } items[] = {{'L', 458}, {'C', 464}, {'R', 471}};
+  } items[] = {{'L', 458}, {'C', 464}, {'R', 471}, {'D', 473}};
   for (const auto& item : items) menu.AppendCheckItem(item.type, LoadString(item.text))->Check(slot->type == item.type);
   menu.AppendSeparator();
   menu.Append(kOptions, LoadString(472));
@@ -611,7 +611,7 @@ void CRulerBar::OnRightDown(wxMouseEvent& event) {
     // The tab options dialog is not in this version.
     dvkErrorNotInVersion("CTabOptions");
     ShowLastError();
-  } else if (chosen == 'L' || chosen == 'C' || chosen == 'R') {
+  } else if (chosen == 'L' || chosen == 'C' || chosen == 'R' || chosen == 'D') {
     ChooseTabType(client, chosen);
   }
 }

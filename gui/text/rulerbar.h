@@ -168,7 +168,7 @@ class CRulerBar : public wxWindow {
   void PressAt(wxPoint client, bool shift);
   void MoveTo(wxPoint client, bool shift);
   void ReleaseAt(wxPoint client, bool shift);
-  // The type menu's choice applied to the tab slot under the point ('L', 'C', 'R'): one undo step
+  // The type menu's choice applied to the tab slot under the point ('L', 'C', 'R', 'D'): one undo step
   // "Modify Tab"; the type becomes that of new tabs ("Ruler"/"TabType").
   void ChooseTabType(wxPoint client, int type);
 

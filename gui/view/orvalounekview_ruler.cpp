@@ -243,6 +243,12 @@ int COrvaloUnekView::ApplyRulerIndents(int32_t start, int32_t end, int32_t first
     return 1;
   }
   UndoMark mark(Pdf(), kStringMargin, m_nMouseMode);
+  // The layout as it stands goes into this step: undone, it is put back as it was, not left to a
+  // reflow that a block which took its first snapshot earlier would not get.
+  if (zpTLSaveChainSnapShotsForced(line) != 0) {
+    ShowLastError();
+    return 1;
+  }
   // The three attributes are laid out once, after the last.
   editor->SetReflowDeferred(true);
   editor->SetParaAttribute("TextIndent", firstLine / 20.0f);
