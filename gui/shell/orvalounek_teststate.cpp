@@ -76,6 +76,8 @@
 #include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 
+#include "content/zpguides.h"
+#include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "gui/annots/annotview.h"
 #include "gui/annots/widgetprefssheet.h"
@@ -189,6 +191,17 @@ std::string documentState(CMainFrame* frame) {
   }
   std::string canvasRect = "null";
   if (canvas) canvasRect = rectJson(wxRect(origin, canvas->GetClientSize()));
+  // The ruler guides of the current page (its own axes) and whether the document shows guides.
+  std::string guides = "{\"x\": [";
+  ZPPage* current = view->GetCurPage();
+  for (int vertical : {1, 0}) {
+    const int32_t n = current ? zpPageGetGuides(current, vertical, nullptr, 0) : 0;
+    std::vector<float> at(size_t(n > 0 ? n : 0));
+    if (n > 0) zpPageGetGuides(current, vertical, at.data(), n);
+    for (size_t i = 0; i < at.size(); i++) guides += (i ? ", " : "") + number(at[i]);
+    guides += vertical ? "], \"y\": [" : "]";
+  }
+  guides += std::string(", \"shown\": ") + (view->GetPdfDoc() && zpDocGetShowGuides(view->GetPdfDoc()) ? "true" : "false") + "}";
   json += "  \"view\": {\"currentPage\": " + std::to_string(view->GetCurPageNum()) +
           ", \"pageBox\": " + quoted(frame->GetPageBoxText()) +
           ", \"zoomBox\": " + quoted(frame->GetZoomBox() ? frame->GetZoomBox()->GetValue() : wxString()) +
@@ -196,7 +209,7 @@ std::string documentState(CMainFrame* frame) {
           ", \"zoomMode\": " + std::to_string(view->GetZoomMode()) + ", \"visiblePages\": " + list(visible) +
           ", \"loadedPages\": " + std::to_string(view->GetLoadedPageCount()) +
           ", \"fullyDrawn\": " + (view->IsFullyDrawn() ? "true" : "false") + ", \"pageRects\": " + list(rects) +
-          ", \"canvasRect\": " + canvasRect + ", \"focus\": " +
+          ", \"canvasRect\": " + canvasRect + ", \"guides\": " + guides + ", \"focus\": " +
           (canvas && wxWindow::FindFocus() == canvas ? "true" : "false") +
           ", \"scroll\": [" + std::to_string(layout.GetDeviceScrollPosition().x) + ", " +
           std::to_string(layout.GetDeviceScrollPosition().y) + "], \"mouseMode\": " +

@@ -157,6 +157,8 @@ class CRulerBar : public wxWindow {
   static constexpr int kTabSlots = 128;
   CRulerBar(wxWindow* parent, wxWindowID id);
 
+  // A bar never takes the keyboard: a click on it leaves the keys with the page view.
+  bool AcceptsFocus() const override { return false; }
   // Switched on while a block is edited in place (the idle refresh follows the view).
   void SetActive(bool active);
   bool IsActive() const { return m_bActive; }
@@ -252,6 +254,7 @@ class CVRulerBar : public wxWindow {
 
  public:
   CVRulerBar(wxWindow* parent, wxWindowID id);
+  bool AcceptsFocus() const override { return false; }
   // The scales of the pages the view shows, in page order (the paint draws them).
   std::vector<VRulerPageScale> PageScales(COrvaloUnekView* view) const;
   float PixelsPerInch() const { return m_fPixelsPerInch; }

@@ -1242,6 +1242,11 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool m_bTabsDirty = false;
   ViewPoint m_guidePoint{-1, -1};  // client point of the guide being dragged; -1, -1 when none
   int m_nGuideDrag = 0;            // 1 a horizontal guide, 2 a vertical one, 0 none
+  // The status bar takes a change at most every quarter second: the distances of a guide that
+  // stopped moving are shown once it will take them.
+  wxString m_guideStatus;
+  std::unique_ptr<wxTimer> m_pGuideStatusTimer;
+  void ShowGuideStatus(const wxString& text);
   int m_nSkipPaints = 0;
   int m_nMouseMode = MOUSE_MODE_HAND;
   int m_nReturnMode = -2;

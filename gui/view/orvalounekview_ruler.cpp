@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/dc.h>
+#include <wx/timer.h>
 
 #include "document/zpdocapi.h"
 #include "content/zpguides.h"
@@ -291,7 +292,7 @@ void COrvaloUnekView::TrackHorizontalGuide(wxPoint screen) {
   if (page < 0) page = GetCurPageNum();
   ZPRect box = layout.GetPageBox(page);
   dvkRectNormalise(&box);
-  if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(GuideStatusText(true, box, point, *RulerUnit()));
+  ShowGuideStatus(GuideStatusText(true, box, point, *RulerUnit()));
 }
 
 void COrvaloUnekView::TrackVerticalGuide(wxPoint screen) {
@@ -308,13 +309,33 @@ void COrvaloUnekView::TrackVerticalGuide(wxPoint screen) {
   if (page < 0) page = GetCurPageNum();
   ZPRect box = layout.GetPageBox(page);
   dvkRectNormalise(&box);
-  if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(GuideStatusText(false, box, point, *RulerUnit()));
+  ShowGuideStatus(GuideStatusText(false, box, point, *RulerUnit()));
+}
+
+void COrvaloUnekView::ShowGuideStatus(const wxString& text) {
+  ViewHost* host = ViewHost::Get();
+  if (!host) return;
+  m_guideStatus = text;
+  host->ShowStatusText(text);
+  const wxString* shown = host->LastStatusText();
+  if (shown && *shown == text) return;
+  // Dropped for coming too soon after the last change: offered again a moment later, unless the
+  // drag has ended or moved on by then.
+  if (!m_pGuideStatusTimer) {
+    m_pGuideStatusTimer = std::make_unique<wxTimer>();
+    m_pGuideStatusTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      if (m_nGuideDrag && !m_guideStatus.empty()) ShowGuideStatus(m_guideStatus);
+    });
+  }
+  m_pGuideStatusTimer->StartOnce(300);
 }
 
 void COrvaloUnekView::CancelGuideDrag() {
   const bool shown = m_nGuideDrag != 0;
   m_guidePoint = ViewPoint{-1, -1};
   m_nGuideDrag = 0;
+  m_guideStatus.clear();
+  if (m_pGuideStatusTimer) m_pGuideStatusTimer->Stop();
   if (shown && GetCanvas()) GetCanvas()->Refresh();
 }
 
