@@ -20,6 +20,7 @@
 #include "gui/view/editedblock_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "pdftotext_words_testutil.h"
+#include "tool_testutil.h"
 #include "platform/gui/profile.h"
 #include "text/zptlstyle.h"
 #include "text/zptltab.h"
@@ -297,6 +298,15 @@ TEST_F(RulerBarWindow, WithoutAnEditedBlockTheRulersHandOutGuides) {
   ASSERT_EQ(zpPageGetGuides(view.GetCurPage(), 1, xs, 4), 1);
   EXPECT_NEAR(xs[0], fromLeft, 0.01);
   EXPECT_FALSE(vruler->IsDragging());
+  // Saved, the file holds both guides.
+  const std::string saved = dir.file("guides.pdf");
+  ASSERT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(saved.c_str(), opened.doc->GetEditorDoc(), 0), 0)
+      << dvkErrorGetMessage();
+  const ToolRun stored = tvtool("guides " + q(saved) + " " + q(dir.file("read.pdf")) + " 1");
+  ASSERT_EQ(stored.status, 0) << stored.out;
+  char wanted[80];
+  snprintf(wanted, sizeof wanted, "x: %g\ny: %g\n", double(xs[0]), double(ys[0]));
+  EXPECT_NE(stored.out.find(wanted), std::string::npos) << stored.out;
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
   vruler->Destroy();
   ruler->Destroy();
