@@ -12,6 +12,7 @@
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpfile.h"
 #include "pdf/zpfobject.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
@@ -52,6 +53,116 @@ void zpPageClearGuideArrays(ZPPage* page) {
     if (value && value->kind == ZPOBJ_ARRAY && value->payload.array) zpArrayClear(value->payload.array);
   }
   dvkErrorClear();
+}
+
+// ---- Stored guides ---------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kGuides = "DravikGuides";
+
+// The resources a guide is written to: the page dictionary's own, else the record's.
+ZPDict* ownResources(ZPPage* page) {
+  ZPDict* own = page->dict ? zpDictProbeDict(page->dict, "Resources") : nullptr;
+  dvkErrorClear();
+  return own ? own : page->resources;
+}
+
+// The page's own DravikGuides dictionary, made when asked and absent; null otherwise.
+ZPDict* ownGuides(ZPPage* page, bool make) {
+  ZPDict* resources = ownResources(page);
+  if (!resources) return nullptr;
+  ZPDict* guides = zpDictProbeDict(resources, kGuides);
+  dvkErrorClear();
+  if (guides || !make) return guides;
+  guides = zpDictCreate(page->doc);
+  if (!guides || zpDictPutDict(resources, kGuides, guides) != 0) return nullptr;
+  return guides;
+}
+
+// The page's own array under key, made when absent: it starts as a copy of the array the page
+// inherits under that key, so that a guide added to one page of a tree does not reach the others
+// and the page keeps the guides it showed.
+ZPArray* ownGuideArray(ZPPage* page, ZPDict* guides, const char* key) {
+  ZPObj* own = zpDictProbe(guides, key);
+  dvkErrorClear();
+  if (own && own->kind == ZPOBJ_ARRAY && own->payload.array) return own->payload.array;
+  ZPObj* inherited = zpPageFindResource(page, kGuides, key);
+  dvkErrorClear();
+  ZPArray* from = inherited && inherited->kind == ZPOBJ_ARRAY ? inherited->payload.array : nullptr;
+  const int32_t n = from ? zpArrayGetCount(from) : 0;
+  ZPArray* array = zpArrayCreateInPool(page->doc, n, zpDocFile(page->doc)->pool);
+  if (!array) return nullptr;
+  for (int32_t i = 0; i < n; i++)
+    if (zpArraySet(array, i, zpArrayGet(from, i)) != 0) return nullptr;
+  if (zpDictPutArray(guides, key, array) != 0) return nullptr;
+  return array;
+}
+
+// Appends a guide at position (own axes) to X and XLayers, or Y and YLayers.
+int addGuide(ZPPage* page, bool vertical, float position) {
+  ZPDict* guides = ownGuides(page, true);
+  if (!guides) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPArray* positions = ownGuideArray(page, guides, vertical ? "X" : "Y");
+  ZPArray* layers = positions ? ownGuideArray(page, guides, vertical ? "XLayers" : "YLayers") : nullptr;
+  if (!layers) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // The layers run parallel to the positions: one that fell short (a hand-edited file) is padded.
+  ZPObj none{};
+  while (zpArrayGetCount(layers) < zpArrayGetCount(positions))
+    if (int rc = zpArrayAppend(layers, &none)) return rc;
+  ZPObj value{};
+  zpObjSetReal(position, &value);
+  if (int rc = zpArrayAppend(positions, &value)) return rc;
+  if (zpArrayGetCount(layers) < zpArrayGetCount(positions))
+    if (int rc = zpArrayAppend(layers, &none)) return rc;
+  zpPageSetEdited(page);
+  return 0;
+}
+
+// A guide through the displayed point: the displayed axis shown (x for a vertical line) turned into
+// the page's own axes; a page turned a quarter shows its own Y guides upright.
+int addDisplayedGuide(ZPPage* page, bool displayedVertical, float v) {
+  if (!page) return 0;
+  if (!std::isfinite(v)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "A guide at %g", double(v));
+    return DVK_ERR_INVALID_ARG;
+  }
+  DVKQuadSpace space;
+  zpPageGetQuadSpace(page, &space);
+  ZPPoint p = displayedVertical ? ZPPoint{v, 0} : ZPPoint{0, v};
+  dvkQuadSpaceRotatePoint(&space, &p);
+  const bool turned = zpPageGetQuarterTurns(page) & 1;
+  const bool vertical = displayedVertical != turned;
+  return addGuide(page, vertical, vertical ? p.x : p.y);
+}
+
+}  // namespace
+
+int zpPageSetGuideResource(ZPPage* page, const char* name, const ZPObj* value) {
+  if (!page || !name || !value) return 0;
+  ZPDict* guides = ownGuides(page, true);
+  if (!guides) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  return zpDictPutKey(guides, name, value);
+}
+
+int zpPageAddGuideX(ZPPage* page, float v) { return addDisplayedGuide(page, true, v); }
+int zpPageAddGuideY(ZPPage* page, float v) { return addDisplayedGuide(page, false, v); }
+
+int32_t zpPageGetGuides(ZPPage* page, int vertical, float* out, int32_t capacity) {
+  if (!page) return 0;
+  ZPObj* value = zpPageFindResource(page, kGuides, vertical ? "X" : "Y");
+  dvkErrorClear();
+  if (!value || value->kind != ZPOBJ_ARRAY || !value->payload.array) return 0;
+  ZPArray* array = value->payload.array;
+  const int32_t n = zpArrayGetCount(array);
+  int32_t found = 0;
+  for (int32_t i = 0; i < n; i++) {
+    const ZPObj* entry = zpArrayGet(array, i);
+    if (!entry || (entry->kind != ZPOBJ_INT && entry->kind != ZPOBJ_REAL)) continue;
+    if (out && found < capacity) out[found] = zpObjGetReal(entry);
+    found++;
+  }
+  return found;
 }
 
 // Margin boxes are added by the guide layer of the page view, which no page has yet: there is no

@@ -22,6 +22,27 @@ void zpPageClearGuideArrays(ZPPage* page);
 // Keeps the margin box off the page's display list.
 void zpPageSetNoMarginBox(ZPPage* page);
 
+// ---- Stored guides -------------------------------------------------------------------------------
+// A page's guides are kept in the DravikGuides category of its resources: X holds the positions of
+// its vertical guides, Y those of its horizontal ones (points, the page's own unturned axes), and
+// XLayers and YLayers hold for each guide its layer (an indirect reference) or null. They are no
+// page content: the writer leaves them out of every content stream, so they never change what a
+// page shows. A guide at 0 or below is neither shown nor snapped to.
+
+// Stores value under name in DravikGuides of the page dictionary's own Resources (the record's
+// resources when the dictionary has none), making the category when absent. 0 or the error code.
+int zpPageSetGuideResource(ZPPage* page, const char* name, const ZPObj* value);
+// Adds a guide through the point v on the displayed page: the vertical line x = v (AddGuideX) or
+// the horizontal line y = v (AddGuideY) as the page is shown, stored as an X or a Y guide of the
+// page's own axes as its quarter turns give; the page is counted as edited. 0 or the error code
+// (DVK_ERR_INVALID_ARG for a position that is no finite number).
+int zpPageAddGuideX(ZPPage* page, float v);
+int zpPageAddGuideY(ZPPage* page, float v);
+// The positions of the page's vertical (vertical != 0, X) or horizontal (Y) guides in array order,
+// entries that are no numbers left out: up to capacity into out (which may be NULL for a count);
+// the number there are. Reading never writes the resources.
+int32_t zpPageGetGuides(ZPPage* page, int vertical, float* out, int32_t capacity);
+
 // ---- Margins ------------------------------------------------------------------------------------
 // The page dictionary's Margins array holds the margin widths [left bottom right top], measured
 // inward from the CropBox in the page's own axes; absent means none.

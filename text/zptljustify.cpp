@@ -511,6 +511,8 @@ float tabStep(ZPJustify* js, JLine* L, uint64_t i, JWord* tab) {
   float d = L->end;
   if (L->tabType == 'C') d = L->tabPos + (L->end - L->left) / 2;
   if (L->tabType == 'R') d = L->right;
+  // A decimal segment ends where its content after the point does, once aligned on its stop.
+  if (L->tabType == 'D') d = std::max(L->left, L->tabPos - zpJustifyDecimalLead(L)) + (L->end - L->left);
   ZPDict* stop = zpStyleGetNextTab(js->attribs, std::max(L->tabPos, d));
   if (!stop && !L->wordsHead && std::fabs(d - js->startIndent) < 0.0005f)
     stop = zpStyleGetNextTab(js->attribs, std::max(L->tabPos, 0.0f));
@@ -520,7 +522,6 @@ float tabStep(ZPJustify* js, JLine* L, uint64_t i, JWord* tab) {
     return breakBeforeTab(js, L, i, size);
   }
   int type = zpTabGetType(stop);
-  if (type == 'D') return ZPJ_IMPOSSIBLE;
   JLine* S = zpJustifyCopyLine(js, L);
   if (!S) return ZPJ_IMPOSSIBLE;
   zpJustifyFreeWords(S->wordsHead);
@@ -550,6 +551,12 @@ float tabStep(ZPJustify* js, JLine* L, uint64_t i, JWord* tab) {
     case 'C':
       S->left = d;
       S->right = d + 2 * std::min(S->tabPos - d, owner->right - S->tabPos);
+      break;
+    case 'D':
+      // From the text so far to the measure's end: the part before the point goes left of the
+      // stop when the line is written, the rest right of it.
+      S->left = d;
+      S->right = owner->right;
       break;
     default:
       S->left = S->tabPos;

@@ -177,6 +177,9 @@ void zpJustifyFreeLine(JLine* line);   // frees the line, its words and its whol
 void zpJustifyFreeWords(JWord* words);  // a word list and its characters
 // Also sets the width of a tab in the word to 0.
 JWordMetrics zpJustifyWordMetrics(JWord* word);
+// What a decimal stop aligns on: the width of the line's content before its first decimal point
+// ('.'), or, without one, the width of all its content but its trailing spaces.
+float zpJustifyDecimalLead(const JLine* line);
 int addJCWordToLine(ZPJustify* js, JLine* line, const JWord* word, const JWordMetrics& metrics);
 float zpTLLineWidth(ZPTLine* line, ZPDict* paraAttribs, int firstLine);
 float zpJustifyBaseline(ZPJustify* js, JLine* line, float size);

@@ -194,6 +194,22 @@ void zpJustifyFreeLine(JLine* line) {
   }
 }
 
+float zpJustifyDecimalLead(const JLine* line) {
+  float lead = 0, spaces = 0;
+  for (const JWord* w = line ? line->wordsHead : nullptr; w; w = w->next)
+    for (int32_t i = 0; i < w->length; i++) {
+      const JC& c = w->chars[i];
+      if (c.value == '.') return lead;
+      if (c.value == ' ' || c.value == 0xA0) {
+        spaces += c.width;
+      } else {
+        lead += spaces + c.width;
+        spaces = 0;
+      }
+    }
+  return lead;
+}
+
 JWordMetrics zpJustifyWordMetrics(JWord* word) {
   JWordMetrics m{};
   if (!word || !word->chars) return m;

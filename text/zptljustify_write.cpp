@@ -422,6 +422,10 @@ int zpJustifyWriteLine(ZPJustify* js, JLine* line) {
     } else if (line->tabType == 'R') {
       line->trailing = trailing;
       b = line->right - line->left - width - prevTrailing;
+    } else if (line->tabType == 'D') {
+      // The decimal point on the stop; never back over the text before the tab.
+      line->trailing = trailing;
+      b = std::max(0.0f, line->tabPos - line->left - zpJustifyDecimalLead(line) - prevTrailing);
     }
     if (b != 0) {
       x += b;

@@ -76,6 +76,8 @@
 #include <wx/tokenzr.h>
 #include <wx/uiaction.h>
 
+#include "content/zpguides.h"
+#include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "gui/annots/annotview.h"
 #include "gui/annots/widgetprefssheet.h"
@@ -190,6 +192,17 @@ std::string documentState(CMainFrame* frame) {
   }
   std::string canvasRect = "null";
   if (canvas) canvasRect = rectJson(wxRect(origin, canvas->GetClientSize()));
+  // The ruler guides of the current page (its own axes) and whether the document shows guides.
+  std::string guides = "{\"x\": [";
+  ZPPage* current = view->GetCurPage();
+  for (int vertical : {1, 0}) {
+    const int32_t n = current ? zpPageGetGuides(current, vertical, nullptr, 0) : 0;
+    std::vector<float> at(size_t(n > 0 ? n : 0));
+    if (n > 0) zpPageGetGuides(current, vertical, at.data(), n);
+    for (size_t i = 0; i < at.size(); i++) guides += (i ? ", " : "") + number(at[i]);
+    guides += vertical ? "], \"y\": [" : "]";
+  }
+  guides += std::string(", \"shown\": ") + (view->GetPdfDoc() && zpDocGetShowGuides(view->GetPdfDoc()) ? "true" : "false") + "}";
   json += "  \"view\": {\"currentPage\": " + std::to_string(view->GetCurPageNum()) +
           ", \"pageBox\": " + quoted(frame->GetPageBoxText()) +
           ", \"zoomBox\": " + quoted(frame->GetZoomBox() ? frame->GetZoomBox()->GetValue() : wxString()) +
@@ -197,7 +210,7 @@ std::string documentState(CMainFrame* frame) {
           ", \"zoomMode\": " + std::to_string(view->GetZoomMode()) + ", \"visiblePages\": " + list(visible) +
           ", \"loadedPages\": " + std::to_string(view->GetLoadedPageCount()) +
           ", \"fullyDrawn\": " + (view->IsFullyDrawn() ? "true" : "false") + ", \"pageRects\": " + list(rects) +
-          ", \"canvasRect\": " + canvasRect + ", \"focus\": " +
+          ", \"canvasRect\": " + canvasRect + ", \"guides\": " + guides + ", \"focus\": " +
           (canvas && wxWindow::FindFocus() == canvas ? "true" : "false") +
           ", \"scroll\": [" + std::to_string(layout.GetDeviceScrollPosition().x) + ", " +
           std::to_string(layout.GetDeviceScrollPosition().y) + "], \"mouseMode\": " +
@@ -252,6 +265,18 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"bookmarks\": " + BookmarksPaneStateJson(frame->FindPaneWindow("Bookmarks"), frame->GetScreenPosition()) + ",\n";
   json += "  \"signatures\": " + SignatureViewStateJson(frame->FindPaneWindow("Signatures"), frame->GetScreenPosition()) + ",\n";
   json += "  \"toolRects\": " + FrameToolRectsJson(frame) + ",\n";
+  // The rulers' client rectangles in frame pixels (null while hidden).
+  std::string rulers;
+  for (const char* name : {"Ruler", "VRuler"}) {
+    wxAuiPaneInfo& pane = frame->GetAuiManager().GetPane(name);
+    wxWindow* bar = pane.IsOk() && pane.IsShown() ? pane.window : nullptr;
+    const std::string rect = bar && bar->IsShownOnScreen()
+                                 ? rectJson(wxRect(bar->ClientToScreen(wxPoint(0, 0)) - frame->GetScreenPosition(),
+                                                   bar->GetClientSize()))
+                                 : "null";
+    rulers += std::string(rulers.empty() ? "" : ", ") + "\"" + name + "\": " + rect;
+  }
+  json += "  \"rulers\": {" + rulers + "},\n";
   json += "  \"comments\": " + AnnotViewStateJson(frame->GetAnnotListPane(), frame->GetScreenPosition()) + ",\n";
   json += "  \"findComments\": " + FindRepTreeStateJson(frame->GetFindRepAnnotDlg(false), frame->GetScreenPosition()) + ",\n";
   json += "  \"linkDialog\": " + LinkDialogStateJson(frame->GetLinkDialog(), frame->GetScreenPosition()) + ",\n";

@@ -466,15 +466,19 @@ void CRulerBar::ApplyDragLimits() {
 }
 
 void CRulerBar::PressAt(wxPoint client, bool shift) {
-  if (m_pDragged || !m_bActive) return;
+  if (m_pDragged) return;
   const wxPoint p = RulerPoint(client);
-  if (m_start.HitTest(p)) m_pDragged = &m_start;
+  // Nothing edited: the markers and stops are not shown, and a press takes a free slot, which
+  // hands out a guide.
+  if (!m_bActive) {
+  } else if (m_start.HitTest(p)) m_pDragged = &m_start;
   else if (m_bIndentsFromAttributes && m_firstLine.HitTest(p)) m_pDragged = &m_firstLine;
   else if (m_end.HitTest(p)) m_pDragged = &m_end;
   else if (CTabRulerItem* slot = TabAt(p)) {
     slot->hitState = 2;
     m_pDragged = slot;
-  } else {
+  }
+  if (!m_pDragged) {
     for (CTabRulerItem& slot : m_tabs)
       if (slot.position == 0) {
         slot.tab = nullptr;
@@ -491,9 +495,19 @@ void CRulerBar::PressAt(wxPoint client, bool shift) {
   MoveTo(client, shift);
 }
 
+bool CRulerBar::DraggingGuide(bool inside) const {
+  const bool tab = m_pDragged && m_pDragged != &m_start && m_pDragged != &m_end && m_pDragged != &m_firstLine;
+  return tab && m_pDragged->hitState != 2 && !(inside && m_bActive);
+}
+
 void CRulerBar::MoveTo(wxPoint client, bool shift) {
   if (!m_pDragged) return;
-  m_pDragged->Track(TwipsAt(client.x), shift, InsideStrip(client));
+  const bool inside = InsideStrip(client);
+  m_pDragged->Track(TwipsAt(client.x), shift, inside);
+  // A new slot off the strip (or any press while nothing is edited) is a guide on its way.
+  COrvaloUnekView* view = View();
+  if (view && DraggingGuide(inside)) view->TrackHorizontalGuide(ClientToScreen(client));
+  else if (view) view->CancelGuideDrag();
   Refresh();
 }
 
@@ -502,8 +516,11 @@ void CRulerBar::ReleaseAt(wxPoint client, bool shift) {
   MoveTo(client, shift);
   CRulerItem* dragged = m_pDragged;
   dragged->tracking = false;
-  ShowStatus(wxString());
   COrvaloUnekView* view = View();
+  const bool inside = InsideStrip(client);
+  if (view && DraggingGuide(inside) && !inside) view->DropHorizontalGuide(ClientToScreen(client));
+  else if (view) view->CancelGuideDrag();
+  ShowStatus(wxString());
   if (m_bActive && view) {
     if (dragged == &m_start || dragged == &m_end || dragged == &m_firstLine) {
       const ViewParagraphFormat f =
@@ -534,7 +551,7 @@ void CRulerBar::DropTab(CTabRulerItem& slot, bool inside) {
     if (!inside) view->RemoveTab(slot.tab);
     else view->ModifyTab(slot.tab, float(x), -1, -1);
   } else if (inside && slot.position != 0) {
-    // A new stop; one dragged off the strip leaves nothing (the ruler guides are not there).
+    // A new stop; one dragged off the strip became a guide and leaves no stop.
     slot.tab = view->AddTab(slot.type, float(x));
   }
   slot.hitState = 0;
@@ -568,7 +585,8 @@ void CRulerBar::OnLeftUp(wxMouseEvent& event) {
 
 void CRulerBar::OnCaptureLost(wxMouseCaptureLostEvent&) {
   if (!m_pDragged) return;
-  // The drag ends where it is, as a release there would.
+  // The drag ends where it is, without a guide.
+  if (COrvaloUnekView* view = View()) view->CancelGuideDrag();
   m_pDragged->tracking = false;
   m_pDragged = nullptr;
   m_pDragView = nullptr;
@@ -584,7 +602,7 @@ void CRulerBar::OnRightDown(wxMouseEvent& event) {
   const struct {
     int type;
     unsigned text;
-  } items[] = {{'L', 458}, {'C', 464}, {'R', 471}};
+  } items[] = {{'L', 458}, {'C', 464}, {'R', 471}, {'D', 473}};
   for (const auto& item : items) menu.AppendCheckItem(item.type, LoadString(item.text))->Check(slot->type == item.type);
   menu.AppendSeparator();
   menu.Append(kOptions, LoadString(472));
@@ -593,7 +611,7 @@ void CRulerBar::OnRightDown(wxMouseEvent& event) {
     // The tab options dialog is not in this version.
     dvkErrorNotInVersion("CTabOptions");
     ShowLastError();
-  } else if (chosen == 'L' || chosen == 'C' || chosen == 'R') {
+  } else if (chosen == 'L' || chosen == 'C' || chosen == 'R' || chosen == 'D') {
     ChooseTabType(client, chosen);
   }
 }
@@ -609,11 +627,63 @@ CVRulerBar::CVRulerBar(wxWindow* parent, wxWindowID id)
   SetMinSize(wxSize(FromDIP(20), -1));
   Bind(wxEVT_PAINT, &CVRulerBar::OnPaint, this);
   Bind(wxEVT_IDLE, &CVRulerBar::OnIdle, this);
+  Bind(wxEVT_LEFT_DOWN, &CVRulerBar::OnLeftDown, this);
+  Bind(wxEVT_MOTION, &CVRulerBar::OnMotion, this);
+  Bind(wxEVT_LEFT_UP, &CVRulerBar::OnLeftUp, this);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, &CVRulerBar::OnCaptureLost, this);
+}
+
+void CVRulerBar::PressAt(wxPoint client) {
+  if (m_bDragging) return;
+  m_bDragging = true;
+  m_pDragView = View();
+  MoveTo(client);
+}
+
+void CVRulerBar::MoveTo(wxPoint client) {
+  if (!m_bDragging) return;
+  if (COrvaloUnekView* view = View()) view->TrackVerticalGuide(ClientToScreen(client));
+}
+
+void CVRulerBar::ReleaseAt(wxPoint client) {
+  if (!m_bDragging) return;
+  MoveTo(client);
+  // Over the ruler itself the guide is dropped; anywhere else it lands where the pointer is.
+  const bool overRuler = wxRect(GetClientSize()).Contains(client);
+  if (COrvaloUnekView* view = View()) {
+    if (overRuler) view->CancelGuideDrag();
+    else view->DropVerticalGuide(ClientToScreen(client));
+  }
+  if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(wxString());
+  m_bDragging = false;
+  m_pDragView = nullptr;
+}
+
+void CVRulerBar::OnLeftDown(wxMouseEvent& event) {
+  PressAt(event.GetPosition());
+  if (m_bDragging && !HasCapture()) CaptureMouse();
+}
+
+void CVRulerBar::OnMotion(wxMouseEvent& event) {
+  if (m_bDragging && event.LeftIsDown()) MoveTo(event.GetPosition());
+}
+
+void CVRulerBar::OnLeftUp(wxMouseEvent& event) {
+  if (HasCapture()) ReleaseMouse();
+  ReleaseAt(event.GetPosition());
+}
+
+void CVRulerBar::OnCaptureLost(wxMouseCaptureLostEvent&) {
+  if (!m_bDragging) return;
+  if (COrvaloUnekView* view = View()) view->CancelGuideDrag();
+  m_bDragging = false;
+  m_pDragView = nullptr;
 }
 
 int CVRulerBar::StripWidth() const { return FromDIP(17); }
 
 COrvaloUnekView* CVRulerBar::View() const {
+  if (m_pDragView) return m_pDragView;
   ViewHost* host = ViewHost::Get();
   return host ? host->ActiveView() : nullptr;
 }

@@ -157,6 +157,8 @@ class CRulerBar : public wxWindow {
   static constexpr int kTabSlots = 128;
   CRulerBar(wxWindow* parent, wxWindowID id);
 
+  // A bar never takes the keyboard: a click on it leaves the keys with the page view.
+  bool AcceptsFocus() const override { return false; }
   // Switched on while a block is edited in place (the idle refresh follows the view).
   void SetActive(bool active);
   bool IsActive() const { return m_bActive; }
@@ -168,7 +170,7 @@ class CRulerBar : public wxWindow {
   void PressAt(wxPoint client, bool shift);
   void MoveTo(wxPoint client, bool shift);
   void ReleaseAt(wxPoint client, bool shift);
-  // The type menu's choice applied to the tab slot under the point ('L', 'C', 'R'): one undo step
+  // The type menu's choice applied to the tab slot under the point ('L', 'C', 'R', 'D'): one undo step
   // "Modify Tab"; the type becomes that of new tabs ("Ruler"/"TabType").
   void ChooseTabType(wxPoint client, int type);
 
@@ -202,6 +204,9 @@ class CRulerBar : public wxWindow {
   void DropTab(CTabRulerItem& slot, bool inside);
   CTabRulerItem* TabAt(wxPoint ruler);
   bool InsideStrip(wxPoint client) const;
+  // The dragged slot is a new one (not an existing stop) outside the strip, or nothing is edited:
+  // it hands out a horizontal guide.
+  bool DraggingGuide(bool inside) const;
   wxPoint RulerPoint(wxPoint client) const { return wxPoint(client.x - m_originX, client.y - m_stripTop); }
   int TwipsAt(int clientX) const { return RulerPixelsToTwips(clientX - m_originX, m_fPixelsPerInch); }
   void ShowStatus(const wxString& text);
@@ -230,8 +235,9 @@ class CRulerBar : public wxWindow {
 };
 
 // ---- The vertical ruler: the unit's ticks and numbers down every page the view shows, each page's
-// scale counted from its own top (the edited block's top on the block's page). It has no markers;
-// the vertical guides it would hand out are not in this version, so a press does nothing.
+// scale counted from its own top (the edited block's top on the block's page). It has no markers:
+// a press starts a vertical guide, which follows the pointer over the page view and is added to the
+// page where it is released (released over the ruler, it is dropped).
 
 // One visible page's scale: the client y of its origin, its text extent and where it starts and
 // ends (twips from the origin).
@@ -248,15 +254,28 @@ class CVRulerBar : public wxWindow {
 
  public:
   CVRulerBar(wxWindow* parent, wxWindowID id);
+  bool AcceptsFocus() const override { return false; }
   // The scales of the pages the view shows, in page order (the paint draws them).
   std::vector<VRulerPageScale> PageScales(COrvaloUnekView* view) const;
   float PixelsPerInch() const { return m_fPixelsPerInch; }
   int StripWidth() const;
+  // ---- Mouse (client pixels of the bar; tests drive them too)
+  void PressAt(wxPoint client);
+  void MoveTo(wxPoint client);
+  void ReleaseAt(wxPoint client);
+  bool IsDragging() const { return m_bDragging; }
 
  private:
   void OnPaint(wxPaintEvent& event);
   void OnIdle(wxIdleEvent& event);
+  void OnLeftDown(wxMouseEvent& event);
+  void OnMotion(wxMouseEvent& event);
+  void OnLeftUp(wxMouseEvent& event);
+  void OnCaptureLost(wxMouseCaptureLostEvent& event);
   COrvaloUnekView* View() const;
+
+  bool m_bDragging = false;
+  COrvaloUnekView* m_pDragView = nullptr;  // the view a drag started on
 
   RulerUnitRow m_unit;
   float m_fPixelsPerInch = 72;

@@ -553,6 +553,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   PaintCropTool(dc);
   PaintObjectTool(dc);
   PaintSelectRects(dc);
+  PaintGuides(dc);
   PaintDrawTools(dc);
   PaintTextEditor(dc);
   m_bDrawing = false;

@@ -1114,6 +1114,23 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // round an outline they become its line limits, else the paragraph's indents (one undo step
   // "margin"). 1 when there was a block to apply them to, else 0.
   int ApplyRulerIndents(int32_t start, int32_t end, int32_t firstLine, int mode);
+  // A guide dragged out of a ruler (horizontal guides from the horizontal ruler, vertical ones from
+  // the vertical ruler), the pointer given on the screen. Each move draws the line at the pointer
+  // and shows its distances from the page's edges in the status bar; the drop adds the guide to the
+  // page under the pointer (the current page when there is none), shows the guides and marks the
+  // document modified. Nothing without a document.
+  void TrackHorizontalGuide(wxPoint screen);
+  void TrackVerticalGuide(wxPoint screen);
+  void DropHorizontalGuide(wxPoint screen);
+  void DropVerticalGuide(wxPoint screen);
+  // The drag ends without a guide (released over the ruler, or the mouse was taken away).
+  void CancelGuideDrag();
+  // The line being dragged (client pixels; -1 when none) and, while the document shows guides, the
+  // guides of the visible pages.
+  void PaintGuides(wxDC* dc);
+  ViewPoint GetGuidePoint() const { return m_guidePoint; }
+  // The guide at the drag's point added to its page.
+  void DropGuide(bool horizontal);
 
   // ---- Highlights and notes of the edited text (orvalounekview_highlights.cpp). The characters are
   // the editor's selection, else the word at the caret (the caret stays where it was).
@@ -1237,6 +1254,13 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   ZPArray* m_pTabCache = nullptr;  // the document's scratch array of the selection's common stops
   bool m_bTabCacheStale = true;
   bool m_bTabsDirty = false;
+  ViewPoint m_guidePoint{-1, -1};  // client point of the guide being dragged; -1, -1 when none
+  int m_nGuideDrag = 0;            // 1 a horizontal guide, 2 a vertical one, 0 none
+  // The status bar takes a change at most every quarter second: the distances of a guide that
+  // stopped moving are shown once it will take them.
+  wxString m_guideStatus;
+  std::unique_ptr<wxTimer> m_pGuideStatusTimer;
+  void ShowGuideStatus(const wxString& text);
   int m_nSkipPaints = 0;
   int m_nMouseMode = MOUSE_MODE_HAND;
   int m_nReturnMode = -2;

@@ -1,10 +1,17 @@
 // The page view's services for the rulers and the paragraph dialogs: the edited block's place on
 // its page, the caret paragraph's indents, alignment and tab stops, and the changes the ruler
-// makes to them. Ruler values are twips (twentieths of a point), the engine's are points.
+// makes to them. Ruler values are twips (twentieths of a point), the engine's are points. Also the
+// guides dragged out of the rulers onto a page, and the guides the page view shows.
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include <wx/dc.h>
+#include <wx/timer.h>
 
 #include "document/zpdocapi.h"
+#include "content/zpguides.h"
+#include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_common.h"
@@ -12,9 +19,13 @@
 #include "text/zptlselect.h"
 #include "edit/zptlselect_para.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/pageunits.h"
+#include "gui/view/rulerguides.h"
+#include "gui/view/viewhost.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/unekselectobj.h"
 #include "pdf/zpfobject.h"
@@ -233,6 +244,12 @@ int COrvaloUnekView::ApplyRulerIndents(int32_t start, int32_t end, int32_t first
     return 1;
   }
   UndoMark mark(Pdf(), kStringMargin, m_nMouseMode);
+  // The layout as it stands goes into this step: undone, it is put back as it was, not left to a
+  // reflow that a block which took its first snapshot earlier would not get.
+  if (zpTLSaveChainSnapShotsForced(line) != 0) {
+    ShowLastError();
+    return 1;
+  }
   // The three attributes are laid out once, after the last.
   editor->SetReflowDeferred(true);
   editor->SetParaAttribute("TextIndent", firstLine / 20.0f);
@@ -245,4 +262,174 @@ int COrvaloUnekView::ApplyRulerIndents(int32_t start, int32_t end, int32_t first
   if (ZPPage* page = zpTLGetPage(editor->Cursor().CaretLine())) zpPageSetEdited(page);
   if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
   return 1;
+}
+
+// ---- Ruler guides
+
+namespace {
+
+// Guides are drawn in the colour the margin box and guide lines have on the page.
+const wxColour kGuideColour(149, 200, 188);
+
+void drawGuideLine(wxDC& dc, bool horizontal, int at, int from, int to) {
+  if (horizontal) dc.DrawLine(from, at, to, at);
+  else dc.DrawLine(at, from, at, to);
+}
+
+}  // namespace
+
+void COrvaloUnekView::TrackHorizontalGuide(wxPoint screen) {
+  wxWindow* canvas = GetCanvas();
+  if (!canvas || !Pdf()) return;
+  const wxPoint client = canvas->ScreenToClient(screen);
+  m_nGuideDrag = 1;
+  if (client.y == m_guidePoint.y && m_guidePoint.x != -1) return;
+  m_guidePoint = ViewPoint{client.x, client.y};
+  canvas->Refresh();
+  ZPPoint point{0, 0};
+  COrvaloUnekViewLayout& layout = GetLayout();
+  int32_t page = layout.ScreenToPagePoint(layout.ClientToView(m_guidePoint), &point);
+  if (page < 0) page = GetCurPageNum();
+  ZPRect box = layout.GetPageBox(page);
+  dvkRectNormalise(&box);
+  ShowGuideStatus(GuideStatusText(true, box, point, *RulerUnit()));
+}
+
+void COrvaloUnekView::TrackVerticalGuide(wxPoint screen) {
+  wxWindow* canvas = GetCanvas();
+  if (!canvas || !Pdf()) return;
+  const wxPoint client = canvas->ScreenToClient(screen);
+  m_nGuideDrag = 2;
+  if (client.x == m_guidePoint.x && m_guidePoint.y != -1) return;
+  m_guidePoint = ViewPoint{client.x, client.y};
+  canvas->Refresh();
+  ZPPoint point{0, 0};
+  COrvaloUnekViewLayout& layout = GetLayout();
+  int32_t page = layout.ScreenToPagePoint(layout.ClientToView(m_guidePoint), &point);
+  if (page < 0) page = GetCurPageNum();
+  ZPRect box = layout.GetPageBox(page);
+  dvkRectNormalise(&box);
+  ShowGuideStatus(GuideStatusText(false, box, point, *RulerUnit()));
+}
+
+void COrvaloUnekView::ShowGuideStatus(const wxString& text) {
+  ViewHost* host = ViewHost::Get();
+  if (!host) return;
+  m_guideStatus = text;
+  host->ShowStatusText(text);
+  const wxString* shown = host->LastStatusText();
+  if (shown && *shown == text) return;
+  // Dropped for coming too soon after the last change: offered again a moment later, unless the
+  // drag has ended or moved on by then.
+  if (!m_pGuideStatusTimer) {
+    m_pGuideStatusTimer = std::make_unique<wxTimer>();
+    m_pGuideStatusTimer->Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      if (m_nGuideDrag && !m_guideStatus.empty()) ShowGuideStatus(m_guideStatus);
+    });
+  }
+  m_pGuideStatusTimer->StartOnce(300);
+}
+
+void COrvaloUnekView::CancelGuideDrag() {
+  const bool shown = m_nGuideDrag != 0;
+  m_guidePoint = ViewPoint{-1, -1};
+  m_nGuideDrag = 0;
+  m_guideStatus.clear();
+  if (m_pGuideStatusTimer) m_pGuideStatusTimer->Stop();
+  if (shown && GetCanvas()) GetCanvas()->Refresh();
+}
+
+namespace {
+
+// The page under the client point (the current page when none) with the point on it as shown.
+int32_t guidePage(COrvaloUnekView& view, ViewPoint client, ZPPoint* point) {
+  COrvaloUnekViewLayout& layout = view.GetLayout();
+  const ViewPoint v = layout.ClientToView(client);
+  int32_t page = layout.ScreenToPagePoint(v, point);
+  if (page < 0) {
+    page = view.GetCurPageNum();
+    if (page < 0 || layout.ScreenToPagePointOn(page, v, point) != 0) return -1;
+  }
+  return page;
+}
+
+}  // namespace
+
+void COrvaloUnekView::DropHorizontalGuide(wxPoint screen) {
+  if (GetCanvas() && Pdf()) {
+    TrackHorizontalGuide(screen);
+    DropGuide(true);
+  }
+  CancelGuideDrag();
+}
+
+void COrvaloUnekView::DropVerticalGuide(wxPoint screen) {
+  if (GetCanvas() && Pdf()) {
+    TrackVerticalGuide(screen);
+    DropGuide(false);
+  }
+  CancelGuideDrag();
+}
+
+void COrvaloUnekView::DropGuide(bool horizontal) {
+  ZPDoc* pdf = Pdf();
+  ZPPoint point{0, 0};
+  const int32_t n = guidePage(*this, m_guidePoint, &point);
+  ZPPage* page = n >= 0 ? zpDocGetPage(pdf, n) : nullptr;
+  if (!page) {
+    ShowLastError();
+    return;
+  }
+  const int rc = horizontal ? zpPageAddGuideY(page, point.y) : zpPageAddGuideX(page, point.x);
+  zpPageRelease(page);
+  if (rc) {
+    ShowLastError();
+    return;
+  }
+  if (!zpDocGetShowGuides(pdf)) {
+    // The guides are switched on as the menu item does it.
+    ViewHost* host = ViewHost::Get();
+    if (!host || !host->RunCommand(ID_GRID_SHOWGUIDES) || !zpDocGetShowGuides(pdf)) zpDocSetShowGuides(pdf, 1);
+  }
+  if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
+}
+
+void COrvaloUnekView::PaintGuides(wxDC* dc) {
+  ZPDoc* pdf = Pdf();
+  if (!dc || !pdf) return;
+  const wxPen oldPen = dc->GetPen();
+  COrvaloUnekViewLayout& layout = GetLayout();
+  if (zpDocGetShowGuides(pdf)) {
+    dc->SetPen(wxPen(kGuideColour));
+    for (int32_t n : GetVisiblePages()) {
+      ZPPage* page = zpDocGetLoadedPage(pdf, n);
+      if (!page) continue;
+      const ViewRect r = layout.ViewRectToClient(GetPageRect(n));
+      DVKQuadSpace space;
+      zpPageGetQuadSpace(page, &space);
+      const bool turned = zpPageGetQuarterTurns(page) & 1;
+      for (int vertical = 0; vertical < 2; vertical++) {
+        const int32_t count = zpPageGetGuides(page, vertical, nullptr, 0);
+        std::vector<float> at(size_t(count > 0 ? count : 0));
+        zpPageGetGuides(page, vertical, at.data(), count);
+        for (float g : at) {
+          if (!(g > 0)) continue;  // a guide at 0 is never shown
+          ZPPoint own = vertical ? ZPPoint{g, 0} : ZPPoint{0, g};
+          dvkQuadSpaceMapPoint(&space, &own);
+          const ViewPoint p = layout.ViewToClient(layout.PageToScreenPoint(n, own));
+          // A page turned a quarter shows its own vertical guides across.
+          const bool across = bool(vertical) == turned;
+          if (across) drawGuideLine(*dc, true, p.y, r.left, r.right);
+          else drawGuideLine(*dc, false, p.x, r.top, r.bottom);
+        }
+      }
+    }
+  }
+  if (m_nGuideDrag && m_guidePoint.x != -1) {
+    const wxSize size = GetCanvas() ? GetCanvas()->GetClientSize() : wxSize(0, 0);
+    dc->SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+    if (m_nGuideDrag == 1 && m_guidePoint.y > 0) drawGuideLine(*dc, true, m_guidePoint.y, 0, size.x);
+    if (m_nGuideDrag == 2) drawGuideLine(*dc, false, m_guidePoint.x, 0, size.y);
+  }
+  dc->SetPen(oldPen);
 }

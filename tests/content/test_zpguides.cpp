@@ -2,6 +2,7 @@
 // CropBox after it moved, and the guide arrays of a source page emptied.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 
 #include "content/content_testutil.h"
@@ -14,6 +15,8 @@
 #include "pdf/zpsettings.h"
 #include "runtime/quad.h"
 #include "pdf/zpfarray.h"
+#include "pdf/zpfobject.h"
+#include "runtime/diag.h"
 
 namespace {
 
@@ -110,4 +113,45 @@ TEST_F(GuidesTest, PointsSnapToGuidesMarginsAndGrid) {
   EXPECT_FLOAT_EQ(q.pt[2].x, 100);
   EXPECT_FLOAT_EQ(q.pt[2].y, 450);
   zpSetSnapDistance(saved);
+}
+
+// A guide added through the displayed page lands in the page's own axes: upright on an unturned
+// page, across it on a page turned a quarter; each keeps a null layer beside it, and a page whose
+// guides come from its parent keeps them in a copy of its own.
+TEST_F(GuidesTest, AddedGuidesAreStoredInThePagesOwnAxes) {
+  struct Case {
+    int rotate;
+    bool addX;
+    float v;
+    const char* key;
+    float stored;
+  } cases[] = {
+      {0, true, 100, "X", 100},   {0, false, 250, "Y", 250},  {90, true, 100, "Y", 100},
+      {180, true, 100, "X", 500}, {270, true, 100, "Y", 700}, {90, false, 50, "X", 550},
+  };
+  for (const Case& c : cases) {
+    ASSERT_NE(loadContent("0 0 5 5 re f", "0 0 600 800] /Rotate " + std::to_string(c.rotate) + " /Spare [0"), nullptr);
+    ASSERT_EQ(c.addX ? zpPageAddGuideX(page, c.v) : zpPageAddGuideY(page, c.v), 0) << dvkErrorGetMessage();
+    const bool vertical = c.key[0] == 'X';
+    float got[4] = {};
+    ASSERT_EQ(zpPageGetGuides(page, vertical, got, 4), 1) << c.rotate << " " << c.key;
+    EXPECT_NEAR(got[0], c.stored, 0.01) << c.rotate << " " << c.key;
+    EXPECT_EQ(zpPageGetGuides(page, !vertical, nullptr, 0), 0) << c.rotate;
+    ZPObj* layers = zpPageFindResource(page, "DravikGuides", vertical ? "XLayers" : "YLayers");
+    ASSERT_NE(layers, nullptr);
+    ASSERT_EQ(layers->kind, ZPOBJ_ARRAY);
+    ASSERT_EQ(zpArrayGetCount(layers->payload.array), 1);
+    EXPECT_EQ(zpArrayGet(layers->payload.array, 0)->kind, ZPOBJ_NULL);
+  }
+  // The stored guides take part in snapping as soon as they are added.
+  ASSERT_NE(loadContent("0 0 5 5 re f", "0 0 600 800", "<< /DravikGuides << /X [10] /XLayers [null] >> >>"), nullptr);
+  ASSERT_EQ(zpPageAddGuideX(page, 200), 0);
+  float xs[4] = {};
+  ASSERT_EQ(zpPageGetGuides(page, 1, xs, 4), 2);
+  EXPECT_FLOAT_EQ(xs[0], 10);
+  EXPECT_FLOAT_EQ(xs[1], 200);
+  EXPECT_FLOAT_EQ(zpPageNearestXGuide(page, 198, 5), 200);
+  // A position that is no number is refused and stores nothing.
+  EXPECT_EQ(zpPageAddGuideY(page, std::numeric_limits<float>::quiet_NaN()), DVK_ERR_INVALID_ARG);
+  EXPECT_EQ(zpPageGetGuides(page, 0, nullptr, 0), 0);
 }

@@ -302,8 +302,15 @@ TEST_F(JustifySearchTest, TabStartsASegmentAtItsStop) {
   EXPECT_EQ(segment->owner, owner);
   EXPECT_EQ(segment->tabType, uint32_t('L'));
   EXPECT_FLOAT_EQ(segment->left, 50);
-  // A decimal stop is not laid out: the second tab stays a plain character on the segment.
-  EXPECT_EQ(segment->next, nullptr);
+  // The decimal stop's segment runs from where "cd" ends to the measure's end; it is put on its
+  // stop when the line is written.
+  ASSERT_NE(segment->next, nullptr);
+  JLine* decimal = segment->next;
+  EXPECT_EQ(decimal->owner, owner);
+  EXPECT_EQ(decimal->tabType, uint32_t('D'));
+  EXPECT_FLOAT_EQ(decimal->tabPos, 80);
+  EXPECT_FLOAT_EQ(decimal->left, 60);
+  EXPECT_FLOAT_EQ(decimal->right, 200);
   expectAllPlaced();
 }
 

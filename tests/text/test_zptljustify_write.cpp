@@ -445,5 +445,49 @@ TEST_F(JustifyWriteTest, TabSegmentsShareTheirTextLineAndFillTheGap) {
   }
 }
 
+// A decimal stop puts the number's decimal point on it, or, for a number without one, its end; a
+// number too long for the room before the stop starts where the tab does.
+TEST_F(JustifyWriteTest, ADecimalSegmentPutsItsPointOnTheStop) {
+  const struct {
+    const char* number;
+    float tabPos;
+  } cases[] = {{"12.5", 100}, {"3.25", 100}, {"100.125", 100}, {"42", 100}, {"123456.5", 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.number);
+    js = ZPJustify{};
+    js.align = 'L';
+    js.attribs = zpDictCreate(doc);
+    ZPTLine* first = boxLine("x\t");
+    ZPTLine* second = boxLine("c\n", first);
+    at(first, 1)->font = control;
+    js.firstLine = first;
+    JLine* owner = candidate(first, 0, 200);
+    const std::string number = c.number;
+    JLine* seg = candidate(boxLine(number), owner->end, 200, owner);
+    seg->line = first;
+    seg->owner = owner;
+    seg->tabType = 'D';
+    seg->tabPos = c.tabPos;
+    seg->y = 195;
+    const float tabEnd = owner->end;
+    JLine* last = candidate(second, 0, 200, seg);
+    last->y = 180;
+    ASSERT_EQ(zpJustifyWriteConfig(&js), 0) << dvkErrorGetMessage();
+    ASSERT_EQ(first->count, int32_t(2 + number.size()));
+    const size_t point = number.find('.');
+    const float boxLeft = 50;
+    if (c.tabPos < 50) {
+      EXPECT_NEAR(xOf(first, 2), boxLeft + tabEnd, 1e-3);
+    } else if (point != std::string::npos) {
+      EXPECT_NEAR(xOf(first, int32_t(2 + point)), boxLeft + c.tabPos, 1e-3);
+    } else {
+      ZPText* lastDigit = at(first, first->count - 1);
+      const float advance = zpTextGetAdvance(lastDigit, lastDigit->charSpacing, lastDigit->font,
+                                             zpTextGetCode(&lastDigit->header));
+      EXPECT_NEAR(xOf(first, first->count - 1) + advance, boxLeft + c.tabPos, 1e-3);
+    }
+  }
+}
+
 }  // namespace
 

@@ -870,6 +870,11 @@ int parseArgs(const TvCommand& c, int argc, char** argv, int first, TvArgs* args
       }
       values.push_back(argv[++i]);
     }
+    // values -1: one or more words, up to the next option.
+    if (option->values < 0) {
+      while (i + 1 < argc && strncmp(argv[i + 1], "--", 2) != 0) values.push_back(argv[++i]);
+      if (values.empty()) return tvtoolUsageError(&c, "option '%s' needs a value", a);
+    }
     args->options.emplace_back(option->name, std::move(values));
   }
   int n = static_cast<int>(args->positional.size());

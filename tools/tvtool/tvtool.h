@@ -15,8 +15,8 @@ struct ZPPage;
 struct ZPVisual;
 struct TvArgs;
 
-// An option of a command: "--name VALUE..." (values 0 for a flag). "--name=VALUE" gives the first
-// value in the same word. shortName is a one-letter form ("-o") or null.
+// An option of a command: "--name VALUE..." (values 0 for a flag, -1 for one or more words up to
+// the next option). "--name=VALUE" gives the first value in the same word. shortName is a one-letter form ("-o") or null.
 struct TvOption {
   const char* name;
   int values;
