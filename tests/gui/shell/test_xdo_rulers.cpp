@@ -1,7 +1,7 @@
 // The rulers of the real program, used with a pointer that xdotool drives: a guide dragged from the
 // horizontal ruler and one from the vertical ruler onto the page tell their distances from the
-// page's edges in the status bar while they move, and land on the page where they are released,
-// shown.
+// page's edges in the status bar while they move, land on the page where they are released,
+// shown, and are saved with the document, so that they come back when it is opened again.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -58,6 +58,9 @@ TEST(XdoRulers, GuidesDraggedFromBothRulersShowTheirDistancesAndLandWhereRelease
                                    "\nendstream"}));
   const std::string state = user.statePath();
   const std::string log = user.dir.file("window.log");
+  // The author name is known, so that the save asks nothing.
+  run("mkdir -p " + q(user.home + "/.config/TaveloPDF"));
+  writeFile(user.home + "/.config/TaveloPDF/TaveloPDF.ini", "[GeneralInfo]\nUserName=Ada Lovelace\n");
   std::optional<Child> window;
   // In the Object tool, View > Rulers shows both rulers.
   window.emplace(startWindow(user, {file}, {"TAVELO_TEST_VIEW_COMMANDS=3163", "TAVELO_TEST_KEYS=Cmd=3019"}));
@@ -87,6 +90,19 @@ TEST(XdoRulers, GuidesDraggedFromBothRulersShowTheirDistancesAndLandWhereRelease
   EXPECT_NEAR(y, 400, 1.5 / zoom);
 
   EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
+
+  ASSERT_TRUE(saveWithCtrlS(state, screenPointOnPage(state, 0, 0.5, 0.9))) << readFile(state) << readFile(log);
+  window.reset();
+  const ToolRun check = run("qpdf --check " + q(file));
+  EXPECT_EQ(check.status, 0) << check.out;
+  // Opened again, the page has its two guides where they were dropped.
+  std::remove(state.c_str());
+  window.emplace(startWindow(user, {file}, {}));
+  ASSERT_TRUE(waitForState(state, "s.get('view') and s['view']['fullyDrawn'] and len(s['view']['guides']['x']) == 1 and "
+                                  "len(s['view']['guides']['y']) == 1", 90))
+      << readFile(state) << readFile(log);
+  EXPECT_NEAR(std::stof(stateQuery(state, "s['view']['guides']['x'][0]")), x, 0.01);
+  EXPECT_NEAR(std::stof(stateQuery(state, "s['view']['guides']['y'][0]")), y, 0.01);
 }
 
 }  // namespace
