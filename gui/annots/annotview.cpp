@@ -411,16 +411,7 @@ void CAnnotView::GoToAnnot(ZPDict* dict) {
   if (zpAnnotGetRect(dict, &rect) != 0) dvkErrorClear();
   if (view->GetMouseMode() != MOUSE_MODE_HAND) view->ResetMouseMode();
   if (view->GetCurPageNum() != page) view->GoToPageNum(page + 1);
-  COrvaloUnekViewLayout& layout = view->GetLayout();
-  if (wxWindow* canvas = view->GetCanvas()) {
-    const ViewRect v = layout.PageToScreenRect(page, rect);
-    const ViewRect c = layout.ViewRectToClient(v);
-    const wxSize size = canvas->GetClientSize();
-    if (c.left < 0 || c.top < 0 || c.right > size.x || c.bottom > size.y)
-      view->ScrollToPosition(ViewPoint{std::max(0, (v.left + v.right) / 2 - size.x / 2),
-                                       std::max(0, (v.top + v.bottom) / 2 - size.y / 2)});
-    canvas->Refresh();
-  }
+  view->ShowPageRect(page, rect);
   view->SelectAnnotationInLayer(dict);
 }
 

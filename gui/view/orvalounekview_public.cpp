@@ -485,6 +485,18 @@ void COrvaloUnekView::ScrollToPosition(const ViewPoint& p) {
   ApplyScroll();
 }
 
+void COrvaloUnekView::ShowPageRect(int32_t page, const ZPRect& rect) {
+  wxWindow* canvas = GetCanvas();
+  if (!canvas) return;
+  const ViewRect v = m_pLayout->PageToScreenRect(page, rect);
+  const ViewRect c = m_pLayout->ViewRectToClient(v);
+  const wxSize size = canvas->GetClientSize();
+  if (c.left < 0 || c.top < 0 || c.right > size.x || c.bottom > size.y)
+    ScrollToPosition(ViewPoint{std::max(0, (v.left + v.right) / 2 - size.x / 2),
+                               std::max(0, (v.top + v.bottom) / 2 - size.y / 2)});
+  canvas->Refresh();
+}
+
 void COrvaloUnekView::RedrawAll() {
   ++m_nRedraws;
   m_bFullyDrawn = false;  // until the next paint shows what is there now

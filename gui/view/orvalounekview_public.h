@@ -337,6 +337,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int ScrollByCommand(int kind, int32_t count);
   // Scrolls to a view position (kept within the scroll range).
   void ScrollToPosition(const ViewPoint& p);
+  // A rectangle of a page (page space) shown: centred in the window when any part of it is outside,
+  // and the window repainted.
+  void ShowPageRect(int32_t page, const ZPRect& rect);
   // ---- Comparison view companions
   // The scroll sizes of the view's window: those of a comparison view beside it first, then this
   // view's scroll bars show total (view pixels) at the layout's scroll position. The sizes are
@@ -1129,8 +1132,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // guides of the visible pages.
   void PaintGuides(wxDC* dc);
   ViewPoint GetGuidePoint() const { return m_guidePoint; }
-  // The guide at the drag's point added to its page.
+  // The guide at the drag's point added to its page; a move of the one being dragged.
   void DropGuide(bool horizontal);
+  void TrackGuide(bool horizontal, wxPoint screen);
 
   // ---- Highlights and notes of the edited text (orvalounekview_highlights.cpp). The characters are
   // the editor's selection, else the word at the caret (the caret stays where it was).

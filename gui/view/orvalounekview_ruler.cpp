@@ -278,29 +278,19 @@ void drawGuideLine(wxDC& dc, bool horizontal, int at, int from, int to) {
 
 }  // namespace
 
-void COrvaloUnekView::TrackHorizontalGuide(wxPoint screen) {
-  wxWindow* canvas = GetCanvas();
-  if (!canvas || !Pdf()) return;
-  const wxPoint client = canvas->ScreenToClient(screen);
-  m_nGuideDrag = 1;
-  if (client.y == m_guidePoint.y && m_guidePoint.x != -1) return;
-  m_guidePoint = ViewPoint{client.x, client.y};
-  canvas->Refresh();
-  ZPPoint point{0, 0};
-  COrvaloUnekViewLayout& layout = GetLayout();
-  int32_t page = layout.ScreenToPagePoint(layout.ClientToView(m_guidePoint), &point);
-  if (page < 0) page = GetCurPageNum();
-  ZPRect box = layout.GetPageBox(page);
-  dvkRectNormalise(&box);
-  ShowGuideStatus(GuideStatusText(true, box, point, *RulerUnit()));
-}
+void COrvaloUnekView::TrackHorizontalGuide(wxPoint screen) { TrackGuide(true, screen); }
 
-void COrvaloUnekView::TrackVerticalGuide(wxPoint screen) {
+void COrvaloUnekView::TrackVerticalGuide(wxPoint screen) { TrackGuide(false, screen); }
+
+void COrvaloUnekView::TrackGuide(bool horizontal, wxPoint screen) {
   wxWindow* canvas = GetCanvas();
   if (!canvas || !Pdf()) return;
   const wxPoint client = canvas->ScreenToClient(screen);
-  m_nGuideDrag = 2;
-  if (client.x == m_guidePoint.x && m_guidePoint.y != -1) return;
+  m_nGuideDrag = horizontal ? 1 : 2;
+  // Only a move across the guide changes what it shows.
+  if (horizontal ? client.y == m_guidePoint.y && m_guidePoint.x != -1
+                 : client.x == m_guidePoint.x && m_guidePoint.y != -1)
+    return;
   m_guidePoint = ViewPoint{client.x, client.y};
   canvas->Refresh();
   ZPPoint point{0, 0};
@@ -309,7 +299,7 @@ void COrvaloUnekView::TrackVerticalGuide(wxPoint screen) {
   if (page < 0) page = GetCurPageNum();
   ZPRect box = layout.GetPageBox(page);
   dvkRectNormalise(&box);
-  ShowGuideStatus(GuideStatusText(false, box, point, *RulerUnit()));
+  ShowGuideStatus(GuideStatusText(horizontal, box, point, *RulerUnit()));
 }
 
 void COrvaloUnekView::ShowGuideStatus(const wxString& text) {

@@ -338,16 +338,7 @@ void CSignatureView::GoToSignatureField(const zpDocDigitalSig* sig) {
   // The field's rectangle scrolled into the middle of the view when any of it is outside.
   ZPRect rect{};
   if (zpAnnotGetRect(annot, &rect) != 0) dvkErrorClear();
-  if (wxWindow* canvas = view->GetCanvas()) {
-    COrvaloUnekViewLayout& layout = view->GetLayout();
-    const ViewRect v = layout.PageToScreenRect(page, rect);
-    const ViewRect c = layout.ViewRectToClient(v);
-    const wxSize size = canvas->GetClientSize();
-    if (c.left < 0 || c.top < 0 || c.right > size.x || c.bottom > size.y)
-      view->ScrollToPosition(ViewPoint{std::max(0, (v.left + v.right) / 2 - size.x / 2),
-                                       std::max(0, (v.top + v.bottom) / 2 - size.y / 2)});
-    canvas->Refresh();
-  }
+  view->ShowPageRect(page, rect);
   view->SelectAnnotationInLayer(annot);
 }
 

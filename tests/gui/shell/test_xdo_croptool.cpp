@@ -12,11 +12,6 @@
 namespace {
 
 // "X Y" moved by dx, dy.
-std::string offsetPoint(const std::string& point, int dx, int dy) {
-  return std::to_string(std::stoi(point.substr(0, point.find(' '))) + dx) + " " +
-         std::to_string(std::stoi(point.substr(point.find(' ') + 1)) + dy);
-}
-
 TEST(XdoCropTool, ACropDraggedOnATurnedPageReachesTheDialogInPagePointsAndTheFileStillSaves) {
   if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
   if (!have("qpdf") || !have("pdftoppm")) GTEST_SKIP() << "qpdf and poppler-utils are needed";

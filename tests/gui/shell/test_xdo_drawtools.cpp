@@ -38,11 +38,6 @@ struct DrawRun {
 };
 
 // "X Y" moved by dx, dy.
-std::string offsetPoint(const std::string& point, int dx, int dy) {
-  return std::to_string(std::stoi(point.substr(0, point.find(' '))) + dx) + " " +
-         std::to_string(std::stoi(point.substr(point.find(' ') + 1)) + dy);
-}
-
 // A press at from, moves there in eight steps (each one seen by the program), and the release;
 // keys (an xdotool key name) held throughout when given.
 std::string dragSteps(const std::string& from, int dx, int dy, const std::string& keys = "") {

@@ -51,18 +51,6 @@ struct FormToolRun {
   }
 };
 
-std::string offsetPoint(const std::string& point, int dx, int dy) {
-  return std::to_string(std::stoi(point.substr(0, point.find(' '))) + dx) + " " +
-         std::to_string(std::stoi(point.substr(point.find(' ') + 1)) + dy);
-}
-
-// A press at from, eight moves (each seen by the program) and the release.
-std::string dragSteps(const std::string& from, int dx, int dy) {
-  std::string steps = "mousemove " + from + " sleep 0.3 mousedown 1 sleep 0.2";
-  for (int i = 1; i <= 8; i++) steps += " mousemove " + offsetPoint(from, dx * i / 8, dy * i / 8) + " sleep 0.1";
-  return steps + " sleep 0.2 mouseup 1 sleep 0.5";
-}
-
 TEST(XdoFormTools, TheTextBoxAndCheckboxToolsDragOutFieldsThatQpdfReadsWithTheirNames) {
   if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
   if (!have("qpdf")) GTEST_SKIP() << "qpdf is needed";

@@ -117,18 +117,6 @@ struct DragRun {
   }
 };
 
-std::string offsetPoint(const std::string& point, int dx, int dy) {
-  return std::to_string(std::stoi(point.substr(0, point.find(' '))) + dx) + " " +
-         std::to_string(std::stoi(point.substr(point.find(' ') + 1)) + dy);
-}
-
-// A press at from, eight moves (each seen by the program) and the release.
-std::string dragSteps(const std::string& from, int dx, int dy) {
-  std::string steps = "mousemove " + from + " sleep 0.3 mousedown 1 sleep 0.2";
-  for (int i = 1; i <= 8; i++) steps += " mousemove " + offsetPoint(from, dx * i / 8, dy * i / 8) + " sleep 0.1";
-  return steps + " sleep 0.2 mouseup 1 sleep 0.5";
-}
-
 // A click that selects what lies there (and frames it), then the drag.
 std::string selectAndDrag(const std::string& select, const std::string& from, int dx, int dy) {
   return "mousemove " + select + " sleep 0.3 click 1 sleep 0.5 " + dragSteps(from, dx, dy);

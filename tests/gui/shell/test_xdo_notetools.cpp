@@ -55,11 +55,6 @@ struct NoteToolRun {
   }
 };
 
-std::string offsetPoint(const std::string& point, int dx, int dy) {
-  return std::to_string(std::stoi(point.substr(0, point.find(' '))) + dx) + " " +
-         std::to_string(std::stoi(point.substr(point.find(' ') + 1)) + dy);
-}
-
 // A press at from, eight moves (each seen by the program) and the release; with bend the path
 // bows sideways (a scribble).
 std::string dragSteps(const std::string& from, int dx, int dy, int bend = 0) {

@@ -15,11 +15,6 @@
 namespace {
 
 // "X Y" moved by dx, dy.
-std::string offsetPoint(const std::string& point, int dx, int dy) {
-  return std::to_string(std::stoi(point.substr(0, point.find(' '))) + dx) + " " +
-         std::to_string(std::stoi(point.substr(point.find(' ') + 1)) + dy);
-}
-
 // A click on the box, then a press there, moves in eight steps (each seen by the program) and the
 // release.
 std::string pickAndDrag(const std::string& from, int dx) {

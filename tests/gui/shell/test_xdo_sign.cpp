@@ -27,17 +27,6 @@ bool makeIdentity(const TempDir& dir) {
              " -passout pass:secret -out " + q(dir.file("ann.p12"))).status == 0;
 }
 
-std::string offsetPoint(const std::string& point, int dx, int dy) {
-  return std::to_string(std::stoi(point.substr(0, point.find(' '))) + dx) + " " +
-         std::to_string(std::stoi(point.substr(point.find(' ') + 1)) + dy);
-}
-
-std::string dragSteps(const std::string& from, int dx, int dy) {
-  std::string steps = "mousemove " + from + " sleep 0.3 mousedown 1 sleep 0.2";
-  for (int i = 1; i <= 8; i++) steps += " mousemove " + offsetPoint(from, dx * i / 8, dy * i / 8) + " sleep 0.1";
-  return steps + " sleep 0.2 mouseup 1 sleep 0.5";
-}
-
 // The program on a copy of the page with the signature tool chosen: the author name, the
 // certificate file in the dialog's history and the two hints silenced in the profile, and a
 // hand-written signature image in the user's signatures folder.

@@ -53,6 +53,21 @@ inline bool clickCanvasForKeys(const std::string& statePath) {
          waitForState(statePath, "s['view']['focus']", 30);
 }
 
+// ---- Pointer moves
+
+// A screen point "X Y" moved by dx, dy pixels.
+inline std::string offsetPoint(const std::string& point, int dx, int dy) {
+  return std::to_string(std::stoi(point.substr(0, point.find(' '))) + dx) + " " +
+         std::to_string(std::stoi(point.substr(point.find(' ') + 1)) + dy);
+}
+
+// A press at from, eight moves by dx, dy in all (each seen by the program) and the release.
+inline std::string dragSteps(const std::string& from, int dx, int dy) {
+  std::string steps = "mousemove " + from + " sleep 0.3 mousedown 1 sleep 0.2";
+  for (int i = 1; i <= 8; i++) steps += " mousemove " + offsetPoint(from, dx * i / 8, dy * i / 8) + " sleep 0.1";
+  return steps + " sleep 0.2 mouseup 1 sleep 0.5";
+}
+
 // ---- Objects on the page, saved and judged in the file
 
 // The box's bounds in points ("left bottom right top", y up) on page 1 of a file: the blue pixels
