@@ -14,7 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string name = bytes.substr(0, bytes.find('\n'));
   if (IsAcceptableSignatureImageName(name)) {
     const std::string path = SignatureImagePdfPath("/folder", name);
-    if (path.find('/', 8) != std::string::npos || path.find("..") != std::string::npos) __builtin_trap();
+    // One component below the folder, and not one that names the folder or its parent (a name may
+    // hold dots, as in "A.n." whose file is "A.n..pdf").
+    const std::string file = path.substr(8);
+    if (path.find('/', 8) != std::string::npos || file == "." || file == "..") __builtin_trap();
   }
   (void)ProposedSignatureImageName(bytes);
   return 0;
