@@ -150,6 +150,9 @@ wxString FormatTimePattern(const wxString& pattern, const std::tm* when, const L
 // Seconds since 1970 (UTC) shown in local time with the user's patterns.
 void FormatLocaleDate(wxString& result, int64_t time);
 void FormatLocaleTime(wxString& result, int64_t time);
+// A signature's or certificate's time as the signature dialogs show it: locale time, a blank and the
+// locale date; empty for none (0).
+wxString FormatSigTime(int64_t time);
 
 // The system's text for an error number (errno); string 2000 when it has none.
 void FormatSystemMessage(unsigned code, wxString& result);

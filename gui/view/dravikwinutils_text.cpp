@@ -340,6 +340,14 @@ void FormatLocaleTime(wxString& result, int64_t time) {
   result = FormatTimePattern(GetLocaleTimePattern(), localTime(time, parts), GetLocaleNames());
 }
 
+wxString FormatSigTime(int64_t time) {
+  if (time <= 0) return wxString();
+  wxString date, clock;
+  FormatLocaleDate(date, time);
+  FormatLocaleTime(clock, time);
+  return clock + " " + date;
+}
+
 // ---- Error texts ------------------------------------------------------------------------------
 
 namespace {

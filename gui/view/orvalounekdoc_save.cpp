@@ -178,10 +178,9 @@ bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
                        pending && (pending->hadChanges || pending->changeMark != zpDocGetChangeCount(pdf)),
                        !source.empty() && dvkFileExists(source.c_str()));
   if (signing == ZPSIGNSAVE_REFUSED) {
-    ShowMessageUtf8(wxString::FromUTF8("This document is signed already. Its signatures stay valid only when a new signature "
-                              "is added to the file as it was opened, without the other changes made since: undo them "
-                              "and add the signature again.")
-                        .utf8_str(),
+    ShowMessageUtf8("This document is signed already. Its signatures stay valid only when a new signature is added "
+                    "to the file as it was opened, without the other changes made since: undo them and add the "
+                    "signature again.",
                     false, true);
     return false;
   }

@@ -48,10 +48,7 @@ const char* const kFormatKey = "Signature Format";
 const char* const kImageSection = "DigitalSig";
 const char* const kImageKey = "SignatureImage";
 
-wxString text(unsigned id, const char* fallback) {
-  wxString found = LoadString(id);
-  return found.empty() ? wxString::FromUTF8(fallback) : found;
-}
+wxString text(unsigned id, const char* fallback) { return LoadStringOr(id, fallback); }
 
 // The signatures folder, made when missing; empty when there is none to be had.
 std::string signaturesFolder() {

@@ -127,6 +127,11 @@ wxString LoadString(unsigned id) {
   return text;
 }
 
+wxString LoadStringOr(unsigned id, const char* fallback) {
+  const wxString text = LoadString(id);
+  return text.empty() ? wxString::FromUTF8(fallback) : text;
+}
+
 std::u16string LoadString16(unsigned id) {
   std::u16string out;
   for (wxUniChar c : LoadString(id)) {

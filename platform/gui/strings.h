@@ -11,6 +11,8 @@
 bool LoadString(unsigned id, wxString& text);
 // The text of id, empty when there is none.
 wxString LoadString(unsigned id);
+// The text of id, or fallback (UTF-8) when there is none or it is empty.
+wxString LoadStringOr(unsigned id, const char* fallback);
 // The text of id as 16-bit text (the engine's undo labels), empty when there is none.
 std::u16string LoadString16(unsigned id);
 // Makes code the current language ("eng", "en" or empty: the built-in English only); false, the

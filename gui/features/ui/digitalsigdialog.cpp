@@ -33,19 +33,7 @@ constexpr unsigned kDefineImageCommand = 4132;
 // The code a PKCS#12 file that refuses its password gives.
 constexpr int kInvalidPassword = 61;
 
-wxString text(unsigned id, const char* fallback) {
-  wxString s;
-  return LoadString(id, s) ? s : wxString::FromUTF8(fallback);
-}
-
-// Locale time and date separated by a blank; empty for no time.
-std::string sigTimeText(int64_t when) {
-  if (when <= 0) return std::string();
-  wxString time, date;
-  FormatLocaleTime(time, when);
-  FormatLocaleDate(date, when);
-  return (time + " " + date).utf8_string();
-}
+wxString text(unsigned id, const char* fallback) { return LoadStringOr(id, fallback); }
 
 std::string cut511(const std::string& s) {
   if (s.size() <= 511) return s;
@@ -210,8 +198,8 @@ bool DigitalSigDialog::AddToCombo(X509* cert, wxString* out, CertificateData* re
   char* organisation = zpCertGetOrganisation(cert);
   record->organisation = cut511(organisation ? organisation : "");
   free(organisation);
-  record->validFrom = cut511(sigTimeText(zpCertGetNotBefore(cert)));
-  record->validTo = cut511(sigTimeText(zpCertGetNotAfter(cert)));
+  record->validFrom = cut511(FormatSigTime(zpCertGetNotBefore(cert)).utf8_string());
+  record->validTo = cut511(FormatSigTime(zpCertGetNotAfter(cert)).utf8_string());
   return true;
 }
 
@@ -254,7 +242,7 @@ bool DigitalSigDialog::OnInitDialog() {
     entry.text = wxString::FromUTF8(key.subject);
     entry.data.store = true;
     entry.data.token = key;
-    entry.data.validTo = sigTimeText(key.notAfter);
+    entry.data.validTo = FormatSigTime(key.notAfter).utf8_string();
     m_entries.push_back(std::move(entry));
   }
   RefillCertificateList(std::max(GetProfileInt(kDigitalSigSection, "initCertificateSel", 0), 0));

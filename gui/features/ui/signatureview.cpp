@@ -33,11 +33,7 @@
 
 namespace {
 
-wxString text(unsigned id, const char* fallback) {
-  wxString loaded;
-  if (LoadString(id, loaded) && !loaded.empty()) return loaded;
-  return wxString::FromUTF8(fallback);
-}
+wxString text(unsigned id, const char* fallback) { return LoadStringOr(id, fallback); }
 
 wxString takeText(char* utf8) {
   wxString out = utf8 ? wxString::FromUTF8(utf8) : wxString();
@@ -127,14 +123,6 @@ wxString TrustSourceLine(int trust) {
                 "anchor;User trusted self signing certificate;Windows trusted self signing certificate"),
       ";", wxTOKEN_RET_EMPTY_ALL);
   return trust >= 1 && trust <= 6 && size_t(trust) <= pieces.size() ? pieces[size_t(trust) - 1] : wxString();
-}
-
-wxString FormatSigTime(int64_t time) {
-  if (time <= 0) return wxString();
-  wxString date, clock;
-  FormatLocaleDate(date, time);
-  FormatLocaleTime(clock, time);
-  return clock + " " + date;
 }
 
 wxString SignatureDetailsText(const wxString& name, const wxString& organisation, const wxString& validFrom,

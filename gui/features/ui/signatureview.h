@@ -54,9 +54,6 @@ std::vector<SignatureTreeNode> BuildSignatureTree(const zpDocDigitalSigs* list);
 // The trust line of a certificate's trust number (text 890 split at ';', pieces 1 to 6); empty
 // for any other number.
 wxString TrustSourceLine(int trust);
-// The signing time and validity limits as the details show them (locale time and date; empty for
-// none).
-wxString FormatSigTime(int64_t time);
 // The details of a certificate: name, organisation, validity, signing time and trust line.
 wxString SignatureDetailsText(const wxString& name, const wxString& organisation, const wxString& validFrom,
                               const wxString& validTo, const wxString& signedOn, const wxString& trustLine);

@@ -11,6 +11,7 @@
 #include "document/zpdocapi.h"
 #include "gui/controls/xhtmltree.h"
 #include "gui/features/ui/signatureview.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/gui_testutil.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
