@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "document/zpdoc_internal.h"
+#include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "document/zprecordhooks.h"
 #include "document/zpdoccollection.h"
@@ -32,6 +33,7 @@
 #include "pdf/zpstring.h"
 #include "pdf/zpxref.h"
 #include "runtime/diag.h"
+#include "runtime/file.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
@@ -373,6 +375,17 @@ int zpDocLoadFromStream(ZPDoc* doc) {
   // Warnings recorded while loading (missing optional keys, a repaired page map) do not survive.
   dvkErrorClear();
   return 0;
+}
+
+bool zpIsPdfFile(const char* path) {
+  FILE* f = path ? dvkFOpen(path, "rb") : nullptr;
+  if (!f) return false;
+  char head[1024];
+  const size_t n = fread(head, 1, sizeof head, f);
+  fclose(f);
+  for (size_t i = 0; i + 5 <= n; i++)
+    if (memcmp(head + i, "%PDF-", 5) == 0) return true;
+  return false;
 }
 
 ZPDoc* zpDocOpen(const char* path) {

@@ -26,6 +26,9 @@ void* zpDocMakePart(size_t size, const char* what);
 // Opens a PDF file (UTF-8 path; NULL: the path of the last opened file). NULL on failure, with the
 // error of the failing step recorded; DVK_ERR_MISMATCH when a password is needed.
 ZPDoc* zpDocOpen(const char* path);
+// Whether the file reads as a PDF, whatever its name: "%PDF-" within its first kilobyte, as the
+// reader accepts it after junk.
+bool zpIsPdfFile(const char* path);
 // A bare empty document: catalog with an empty Pages tree, and an Info dictionary.
 ZPDoc* zpDocCreate();
 // The load sequence over a record whose pool and parse context exist (used by zpDocOpen).

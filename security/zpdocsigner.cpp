@@ -63,14 +63,6 @@ bool findPendingWidget(ZPDoc* doc, const ZPDocPendingSignature* pending, float r
   return found;
 }
 
-bool endsWithPdf(const char* path) {
-  const size_t n = std::strlen(path);
-  if (n < 4) return false;
-  std::string ext(path + n - 4);
-  for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-  return ext == ".pdf";
-}
-
 // A signature image kept as a PDF (the user's hand-written signatures) is shown in the field as a
 // picture of its first page. 0, or the error code.
 int pictureOfPdf(const char* pdfPath, std::string* png) {
@@ -192,7 +184,7 @@ int zpDocSignPending(ZPDoc* doc, ZPSignSaveKind kind, const char* input, const c
       if (!path->empty()) dvkUnlink(path->c_str());
     }
   } remove{&picture};
-  if (request.imagePath && endsWithPdf(request.imagePath)) {
+  if (request.imagePath && zpIsPdfFile(request.imagePath)) {
     if (int rc = pictureOfPdf(request.imagePath, &picture)) return rc;
     request.imagePath = picture.c_str();
   }

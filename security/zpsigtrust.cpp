@@ -181,6 +181,12 @@ char* zpCertGetEmail(X509* cert) {
   return nullptr;
 }
 
+char* zpCertGetSubjectName(X509* cert) {
+  if (!cert) return nullptr;
+  const std::string common = subjectEntry(cert, NID_commonName);
+  return common.empty() ? zpCertGetEmail(cert) : newText(common);
+}
+
 char* zpCertGetIssuerName(X509* cert) {
   // The subject's certificate-issuer entry (2.5.29.29 is an extension, not a name entry); the
   // subject's organisation stands for it, as the lists of issuers show authorities.

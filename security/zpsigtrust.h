@@ -52,6 +52,8 @@ void zpTrustedCertFree(ZPTrustedCert* record);
 // New texts (free()): "%s <%s>" of common name and e-mail address when both exist, else the one
 // that exists; NULL for neither.
 char* zpCertGetEmail(X509* cert);
+// A new text (free()) of the subject's common name, else as zpCertGetEmail; NULL for neither.
+char* zpCertGetSubjectName(X509* cert);
 // The subject's certificate-issuer entry, else as zpCertGetEmail.
 char* zpCertGetIssuerName(X509* cert);
 // The end of the validity in seconds since 1970; 0 when unreadable.

@@ -15,6 +15,7 @@
 #include "content/zppagestream.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_geom.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
@@ -171,17 +172,6 @@ bool isTiffFile(const char* path) {
 }
 
 // Whether the file is a PDF file: its header within the first 1024 bytes.
-bool isPdfFile(const char* path) {
-  FILE* f = dvkFOpen(path, "rb");
-  if (!f) return false;
-  char head[1024];
-  size_t n = fread(head, 1, sizeof head, f);
-  fclose(f);
-  for (size_t i = 0; i + 5 <= n; i++)
-    if (memcmp(head + i, "%PDF-", 5) == 0) return true;
-  return false;
-}
-
 bool isGifFile(const char* path) {
   FILE* f = dvkFOpen(path, "rb");
   if (!f) return false;
@@ -866,7 +856,7 @@ int zpImageInsert(ZPImageInsert* request) {
     return DVK_ERR_OPEN_FAILED;
   }
   // A PDF file's page is placed by the page placement, which clips it itself.
-  if (isPdfFile(request->path)) return zpImageInsertPdfPage(request);
+  if (zpIsPdfFile(request->path)) return zpImageInsertPdfPage(request);
   ZPPage* page = loadedPage(doc, request->pageIndex);
   if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
   ZPVisual* old = request->visual;

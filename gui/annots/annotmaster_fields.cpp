@@ -16,6 +16,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselectundo_objects.h"
 #include "gui/annots/annotmaster.h"
+#include "gui/annots/signatureappearance.h"
 #include "gui/annots/annotwidget.h"
 #include "gui/annots/usernamedlg.h"
 #include "gui/annots/widgetfield.h"
@@ -247,20 +248,32 @@ bool CAnnotMaster::SignNewField(ZPDoc* doc, ZPWidgetPrefs* prefs) {
   std::string appearance;
   zpDigitalSig* signer = host->RunSignDialog(m_pView, &appearance);
   if (!signer) return false;  // cancelled, or the identity did not open (recorded)
+  const std::string image = host->GetCurrentSignaturePath();
+  std::string look = image;
   if (!appearance.empty()) {
-    // The appearance templates of the signatures folder are not filled in yet: no field is made
-    // that would not look as the user chose.
-    zpDigitalSigFree(signer);
-    dvkErrorNotInVersion("signature appearance templates");
-    return false;
+    // The chosen template, filled with this signer's details, is the field's look; the
+    // hand-written image goes into the template's picture placeholder.
+    DVKDoc* editor = m_pView->GetDocument() ? m_pView->GetDocument()->GetEditorDoc() : nullptr;
+    SignatureAppearanceFacts facts = SignatureAppearanceFactsOf(signer);
+    if (!image.empty()) {
+      facts.imagePath = CroppedSignatureImage(editor, image);
+      // Uncropped, the picture is only smaller in its box.
+      if (facts.imagePath.empty()) {
+        dvkErrorClear();
+        facts.imagePath = image;
+      }
+    }
+    if (FillSignatureAppearance(editor, appearance, facts, &look) != 0) {
+      zpDigitalSigFree(signer);
+      return false;
+    }
   }
   zpDocSetSigner(doc, signer);
-  const std::string image = host->GetCurrentSignaturePath();
-  if (!image.empty() && zpDocSetSignerImage(doc, image.c_str()) != 0) {
+  if (!look.empty() && zpDocSetSignerImage(doc, look.c_str()) != 0) {
     zpDocClearSigner(doc);
     return false;
   }
-  prefs->signatureText[0] = 0;
+  std::snprintf(prefs->signatureText, sizeof prefs->signatureText, "%s", appearance.empty() ? "" : look.c_str());
   return true;
 }
 

@@ -34,7 +34,7 @@ struct SignRun {
   WindowUser user;
   std::optional<Child> window;
   std::string state, file, profile;
-  SignRun(const std::string& from, const std::string& p12, const std::string& answers) {
+  SignRun(const std::string& from, const std::string& p12, const std::string& answers, bool withTemplate = false) {
     file = user.dir.file("doc.pdf");
     run("cp " + q(from) + " " + q(file));
     run("mkdir -p " + q(user.home + "/.config/TaveloPDF") + " " + q(user.home + "/.local/share/TaveloPDF/signatures"));
@@ -46,6 +46,14 @@ struct SignRun {
     run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -dDEVICEWIDTHPOINTS=120 -dDEVICEHEIGHTPOINTS=40 -o " +
         q(images + "Me.pdf") + " -c '0 0 1 setrgbcolor 4 setlinewidth 5 10 moveto 60 35 lineto 115 5 lineto stroke showpage'");
     writeFile(images + "Me.txt", "Me\n1\n0\n0\n1\n");
+    if (withTemplate) {
+      // The one appearance template of the program's folder: a framed "Approved".
+      const std::string templates = user.home + "/.local/share/TaveloPDF/sigtemp/";
+      run("mkdir -p " + q(templates));
+      run("gs -q -dNOPAUSE -dBATCH -sDEVICE=pdfwrite -dDEVICEWIDTHPOINTS=180 -dDEVICEHEIGHTPOINTS=60 -o " +
+          q(templates + "Approved.pdf") + " -c '2 setlinewidth 2 2 176 56 rectstroke /Helvetica findfont 20 "
+          "scalefont setfont 20 22 moveto (Approved) show showpage'");
+    }
     window.emplace(startWindow(user, {file}, {"TAVELO_TEST_VIEW_COMMANDS=40415", "TAVELO_TEST_ANSWERS=" + answers}));
     state = user.statePath();
   }
@@ -89,6 +97,38 @@ TEST(XdoSign, TheSignatureToolsFieldIsSignedWithTheDialogsCertificateWhenSaved) 
   EXPECT_NE(readFile(signing.profile).find("SignatureImage=Me"), std::string::npos) << readFile(signing.profile);
   const std::string body = run("qpdf --qdf --object-streams=disable " + q(signing.file) + " -").out;
   EXPECT_NE(body.find("/Im0 Do"), std::string::npos);
+}
+
+// With an appearance template in the program's folder the dialog offers it first, and the field
+// is signed with the filled template as its look.
+TEST(XdoSign, AnAppearanceTemplateIsFilledAndTheFieldSigned) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  if (!have("pdfsig") || !have("qpdf") || !have("openssl") || !have("gs"))
+    GTEST_SKIP() << "pdfsig, qpdf, openssl and ghostscript are needed";
+  TempDir dir;
+  const std::string page = dir.file("page.pdf");
+  ASSERT_TRUE(makePage(dir, page));
+  ASSERT_TRUE(makeIdentity(dir));
+  SignRun signing(page, dir.file("ann.p12"), "ok;password=secret", true);
+  const std::string& state = signing.state;
+  ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 30", 90))
+      << readFile(state) << signing.log();
+  const std::string at = screenPointOnPage(state, 0, 0.3, 0.6);
+  ASSERT_FALSE(at.empty());
+  ASSERT_EQ(xdo(state, dragSteps(at, 180, 60)).status, 0);
+  ASSERT_TRUE(waitForState(state, "s['document']['modified']", 60)) << readFile(state) << signing.log();
+  ASSERT_TRUE(saveWithCtrlS(state, offsetPoint(at, 0, -150))) << readFile(state) << signing.log();
+  EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
+  signing.window.reset();
+  const std::string report = run("pdfsig " + q(signing.file)).out;
+  EXPECT_NE(report.find("Signature is Valid."), std::string::npos) << report;
+  EXPECT_EQ(run("qpdf --check " + q(signing.file)).status, 0);
+  // The field shows a picture of the filled template, not the hand-written image alone.
+  const std::string body = run("qpdf --qdf --object-streams=disable " + q(signing.file) + " -").out;
+  EXPECT_NE(body.find("/Im0 Do"), std::string::npos);
+  // 180 pt drawn at 150 dpi is 375 pixels; the 120 pt hand-written image would be 250.
+  const std::string width = run("pdfimages -list " + q(signing.file) + " | awk 'NR==3 {print $4}'").out;
+  EXPECT_EQ(width, "375\n") << run("pdfimages -list " + q(signing.file)).out;
 }
 
 TEST(XdoSign, CancelInTheSignDialogMakesNoField) {
