@@ -241,3 +241,18 @@ int zpPkcs11ListIdentities(const char* module, std::vector<ZPTokenIdentity>* out
   closeSession(session);
   return 0;
 }
+
+std::string zpPkcs11SystemModule() {
+  static const char* const kCandidates[] = {
+#if defined(__x86_64__)
+      "/usr/lib/x86_64-linux-gnu/p11-kit-proxy.so",
+#elif defined(__aarch64__)
+      "/usr/lib/aarch64-linux-gnu/p11-kit-proxy.so",
+#endif
+      "/usr/lib/p11-kit-proxy.so",
+      "/usr/lib64/p11-kit-proxy.so",
+  };
+  for (const char* path : kCandidates)
+    if (dvkFileExists(path)) return path;
+  return std::string();
+}

@@ -49,3 +49,7 @@ struct ZPTokenIdentity {
 // The keys with certificates of every token of the module, read without logging in (a token that
 // keeps its certificates private lists none). 0, or the error code with its text recorded.
 int zpPkcs11ListIdentities(const char* module, std::vector<ZPTokenIdentity>* out);
+// The module that stands for the system's tokens when the user names none: p11-kit's proxy, which
+// loads every module the system registers (smart-card drivers, softhsm2); empty when it is not
+// installed.
+std::string zpPkcs11SystemModule();

@@ -26,8 +26,9 @@ PACKAGES=(
   openssl
   # signing with PKCS#11 tokens: libp11 (its header to build, its library loaded at run time);
   # the signing tests' token (softhsm2, filled by opensc's pkcs11-tool) and pdfsig's certificate
-  # database (certutil, pk12util)
-  libp11-dev libp11-3 softhsm2 opensc libnss3-tools
+  # database (certutil, pk12util); p11-kit's proxy module offers the tokens of every module the
+  # system registers (smart-card drivers, softhsm2)
+  libp11-dev libp11-3 softhsm2 opensc libnss3-tools p11-kit-modules
   # a writer of document information that stands apart from the engine
   libimage-exiftool-perl
   # a checker of the HTML that copying text writes

@@ -52,8 +52,12 @@ std::string sigTempFolder() {
   return GetAppFolder(APP_FOLDER_SIGN_TEMP, folder) ? std::string(folder) : std::string();
 }
 
-// The token module whose keys the list offers beside the certificate files; empty for none.
-std::string tokenModule() { return GetProfileString(kDigitalSigSection, "Pkcs11Module").utf8_string(); }
+// The token module whose keys the list offers beside the certificate files: the one the profile
+// names, else the system's (empty when it has none).
+std::string tokenModule() {
+  const std::string named = GetProfileString(kDigitalSigSection, "Pkcs11Module").utf8_string();
+  return named.empty() ? zpPkcs11SystemModule() : named;
+}
 
 }  // namespace
 

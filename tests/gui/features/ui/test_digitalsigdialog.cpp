@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <string>
 #include <vector>
@@ -232,4 +235,38 @@ TEST_F(SignDialogOnDisplay, SignWithoutACertificateSaysSoAndCancelledPasswordsSt
   dialog->Destroy();
 }
 
-TEST(SignDialog, OnADisplay) { ExpectPassesUnderXvfb(kInner, "SignDialogOnDisplay.*", 2); }
+// With no module named in the profile the system's (p11-kit's proxy) stands for the store: a
+// softhsm2 token it registers is listed and signs with its PIN.
+TEST_F(SignDialogOnDisplay, ATokenOfTheSystemModuleIsListedAndSignsWithItsPin) {
+  SignKit kit;
+  REQUIRE_KIT(kit);
+  if (!kit.token()) GTEST_SKIP() << kit.why;
+  if (zpPkcs11SystemModule().empty() || access("/usr/share/p11-kit/modules/softhsm2.module", R_OK) != 0)
+    GTEST_SKIP() << "p11-kit's proxy module (p11-kit-modules) with softhsm2 registered is needed";
+  setenv("SOFTHSM2_CONF", kit.f("softhsm2.conf").c_str(), 1);
+  SetModalHook([](CDialog& d) {
+    auto* password = dynamic_cast<PasswordDlg*>(&d);
+    if (!password) return int(IDCANCEL);
+    password->GetPasswordEdit()->SetValue("1234");
+    password->TransferDataFromWindow();
+    return int(IDOK);
+  });
+  auto* dialog = new DigitalSigDialog(nullptr);
+  dialog->DoModal();
+  int eve = -1;
+  for (unsigned i = 0; i < dialog->GetCertificateList()->GetCount(); i++)
+    if (dialog->GetCertificateList()->GetString(i) == "Eve Token") eve = int(i);
+  ASSERT_GE(eve, 0) << dialog->GetCertificateList()->GetCount();
+  dialog->GetCertificateList()->SetSelection(eve);
+  dialog->SelectCertificate("");
+  ASSERT_TRUE(dialog->TransferDataFromWindow()) << dvkErrorGetMessage();
+  zpDigitalSig* signer = dialog->GetSigner();
+  ASSERT_NE(signer, nullptr);
+  EXPECT_EQ(signer->status, 0);
+  EXPECT_NE(signer->token, nullptr);
+  zpDigitalSigFree(signer);
+  dialog->Destroy();
+  unsetenv("SOFTHSM2_CONF");
+}
+
+TEST(SignDialog, OnADisplay) { ExpectPassesUnderXvfb(kInner, "SignDialogOnDisplay.*", 3); }
