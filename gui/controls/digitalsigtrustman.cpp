@@ -319,10 +319,12 @@ void CDigitalSigTrustMan::AddFile(const wxString& path) {
       FillList(CurrentTab());
       break;
     case TrustManLists::NOT_PARSED:
-      AfxMessageBox(wxString::Format(text(921, "Could not parse \"%s\" as a trusted certificate"), path), MB_ICONWARNING);
+      AfxMessageBox(wxString::Format(text(921, "Could not parse \"%s\" as a trusted certificate"), path), MB_ICONWARNING,
+                    text(923, "Could not add the certificate"));
       break;
     case TrustManLists::ALREADY_THERE:
-      AfxMessageBox(text(922, "Certificate is already in this trust list!"), MB_ICONWARNING);
+      AfxMessageBox(text(922, "Certificate is already in this trust list!"), MB_ICONWARNING,
+                    text(923, "Could not add the certificate"));
       break;
   }
 }

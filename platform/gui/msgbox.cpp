@@ -50,7 +50,9 @@ void SetMessageBoxHook(MessageBoxHook hook) {
   g_hook = std::move(hook);
 }
 
-int AfxMessageBox(const wxString& text, unsigned type) {
+int AfxMessageBox(const wxString& text, unsigned type) { return AfxMessageBox(text, type, wxString()); }
+
+int AfxMessageBox(const wxString& text, unsigned type, const wxString& caption) {
   MessageBoxHook hook;
   {
     std::lock_guard<std::mutex> hold(g_hookLock);
@@ -63,7 +65,7 @@ int AfxMessageBox(const wxString& text, unsigned type) {
     std::fprintf(stderr, "TaveloPDF: %s\n", static_cast<const char*>(text.utf8_str()));
     return IDCANCEL;
   }
-  wxMessageDialog box(app->GetTopWindow(), text, app->GetAppDisplayName(),
+  wxMessageDialog box(app->GetTopWindow(), text, caption.empty() ? app->GetAppDisplayName() : caption,
                       ButtonStyle(type) | IconStyle(type) | wxCENTRE);
   return Answer(box.ShowModal(), type);
 }

@@ -30,6 +30,8 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 // IDNO. Without a window system (no GUI application, or off the main thread) the text goes to
 // standard error and the answer is IDCANCEL.
 int AfxMessageBox(const wxString& text, unsigned type = MB_OK);
+// The same under a caption of its own (empty: the application's title).
+int AfxMessageBox(const wxString& text, unsigned type, const wxString& caption);
 // The same with the text of string id (LoadString).
 int AfxMessageBox(unsigned idPrompt, unsigned type = MB_OK);
 

@@ -368,7 +368,8 @@ void DigitalSigDialog::AddCertificateFile(const std::string& path) {
   zpDigitalSig* identity = zpDigitalSigPfx(path.c_str(), m_szPasswordUtf8);
   zpSecWipe(password.data(), password.size());
   if (identity->status != 0) {
-    AfxMessageBox(wxString::FromUTF8(dvkErrorGetMessage()), MB_OK | MB_ICONWARNING);
+    AfxMessageBox(wxString::FromUTF8(dvkErrorGetMessage()), MB_OK | MB_ICONWARNING,
+                  text(898, "Signature Loading Error"));
     dvkErrorClear();
     zpDigitalSigFree(identity);
     return;
