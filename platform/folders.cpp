@@ -45,8 +45,8 @@ int homeFolder(std::string& home) {
 }
 
 // $variable/TaveloPDF, else home/fallback/TaveloPDF (XDG base directories), created 0700.
-int xdgFolder(const char* variable, const char* fallback, char* out, size_t size) {
-  std::string base;
+// The XDG base folder the variable names (absolute only), else the home folder's fallback.
+int xdgBase(const char* variable, const char* fallback, std::string& base) {
   const char* env = getenv(variable);
   if (absolute(env)) {
     base = env;
@@ -56,6 +56,12 @@ int xdgFolder(const char* variable, const char* fallback, char* out, size_t size
     base += fallback;
   }
   while (!base.empty() && base.back() == '/') base.pop_back();
+  return 0;
+}
+
+int xdgFolder(const char* variable, const char* fallback, char* out, size_t size) {
+  std::string base;
+  if (int status = xdgBase(variable, fallback, base)) return status;
   std::string folder = base + "/" + kProductFolder;
   int status = platMakeFolders(folder.c_str(), 0700, nullptr, 0);
   if (status) return status;
@@ -67,6 +73,12 @@ int platHomeFolder(char* out, size_t size) {
   std::string home;
   int status = homeFolder(home);
   return status ? status : copyOut(home, out, size);
+}
+
+int platXdgDataHome(char* out, size_t size) {
+  std::string base;
+  int status = xdgBase("XDG_DATA_HOME", "/.local/share", base);
+  return status ? status : copyOut(base, out, size);
 }
 
 int platUserDataFolder(char* out, size_t size) { return xdgFolder("XDG_DATA_HOME", "/.local/share", out, size); }

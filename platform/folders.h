@@ -14,5 +14,7 @@ int platCommonDataFolder(char* out, size_t size);
 int platProgramFolder(char* out, size_t size);
 // The program's data files (fonts, profiles, tables): $TAVELO_DATA_DIR, else the build's data folder.
 int platDataFolder(char* out, size_t size);
+// The desktop's per-user data folder itself, $XDG_DATA_HOME (default ~/.local/share), not created.
+int platXdgDataHome(char* out, size_t size);
 // The user's home folder ($HOME, else the password database).
 int platHomeFolder(char* out, size_t size);

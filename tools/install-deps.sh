@@ -14,8 +14,8 @@ PACKAGES=(
   libcjson-dev rapidjson-dev libminizip-dev libjbig2dec0-dev
   # the spelling dictionaries: the preferences default to British English
   hunspell-en-us hunspell-en-gb
-  # the window
-  libwxgtk3.2-dev
+  # the window; the desktop entry's judge and the desktop's default programs (xdg-mime)
+  libwxgtk3.2-dev desktop-file-utils xdg-utils
   # fonts that stand in for the fonts documents name
   fonts-liberation2 fonts-urw-base35 fonts-noto-cjk
   # independent readers and writers the tests compare with

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "runtime/diag.h"
 #include "runtime/file.h"
@@ -142,6 +144,10 @@ void CUnekCommandLineInfo::ParseOption(const wxString& param) {
 }
 
 void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv) {
+  // The desktop's launchers pass a file and its tail as two arguments (a field code stands alone
+  // there): an argument that begins with "*" after a file argument is that file's tail.
+  std::vector<std::string> args;
+  std::vector<bool> flags;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (!arg) continue;
@@ -152,10 +158,17 @@ void ParseCommandLine(CCommandLineInfo& info, int argc, const char* const* argv)
       size_t nameLength = strcspn(name, "=");
       flag = memchr(name, '/', nameLength) == nullptr && !dvkFileExists(arg);
     }
-    const char* text = flag ? arg + 1 : arg;
-    ichar* wide = utf8toistrAlloc(text);
+    if (!flag && arg[0] == '*' && !args.empty() && !flags.back() && args.back().find('*') == std::string::npos) {
+      args.back() += arg;
+      continue;
+    }
+    args.push_back(flag ? arg + 1 : arg);
+    flags.push_back(flag);
+  }
+  for (size_t i = 0; i < args.size(); ++i) {
+    ichar* wide = utf8toistrAlloc(args[i].c_str());
     if (!wide) continue;
-    info.ParseParam(wide, flag, i == argc - 1);
+    info.ParseParam(wide, flags[i], i + 1 == args.size());
     free(wide);
   }
 }

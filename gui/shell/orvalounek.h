@@ -145,6 +145,8 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
   void StartUpdateCheck();
   void InstallTestHooks();
   void RunTestCommands();
+  // Writes the desktop entry that lists the program for PDF files (at start-up).
+  void InstallDesktopAssociation();
   void WatchTerminateSignal();
   void StopWatchingTerminateSignal();
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,8 @@
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "platform/appfolders.h"
+#include "platform/desktopentry.h"
+#include "platform/folders.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -309,11 +312,27 @@ bool COrvaloUnekApp::InitInstance() {
   ReadRegistrySetting(remove, "Tavelo", GetProductName(), &kRemoveCheckForUpdates, wxString("false"));
   m_bCheckForUpdatesAvailable = remove != "true";
 
+  // 50. The desktop lists the program for PDF files (with its print action); which program is
+  // the default stays the user's choice.
+  InstallDesktopAssociation();
+
   WatchTerminateSignal();
   InstallTestHooks();
   DVKLOG("OUT");
   m_nStartExitCode = 0;
   return true;
+}
+
+void COrvaloUnekApp::InstallDesktopAssociation() {
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (n <= 0) return;
+  exe[n] = 0;
+  char data[APP_PATH_SIZE];
+  const std::string icon = platDataFolder(data, sizeof data) == 0 ? std::string(data) + "/icons/tavelopdf.svg" : "";
+  // As with any start-up step that cannot be done, the program runs on without it.
+  if (int rc = InstallDesktopEntry(exe, GetAppDisplayName().utf8_string(), icon))
+    DVKLOG("The desktop entry was not written: %s", strerror(rc));
 }
 
 void COrvaloUnekApp::WatchTerminateSignal() {

@@ -104,6 +104,21 @@ TEST(CommandLine, FilesAreCollectedWithTheirTails) {
     EXPECT_EQ(info.m_strFileName, a + "*print");
     EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileOpen);
   }
+  {  // the tail as an argument of its own, as a desktop launcher passes it, joins its file
+    CUnekCommandLineInfo info;
+    parse(info, {a, "*print"});
+    ASSERT_EQ(info.m_nFileCount, 1);
+    EXPECT_STREQ(info.GetFile(0), (a + "*print").c_str());
+    EXPECT_EQ(info.m_strFileText, a + "*print");
+    EXPECT_EQ(info.m_strFileName, a + "*print");
+  }
+  {  // a tail with nothing before it, or after a file that has one, is an argument of its own
+    CUnekCommandLineInfo info;
+    parse(info, {"*print", a + "*prdlg", "*print"});
+    ASSERT_EQ(info.m_nFileCount, 1);
+    EXPECT_STREQ(info.GetFile(0), (a + "*prdlg").c_str());
+    EXPECT_EQ(info.m_strFileText, "*print " + a + "*prdlg *print");
+  }
   {  // two files in order, the text holds both with a blank; options between them are text too
     CUnekCommandLineInfo info;
     parse(info, {a, "page=2", b});

@@ -25,6 +25,13 @@ TEST(XdoWindow, KeysTypedOnTheDisplayTurnThePages) {
       << readFile(state) << readFile(log);
   ASSERT_EQ(xdo(state, "key Home").status, 0);
   EXPECT_TRUE(waitForState(state, "s['view']['currentPage'] == 0 and s['view']['scroll'][1] < 10", 60)) << readFile(state);
+  // The start listed the program among the desktop's programs for PDF files, with its icon, and
+  // made it nobody's default.
+  const std::string entry = readFile(user.home + "/.local/share/applications/tavelopdf.desktop");
+  EXPECT_NE(entry.find("MimeType=application/pdf;"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("TaveloPDF %f \"*print\"\n"), std::string::npos) << entry;
+  EXPECT_TRUE(exists(user.home + "/.local/share/icons/hicolor/scalable/apps/tavelopdf.svg"));
+  EXPECT_FALSE(exists(user.home + "/.config/mimeapps.list"));
 }
 
 // A dialog opens in front with the keys in its first field: "2" typed and Enter delete page 2,
