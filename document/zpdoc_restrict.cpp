@@ -18,6 +18,14 @@ ZPObj* entryValue(ZPDict* dict, const char* key) {
   return &entry->value;
 }
 
+// The restrictions as the file has them, for reading: a document without them gets no private
+// dictionary from a question (a save-final write must not find one made while it ran).
+ZPDict* existingRestrictions(ZPDoc* doc) {
+  if (!doc || !zpDocHasPrivateDict(doc)) return nullptr;
+  ZPObj* value = entryValue(zpDocGetPrivateDict(doc), "UserRestrictions");
+  return value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+}
+
 }  // namespace
 
 ZPDict* zpDocGetUserRestrictions(ZPDoc* doc) {
@@ -33,7 +41,7 @@ ZPDict* zpDocGetUserRestrictions(ZPDoc* doc) {
 
 int zpDocGetUserRestriction(ZPDoc* doc, const char* name) {
   if (!doc || !name) return 0;
-  ZPObj* value = entryValue(zpDocGetUserRestrictions(doc), name);
+  ZPObj* value = entryValue(existingRestrictions(doc), name);
   return value && value->kind == ZPOBJ_BOOL && value->payload.i ? 1 : 0;
 }
 
@@ -51,18 +59,18 @@ int zpDocSetUserRestriction(ZPDoc* doc, const char* name, int value) {
 
 int zpDocIsTemplate(ZPDoc* doc) {
   if (!doc) return 0;
-  ZPObj* value = entryValue(zpDocGetUserRestrictions(doc), "Template");
+  ZPObj* value = entryValue(existingRestrictions(doc), "Template");
   return value && value->kind == ZPOBJ_BOOL ? 1 : 0;
 }
 
 void zpDocClearTemplate(ZPDoc* doc) {
   if (!doc) return;
-  if (ZPDict* dict = zpDocGetUserRestrictions(doc)) zpDictRemove(dict, zpNameIntern("Template"));
+  if (ZPDict* dict = existingRestrictions(doc)) zpDictRemove(dict, zpNameIntern("Template"));
 }
 
 int zpDocHasUserRestrictions(ZPDoc* doc) {
   if (!doc) return 0;
-  ZPDict* dict = zpDocGetUserRestrictions(doc);
+  ZPDict* dict = existingRestrictions(doc);
   for (ZPDictEntry* e = dict ? zpDictFirstEntry(dict) : nullptr; e; e = zpDictNextEntry(e)) {
     if (strcmp(e->key, "Template") == 0) continue;
     ZPObj* value = e->value.kind == ZPOBJ_REF ? zpDocGetObj(doc, e->value.payload.ref) : &e->value;

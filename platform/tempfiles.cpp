@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <string>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -14,6 +15,7 @@ namespace {
 struct Registry {
   std::mutex mutex;
   std::vector<std::string> files;
+  std::vector<std::string> folders;  // private folders: their files, then themselves
   pid_t owner = 0;          // the process that created the files; a forked child never deletes them
   std::string fallback;     // a random private folder, used when the fixed names cannot be trusted
 };
@@ -110,6 +112,30 @@ int platTempFileCreate(const char* suffix, char* out, size_t size, int* fdOut) {
   return 0;
 }
 
+int platTempFolderCreate(char* out, size_t size) {
+  if (!out || size == 0) return EINVAL;
+  out[0] = 0;
+  char folder[4096];
+  if (int status = platTempFolder(folder, sizeof folder)) return status;
+  std::string path = std::string(folder) + "/mvtv" + std::to_string(getpid()) + "-XXXXXX";
+  if (path.size() >= size) return ENAMETOOLONG;
+  if (!mkdtemp(path.data())) return errno;
+  Registry& reg = registry();
+  {
+    std::lock_guard<std::mutex> guard(reg.mutex);
+    static std::once_flag atExitOnce;
+    std::call_once(atExitOnce, [] { atexit(cleanupAtExit); });
+    if (reg.owner != getpid()) {
+      reg.files.clear();
+      reg.folders.clear();
+      reg.owner = getpid();
+    }
+    reg.folders.push_back(path);
+  }
+  memcpy(out, path.c_str(), path.size() + 1);
+  return 0;
+}
+
 int platTempFileForget(const char* path) {
   if (!path) return 0;
   Registry& reg = registry();
@@ -123,9 +149,20 @@ int platTempFileForget(const char* path) {
 void platTempFilesCleanup() {
   Registry& reg = registry();
   std::lock_guard<std::mutex> guard(reg.mutex);
-  if (reg.owner == getpid())
+  if (reg.owner == getpid()) {
     for (const std::string& path : reg.files) unlink(path.c_str());
+    for (const std::string& folder : reg.folders) {
+      // Only what the program put there: plain files one level down.
+      if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* entry = readdir(dir))
+          if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) unlinkat(dirfd(dir), entry->d_name, 0);
+        closedir(dir);
+      }
+      rmdir(folder.c_str());
+    }
+  }
   reg.files.clear();
+  reg.folders.clear();
 }
 
 size_t platTempFileCount() {

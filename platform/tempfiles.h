@@ -11,6 +11,10 @@ int platTempFolder(char* out, size_t size);
 // there (close-on-exec); otherwise it is closed. 0, or an errno value (ENAMETOOLONG when out is
 // too small; nothing is left behind).
 int platTempFileCreate(const char* suffix, char* out, size_t size, int* fdOut);
+// Creates a new private folder "mvtv<pid>-XXXXXX" (mode 0700) in the temporary folder, for a file
+// that must keep a name of its own (a mail attachment); at exit the files in it and the folder are
+// deleted. Its path goes to out. 0, or an errno value.
+int platTempFolderCreate(char* out, size_t size);
 // Forgets a registered file (the caller keeps it or has moved it); 1 when it was registered.
 int platTempFileForget(const char* path);
 // Deletes every registered file that still exists; runs at exit as well.

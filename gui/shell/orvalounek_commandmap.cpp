@@ -92,9 +92,7 @@ void COrvaloUnekApp::OnOpenPendingDocument() {
   m_pszDeferredOpenPath.clear();
   if (!path.empty()) OpenDeferredDocument(path);
 }
-void COrvaloUnekApp::OnFileSaveFinal() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveFinal"); }
 void COrvaloUnekApp::OnFileSaveAsPdfa() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsPdfa"); }
-void COrvaloUnekApp::OnAttachToEmail() { ReportCommandNotInVersion("COrvaloUnekApp::OnAttachToEmail"); }
 void COrvaloUnekApp::OnDeleteSelection() { ReportCommandNotInVersion("COrvaloUnekApp::OnDeleteSelection"); }
 void COrvaloUnekApp::OnEditSelectNone() { ReportCommandNotInVersion("COrvaloUnekApp::OnEditSelectNone"); }
 void COrvaloUnekApp::OnInsertObject() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertObject"); }

@@ -89,6 +89,10 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   // written file is then opened in place of the edited document. True when written; otherwise
   // the reason was shown and the document and the file are as they were.
   bool OnSaveDocument(const wxString& path) override;
+  // Writes the current content to path as a normal save would, and nothing else: the document
+  // keeps its own path and modified state (a copy to attach to a message). 0 or the engine's code;
+  // DVK_ERR_CANCEL after telling the user why it could not be made.
+  int SaveCopyTo(const std::string& path);
   // Serialises the editor document to path (the engine's save); 0 or the engine's code.
   static int SaveEditorDocToFile(const char* path, DVKDoc* doc, int templateFlag);
   // After a reload: page count, then the view's page, zoom and tools as they were.

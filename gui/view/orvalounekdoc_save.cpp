@@ -156,6 +156,20 @@ int COrvaloUnekDoc::SaveEditorDocToFile(const char* path, DVKDoc* doc, int templ
   return rc;
 }
 
+int COrvaloUnekDoc::SaveCopyTo(const std::string& path) {
+  DVKDoc* editor = GetEditorDoc();
+  if (!editor || path.empty()) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "COrvaloUnekDoc::SaveCopyTo");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // The copy holds what a save would write: what the tools still hold, and none of the pixels the
+  // user redacted (the reason was shown when they cannot be burnt).
+  if (COrvaloUnekView* view = GetPageView()) view->EndTools(true);
+  if (!burnImageRedactions(dvkDocGetZPDoc(editor))) return DVK_ERR_CANCEL;
+  SetEngineAuthorName();
+  return SaveEditorDocToFile(path.c_str(), editor, 0);
+}
+
 bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
   const std::string path = given.utf8_string();
   const bool otherTarget = m_saveAsTemplate || path != m_path;

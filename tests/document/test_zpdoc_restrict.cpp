@@ -9,10 +9,14 @@ namespace {
 
 using RestrictTest = MemDocTest;
 
-TEST_F(RestrictTest, AskingCreatesAnEmptyDictionaryAndAnswersNo) {
+// A question leaves the document as it is (a save-final write must find no private dictionary
+// made while it ran); the dictionary itself is made when it is asked for.
+TEST_F(RestrictTest, AskingAnswersNoAndLeavesTheDocumentAsItIs) {
   EXPECT_EQ(zpDocHasPrivateDict(m.doc), 0);
   EXPECT_EQ(zpDocGetUserRestriction(m.doc, "LockLeft"), 0);
-  EXPECT_EQ(zpDocHasPrivateDict(m.doc), 1);
+  EXPECT_EQ(zpDocIsTemplate(m.doc), 0);
+  EXPECT_EQ(zpDocHasUserRestrictions(m.doc), 0);
+  EXPECT_EQ(zpDocHasPrivateDict(m.doc), 0);
   ZPDict* dict = zpDocGetUserRestrictions(m.doc);
   ASSERT_NE(dict, nullptr);
   EXPECT_NE(zpDictGetID(dict), 0u);  // indirect

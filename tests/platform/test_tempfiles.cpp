@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include "platform/tempfiles.h"
 #include "testutil.h"
@@ -42,9 +43,17 @@ TEST(TempFiles, CreatedFilesArePrivateUniqueAndCleanedUp) {
     EXPECT_TRUE(S_ISREG(modeOf(path)));
     EXPECT_EQ(modeOf(path) & 0777, 0600u);
   }
+  // A private folder for a file with a name of its own goes with what it holds.
+  char own[512];
+  ASSERT_EQ(platTempFolderCreate(own, sizeof own), 0);
+  EXPECT_EQ(std::string(own).rfind(prefix, 0), 0u) << own;
+  EXPECT_TRUE(S_ISDIR(modeOf(own)));
+  EXPECT_EQ(modeOf(own) & 0777, 0700u);
+  std::ofstream(std::string(own) + "/Report.pdf") << "%PDF-1.4";
   platTempFilesCleanup();
   EXPECT_FALSE(fs::exists(first));
   EXPECT_FALSE(fs::exists(second));
+  EXPECT_FALSE(fs::exists(own));
   EXPECT_EQ(platTempFileCount(), 0u);
 }
 

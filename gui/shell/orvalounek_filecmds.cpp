@@ -1,0 +1,64 @@
+// The application's File commands on the active document that write a file of another kind than
+// a save: a final version without the editor's own data, and a copy handed to the mail program.
+#include <wx/filename.h>
+
+#include <string>
+
+#include "gui/controls/desktopopen.h"
+#include "gui/controls/taskdialog.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounek.h"
+#include "gui/view/activedoc.h"
+#include "gui/view/orvalounekdoc.h"
+#include "pdf/zpsettings.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/strings.h"
+#include "platform/tempfiles.h"
+#include "runtime/diag.h"
+
+namespace {
+
+// The engine's save-final mode for one save, switched off again however the save ends.
+struct SaveFinalMode {
+  SaveFinalMode() { zpSetSaveFinal(1); }
+  ~SaveFinalMode() { zpSetSaveFinal(0); }
+};
+
+}  // namespace
+
+void COrvaloUnekApp::OnFileSaveFinal() {
+  COrvaloUnekDoc* doc = GetActiveDoc();
+  if (!doc) return;
+  ShowSaveFinalTaskDialog(GetMainFrame());
+  SaveFinalMode mode;
+  doc->DoSave(std::string(), true);
+}
+
+void COrvaloUnekApp::OnAttachToEmail() {
+  COrvaloUnekDoc* doc = GetActiveDoc();
+  if (!doc) return;
+  wxString name = wxFileName(wxString::FromUTF8(doc->GetPathName())).GetFullName();
+  if (name.empty()) name = wxString::Format("%s.pdf", LoadStringOr(297, "Untitled"));
+  // The copy keeps the document's name for the recipient, in a folder of its own that nobody else
+  // can read or guess; the mail program reads it after xdg-email has returned, so it stays until
+  // the program ends.
+  char folder[4096];
+  if (int rc = platTempFolderCreate(folder, sizeof folder)) {
+    AfxMessageBox(wxString::Format(LoadStringOr(565, "Failed to write temporary PDF %s to send as EMail: %d"),
+                                   name, rc),
+                  MB_ICONEXCLAMATION);
+    return;
+  }
+  const std::string copy = std::string(folder) + "/" + name.utf8_string();
+  const int rc = doc->SaveCopyTo(copy);
+  if (rc == DVK_ERR_CANCEL) return;
+  if (rc) {
+    AfxMessageBox(wxString::Format(LoadStringOr(565, "Failed to write temporary PDF %s to send as EMail: %d"),
+                                   wxString::FromUTF8(copy), rc),
+                  MB_ICONEXCLAMATION);
+    dvkErrorClear();
+    return;
+  }
+  if (OpenMailWithAttachment(copy, std::string()) != 0)
+    AfxMessageBox("Could not start the desktop's mail program (xdg-email) to attach to email", MB_ICONEXCLAMATION);
+}
