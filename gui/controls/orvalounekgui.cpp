@@ -11,6 +11,7 @@
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
 #include "platform/random.h"
+#include "runtime/version.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/file.h"
@@ -545,9 +546,9 @@ const wxString& GetProductName() {
 }
 
 void GetVersionNumbers(int* major, int* minor, wxString* build) {
-  if (major) *major = 5;
-  if (minor) *minor = 0;
-  if (build) *build = "0";
+  if (major) *major = kProductVersionMajor;
+  if (minor) *minor = kProductVersionMinor;
+  if (build) *build = kProductVersionBuild;
 }
 
 wxString GetBuildTag() {
@@ -557,11 +558,3 @@ wxString GetBuildTag() {
 
 // The edition this build is: a Linux desktop program.
 wxString GetPlatformText() { return "Linux"; }
-
-void ShowAboutBox() {
-  int major = 0, minor = 0;
-  wxString build;
-  GetVersionNumbers(&major, &minor, &build);
-  wxString version = wxString::Format("%d.%d.%s", major, minor, build);
-  AfxMessageBox(GetProductName() + " " + version, MB_OK | MB_ICONINFORMATION);
-}

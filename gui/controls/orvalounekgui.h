@@ -57,4 +57,3 @@ void GetVersionNumbers(int* major, int* minor, wxString* build);
 wxString GetBuildTag();
 wxString GetPlatformText();
 // Shows the product name with its version ("5.0.0").
-void ShowAboutBox();

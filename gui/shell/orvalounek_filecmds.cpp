@@ -1,11 +1,13 @@
 // The application's File commands on the active document that write a file of another kind than
-// a save: a final version without the editor's own data, and a copy handed to the mail program.
+// a save (a final version without the editor's own data, a copy handed to the mail program), and
+// the About box.
 #include <wx/filename.h>
 
 #include <string>
 
 #include "gui/controls/desktopopen.h"
 #include "gui/controls/taskdialog.h"
+#include "gui/dialogs/aboutdialog.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/activedoc.h"
@@ -25,6 +27,12 @@ struct SaveFinalMode {
 };
 
 }  // namespace
+
+void COrvaloUnekApp::OnAppAbout() {
+  CPallexAboutDialog dialog(GetMainFrame(), AboutVersionText());
+  SkipActiveViewPaints(1);
+  if (dialog.DoModal() == IDCANCEL) SkipActiveViewPaints(1);
+}
 
 void COrvaloUnekApp::OnFileSaveFinal() {
   COrvaloUnekDoc* doc = GetActiveDoc();

@@ -10,6 +10,7 @@
 #include "pdf/zpfobject.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
+#include "runtime/version.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "runtime/zpcrypto.h"
@@ -48,7 +49,7 @@ int tvtoolSave(TvArgs& args) {
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
   zpSetAppName("TaveloPDF");
-  zpSetAppVersion("0.1");
+  zpSetAppVersion(kProductVersionText);
   zpSetAppPlatform("Linux");
   ZPDoc* doc = zpDocOpen(in);
   if (!doc) return tvtoolError();

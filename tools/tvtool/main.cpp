@@ -24,6 +24,7 @@
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpxref.h"
+#include "runtime/version.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
 #include "runtime/gstr.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-const char kVersion[] = "0.1";
 
 const char kRangeHelp[] =
     "RANGE is page-range text: page numbers from 1, runs joined by '-' and parts by ',', '#' for\n"
@@ -907,7 +907,7 @@ int commandHelp(int argc, char** argv) {
 }
 
 int commandVersion() {
-  printf("version: %s\nbuild: %s\n", kVersion, TAVELO_BUILD_TYPE);
+  printf("version: %s\nbuild: %s\n", kProductVersionText, TAVELO_BUILD_TYPE);
   return 0;
 }
 
@@ -1234,7 +1234,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (strcmp(name, "--version") == 0) {
-    printf("tvtool %s (%s build)\n", kVersion, TAVELO_BUILD_TYPE);
+    printf("tvtool %s (%s build)\n", kProductVersionText, TAVELO_BUILD_TYPE);
     return 0;
   }
   if (strcmp(name, "help") == 0) return commandHelp(argc, argv);

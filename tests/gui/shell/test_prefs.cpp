@@ -326,12 +326,10 @@ TEST_F(Prefs, UnitsAndProductTexts) {
     shown.emplace_back(t, type);
     return IDOK;
   });
-  ShowAboutBox();
   dvkErrorClear();
   EXPECT_FALSE(ExportToPath("/tmp/out/page.html", GetAppPrefs()));
   EXPECT_EQ(dvkErrorGetCode(), 69);
   SetMessageBoxHook(nullptr);
-  ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0].first, "Corvane PDF 5.0.0");
-  EXPECT_NE(shown[1].first.Find("ExportToPath"), wxNOT_FOUND);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_NE(shown[0].first.Find("ExportToPath"), wxNOT_FOUND);
 }
