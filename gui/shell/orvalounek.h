@@ -95,6 +95,9 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
 
   // A file to show: kept until start-up is done, then opened in a window of its own.
   void OpenDeferredDocument(const wxString& path);
+  // Asks for one existing PDF file; purpose 0 titles the chooser for editing, 1 for comparing.
+  // IDOK with the chosen path in path (which proposes the name on entry), else the answer.
+  int AskPdfFileName(wxString& path, int purpose);
   // Opens a file in a new document window: its document, or null when it did not open (the
   // failure was shown, or the user cancelled).
   COrvaloUnekDoc* OpenDocumentFile(const wxString& path) override;

@@ -2,12 +2,15 @@
 // searched last, after the active view, its document and the main frame.
 #include "gui/controls/commandenabling.h"
 #include "gui/controls/filewindows.h"
+#include "gui/controls/messagebox.h"
+#include "gui/controls/singleinstance.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/strings.h"
+#include "runtime/diag.h"
 
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -83,7 +86,6 @@ void COrvaloUnekApp::OnUpdateFileOpenCompare(CCmdUI* pCmdUI) { UpdateForLoadedDo
 // version does not have yet: each records "not available in this version" and shows it.
 void COrvaloUnekApp::OnExportAs() { ReportCommandNotInVersion("COrvaloUnekApp::OnExportAs"); }
 void COrvaloUnekApp::OnArticles() { ReportCommandNotInVersion("COrvaloUnekApp::OnArticles"); }
-void COrvaloUnekApp::OnFileOpenInWindow() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenInWindow"); }
 void COrvaloUnekApp::OnFileOpenCompare() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenCompare"); }
 // The file a document asked to have opened after its own open ended (a recovered autosave file).
 void COrvaloUnekApp::OnOpenPendingDocument() {
@@ -131,6 +133,34 @@ void COrvaloUnekApp::OnFileOpen() {
   GetChosenPaths(dialog, paths);
   if (!paths.empty()) m_strOpenFolder = wxFileName(paths[0]).GetPath();
   for (const wxString& path : paths) OpenDocumentFile(path);
+}
+
+int COrvaloUnekApp::AskPdfFileName(wxString& path, int purpose) {
+  if (!IsMainLoopRunning()) return IDCANCEL;
+  wxString filter;
+  if (!LoadString(2531, filter)) filter = "PDF files (*.pdf)|*.pdf;*.PDF|All files (*)|*";
+  wxString title;
+  if (purpose == 0) title = LoadStringOr(252, "Select PDF file to edit");
+  else if (purpose == 1) title = LoadStringOr(755, "Select PDF file to compare");
+  wxString activePath;
+  if (CMainFrame* frame = GetMainFrame()) frame->GetDocPath(activePath);
+  CMvFileDialog dialog(true, wxString(), path, wxFD_FILE_MUST_EXIST, filter, GetMainFrame(), title,
+                       OpenDialogFolder(activePath, m_strOpenFolder));
+  const int answer = dialog.DoModal();
+  if (answer != IDOK) return answer;
+  const wxString chosen = GetChosenPath(dialog);
+  if (chosen.empty() || !wxFileExists(chosen)) return IDCANCEL;
+  path = chosen;
+  m_strOpenFolder = wxFileName(chosen).GetPath();
+  return IDOK;
+}
+
+// The file in a program window of its own: another instance of the program, beside this one.
+void COrvaloUnekApp::OnFileOpenInWindow() {
+  wxString path;
+  if (AskPdfFileName(path, 0) != IDOK) return;
+  if (StartNewInstance(path.utf8_string(), 0, 0, 1, 0) != 0) ShowMessageUtf8(dvkErrorGetMessage(), false, true);
+  dvkErrorClear();
 }
 
 // A new document of one blank page from the template, in a window of its own. The New Document

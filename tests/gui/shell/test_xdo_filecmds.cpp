@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <csignal>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -88,6 +89,30 @@ TEST(XdoFileCommands, SaveAsFinalLeavesTheEditorsDataOutAndDrawsAsBefore) {
               0)
         << "page " << page;
   }
+}
+
+// Open in New Window starts the program again with the chosen file, in a process of its own.
+TEST(XdoFileCommands, OpenInNewWindowStartsAnotherProgramWithTheFile) {
+  if (!haveXdotool() || !have("pgrep")) GTEST_SKIP() << "xdotool, xvfb-run, python3 and pgrep are needed";
+  WindowUser user;
+  const std::string first = user.dir.file("first.pdf"), second = user.dir.file("second.pdf");
+  if (!makeWindowTestPdf(user.dir, "pages:1", first) || !makeWindowTestPdf(user.dir, "pages:2", second))
+    GTEST_SKIP() << "reportlab is not installed";
+  Child window = startWindow(user, {first}, {"TAVELO_TEST_VIEW_COMMANDS=3182", "TAVELO_TEST_ANSWERS=file=" + second});
+  const std::string state = user.statePath();
+  const std::string log = user.dir.file("window.log");
+  // "[T]" keeps pgrep from finding its own shell, whose command line holds the pattern.
+  const std::string look = "pgrep -f -- " + q("[T]aveloPDF " + second + " /wtop=");
+  std::string started;
+  for (int i = 0; i < 600 && started.empty(); i++) {
+    started = run(look).out;
+    if (started.empty()) usleep(100000);
+  }
+  ASSERT_FALSE(started.empty()) << readFile(state) << readFile(log);
+  const int pid = std::atoi(started.c_str());
+  EXPECT_NE(std::to_string(pid), stateQuery(state, "s['process']['pid']"));
+  EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
+  kill(pid, SIGKILL);
 }
 
 }  // namespace
