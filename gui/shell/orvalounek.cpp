@@ -1,4 +1,5 @@
 #include "gui/shell/orvalounek.h"
+#include "gui/shell/docmanagerex.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -253,11 +254,12 @@ COrvaloUnekDoc* NewDocumentWithTemplate(wxDocTemplate* docTemplate) {
 
 void COrvaloUnekApp::CreateDocManager() {
   if (m_pDocManager) return;
-  m_pDocManager = std::make_unique<wxDocManager>();
+  m_pDocManager = std::make_unique<CDocManagerEx>();
   m_pDocTemplate = CreateOrvaloDocTemplate(m_pDocManager.get());
 }
 
 COrvaloUnekDoc* COrvaloUnekApp::OpenDocumentFile(const wxString& path) {
+  if (auto* manager = dynamic_cast<CDocManagerEx*>(m_pDocManager.get())) return manager->OpenDocumentFile(path, m_pDocTemplate);
   return OpenDocumentWithTemplate(m_pDocTemplate, path);
 }
 

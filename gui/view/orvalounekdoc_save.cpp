@@ -33,6 +33,7 @@
 #include "gui/dialogs/flightcheckdialog.h"
 #include "gui/dialogs/securitydlg.h"
 #include "gui/view/docprogress.h"
+#include "gui/view/savename.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/resampleoptions.h"
@@ -446,15 +447,13 @@ bool COrvaloUnekDoc::DoSave(const std::string& given, bool /*replace*/) {
   }
   std::string path = given;
   if (path.empty()) {
-    wxFileName proposal(wxString::FromUTF8(m_path));
-    if (proposal.GetName().empty()) proposal.SetName(GetTitle());
-    proposal.SetExt("pdf");
+    const wxFileName proposal(ProposedSaveName(wxString::FromUTF8(m_path), GetTitle(), zpDocHasRedactions(pdf) != 0));
     wxString filter;
     if (!LoadString(2323, filter)) filter = "PDF Document (*.pdf)|*.pdf|";
     if (filter.EndsWith("|")) filter.RemoveLast();
     CMvFileDialog chooser(false, wxString(), proposal.GetFullName(), wxFD_OVERWRITE_PROMPT, filter,
                           wxTheApp ? wxTheApp->GetTopWindow() : nullptr, wxString(), proposal.GetPath());
-    if (chooser.DoModal() == IDOK) path = GetChosenPath(chooser).utf8_string();
+    if (chooser.DoModal() == IDOK) path = WithDefaultExtension(GetChosenPath(chooser), "pdf").utf8_string();
   }
   bool saved = false;
   if (!path.empty()) {

@@ -115,4 +115,24 @@ TEST(XdoFileCommands, OpenInNewWindowStartsAnotherProgramWithTheFile) {
   kill(pid, SIGKILL);
 }
 
+// With "Open in the current tab" a file takes the place of the active document, and a file that
+// is open already only comes forward.
+TEST(XdoFileCommands, OpenInTheCurrentTabReplacesTheActiveDocument) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  WindowUser user;
+  const std::string first = user.dir.file("first.pdf"), second = user.dir.file("second.pdf");
+  if (!makeWindowTestPdf(user.dir, "pages:1", first) || !makeWindowTestPdf(user.dir, "pages:2", second))
+    GTEST_SKIP() << "reportlab is not installed";
+  const std::string config = user.home + "/.config/TaveloPDF";
+  run("mkdir -p " + q(config));
+  writeFile(config + "/Corvane PDF.cfg", "DRAVIK PREFS\nOWNER:PALLEX\nVERSION:100\n\n[PREFS]\nOpenDocInNewTab =1;\n[-- END --]\n");
+  Child window = startWindow(user, {first}, {"TAVELO_TEST_KEYS=Open=" + second + ",Open=" + second + ",Menus"});
+  const std::string state = user.statePath();
+  const std::string log = user.dir.file("window.log");
+  ASSERT_TRUE(waitForState(state, "len(s['keys']) == 3", 120)) << readFile(state) << readFile(log);
+  EXPECT_EQ(stateQuery(state, "[k['windows'] for k in s['keys']]"), "[1, 1, 1]") << readFile(state);
+  EXPECT_EQ(stateQuery(state, "s['document']['path'].endswith('second.pdf')"), "True") << readFile(state);
+  EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
+}
+
 }  // namespace
