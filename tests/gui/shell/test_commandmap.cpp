@@ -152,8 +152,8 @@ TEST(CommandMap, CommandsOfLaterSubsystemsReportNotAvailable) {
     unsigned id;
     const char* name;
   } cases[] = {
-      {ID_FILE_SAVEFINAL, "COrvaloUnekApp::OnFileSaveFinal"},
-      {ID_APP_ABOUT, "COrvaloUnekApp::OnAppAbout"},
+      {ID_FILE_SAVEASPDFA, "COrvaloUnekApp::OnFileSaveAsPdfa"},
+      {ID_FILE_OPENCOMPARE, "COrvaloUnekApp::OnFileOpenCompare"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
