@@ -28,6 +28,21 @@ Registry& registry() {
 
 void cleanupAtExit() { platTempFilesCleanup(); }
 
+// Registers path for deletion at exit in list (files or folders).
+void remember(std::vector<std::string> Registry::*list, const std::string& path) {
+  Registry& reg = registry();
+  std::lock_guard<std::mutex> guard(reg.mutex);
+  static std::once_flag atExitOnce;
+  std::call_once(atExitOnce, [] { atexit(cleanupAtExit); });
+  if (reg.owner != getpid()) {
+    // What was registered before a fork belongs to the parent.
+    reg.files.clear();
+    reg.folders.clear();
+    reg.owner = getpid();
+  }
+  (reg.*list).push_back(path);
+}
+
 // Creates the folder 0700 when missing and accepts it only when it is a real folder (not a link)
 // owned by us; a folder of ours that others could read is closed to them.
 bool ensurePrivateFolder(const std::string& path) {
@@ -92,18 +107,7 @@ int platTempFileCreate(const char* suffix, char* out, size_t size, int* fdOut) {
   int fd = mkostemps(path.data(), static_cast<int>(suffixText.size()), O_CLOEXEC);
   if (fd < 0) return errno;
 
-  Registry& reg = registry();
-  {
-    std::lock_guard<std::mutex> guard(reg.mutex);
-    static std::once_flag atExitOnce;
-    std::call_once(atExitOnce, [] { atexit(cleanupAtExit); });
-    if (reg.owner != getpid()) {
-      // Files registered before a fork belong to the parent.
-      reg.files.clear();
-      reg.owner = getpid();
-    }
-    reg.files.push_back(path);
-  }
+  remember(&Registry::files, path);
   memcpy(out, path.c_str(), path.size() + 1);
   if (fdOut)
     *fdOut = fd;
@@ -120,18 +124,7 @@ int platTempFolderCreate(char* out, size_t size) {
   std::string path = std::string(folder) + "/mvtv" + std::to_string(getpid()) + "-XXXXXX";
   if (path.size() >= size) return ENAMETOOLONG;
   if (!mkdtemp(path.data())) return errno;
-  Registry& reg = registry();
-  {
-    std::lock_guard<std::mutex> guard(reg.mutex);
-    static std::once_flag atExitOnce;
-    std::call_once(atExitOnce, [] { atexit(cleanupAtExit); });
-    if (reg.owner != getpid()) {
-      reg.files.clear();
-      reg.folders.clear();
-      reg.owner = getpid();
-    }
-    reg.folders.push_back(path);
-  }
+  remember(&Registry::folders, path);
   memcpy(out, path.c_str(), path.size() + 1);
   return 0;
 }

@@ -58,6 +58,14 @@ struct SignRun {
     state = user.statePath();
   }
   std::string log() const { return readFile(user.dir.file("window.log")); }
+  // A field dragged out with the signature tool and signed in the dialog: the point the drag began
+  // at, empty when the page was not ready or the document did not change.
+  std::string dragField() {
+    if (!waitForState(state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 30", 90)) return "";
+    const std::string at = screenPointOnPage(state, 0, 0.3, 0.6);
+    if (at.empty() || xdo(state, dragSteps(at, 180, 60)).status != 0) return "";
+    return waitForState(state, "s['document']['modified']", 60) ? at : "";
+  }
 };
 
 TEST(XdoSign, TheSignatureToolsFieldIsSignedWithTheDialogsCertificateWhenSaved) {
@@ -70,12 +78,8 @@ TEST(XdoSign, TheSignatureToolsFieldIsSignedWithTheDialogsCertificateWhenSaved) 
   ASSERT_TRUE(makeIdentity(dir));
   SignRun signing(page, dir.file("ann.p12"), "ok;password=secret");
   const std::string& state = signing.state;
-  ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 30", 90))
-      << readFile(state) << signing.log();
-  const std::string at = screenPointOnPage(state, 0, 0.3, 0.6);
-  ASSERT_FALSE(at.empty());
-  ASSERT_EQ(xdo(state, dragSteps(at, 180, 60)).status, 0);
-  ASSERT_TRUE(waitForState(state, "s['document']['modified']", 60)) << readFile(state) << signing.log();
+  const std::string at = signing.dragField();
+  ASSERT_FALSE(at.empty()) << readFile(state) << signing.log();
   // The password dialog that Sign opens is answered before Sign itself is recorded.
   EXPECT_EQ(stateQuery(state, "[(d['title'], d['answer']) for d in s['dialogs']]"),
             "[('Password', 'password'), ('Sign Document', 'ok')]");
@@ -111,12 +115,8 @@ TEST(XdoSign, AnAppearanceTemplateIsFilledAndTheFieldSigned) {
   ASSERT_TRUE(makeIdentity(dir));
   SignRun signing(page, dir.file("ann.p12"), "ok;password=secret", true);
   const std::string& state = signing.state;
-  ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 30", 90))
-      << readFile(state) << signing.log();
-  const std::string at = screenPointOnPage(state, 0, 0.3, 0.6);
-  ASSERT_FALSE(at.empty());
-  ASSERT_EQ(xdo(state, dragSteps(at, 180, 60)).status, 0);
-  ASSERT_TRUE(waitForState(state, "s['document']['modified']", 60)) << readFile(state) << signing.log();
+  const std::string at = signing.dragField();
+  ASSERT_FALSE(at.empty()) << readFile(state) << signing.log();
   ASSERT_TRUE(saveWithCtrlS(state, offsetPoint(at, 0, -150))) << readFile(state) << signing.log();
   EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
   signing.window.reset();
