@@ -32,23 +32,34 @@ bool zToA(const FontFamilyEntry& a, const FontFamilyEntry& b) {
 
 }  // namespace
 
-std::vector<FontFace> ReadFontFaces(ZPFontListEntry* list, int32_t count) {
-  std::vector<FontFace> faces;
-  for (int32_t i = 0; list && i < count; i++) {
-    FontFace face;
-    if (char* family = zpFontListGetFamilyName(list, i)) {
+FontFace FontFaceAt(ZPFontListEntry* list, int32_t n) {
+  FontFace face;
+  ZPFontListEntry* entry = zpFontListGetEntry(list, n);
+  if (!entry) return face;
+  // An installed font names its family and style in its naming table; a document's font only in
+  // its name, which the engine takes apart.
+  if (entry->family && *entry->family) {
+    face.family = entry->family;
+    face.style = entry->style ? entry->style : "";
+  } else {
+    if (char* family = zpFontListGetFamilyName(list, n)) {
       face.family = family;
       free(family);
     }
-    const char* style = zpFontListGetSubFamilyName(list, i, face.family.c_str());
+    const char* style = zpFontListGetSubFamilyName(list, n, face.family.c_str());
     face.style = style ? style : "";
-    char tidied[ZPFONTNAME_SIZE] = "";
-    const char* display = zpFontListGetDisplayName(list, i);
-    zpFontNameTidy(nullptr, tidied, display ? display : "", nullptr, 0);
-    face.displayName = tidied;
-    faces.push_back(std::move(face));
   }
+  char tidied[ZPFONTNAME_SIZE] = "";
+  const char* display = zpFontListGetDisplayName(list, n);
+  zpFontNameTidy(nullptr, tidied, display ? display : "", nullptr, 0);
+  face.displayName = tidied;
   dvkErrorClear();
+  return face;
+}
+
+std::vector<FontFace> ReadFontFaces(ZPFontListEntry* list, int32_t count) {
+  std::vector<FontFace> faces;
+  for (int32_t i = 0; list && i < count; i++) faces.push_back(FontFaceAt(list, i));
   return faces;
 }
 

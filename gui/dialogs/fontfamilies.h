@@ -44,6 +44,9 @@ struct FontRow {
 // The separator row's text: twenty hyphens.
 extern const char kFontSeparatorText[];
 
+// Font n of a list: an installed font's family and style from its naming table, a document font's
+// from its name.
+FontFace FontFaceAt(ZPFontListEntry* list, int32_t n);
 // The faces of a font list in list order (the tidied display name through the engine).
 std::vector<FontFace> ReadFontFaces(ZPFontListEntry* list, int32_t count);
 
