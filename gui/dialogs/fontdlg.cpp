@@ -275,10 +275,14 @@ const FontFamilyEntry* FontDlg::FamilyAt(long row) const {
   return r.family >= 0 && size_t(r.family) < array.size() ? &array[size_t(r.family)] : nullptr;
 }
 
-int FontDlg::ExamplesShown() const {
-  int n = 0;
-  for (bool shown : m_imageShown) n += shown;
-  return n;
+size_t FontDlg::ImageSlotOf(const FontFamilyEntry& family) const {
+  return family.kind == FONT_KIND_DOCUMENT ? size_t(family.index) : size_t(family.index) + m_docFamilies.size() + 1;
+}
+
+bool FontDlg::ExampleShownAt(long row) const {
+  const FontFamilyEntry* family = FamilyAt(row);
+  const size_t slot = family ? ImageSlotOf(*family) : m_imageShown.size();
+  return slot < m_imageShown.size() && m_imageShown[slot];
 }
 
 void FontDlg::SelectCurrentFont() {
@@ -370,8 +374,7 @@ int32_t FontDlg::InstalledIndexOf(const FontVariationEntry& variation) const {
 void FontDlg::LoadExample(long row) {
   const FontFamilyEntry* family = FamilyAt(row);
   if (!family || family->variations.empty()) return;
-  const size_t slot = family->kind == FONT_KIND_DOCUMENT ? size_t(family->index)
-                                                          : size_t(family->index) + m_docFamilies.size() + 1;
+  const size_t slot = ImageSlotOf(*family);
   if (slot >= m_imageShown.size() || m_imageShown[slot]) return;
   const FontVariationEntry& first = family->variations[0];
   const std::string path = FontCachePath(m_exampleFolder, family->family, first.style);

@@ -62,7 +62,8 @@ class FontDlg : public CBCGPDialogStyled {
   wxStaticText* GetWarning() const { return m_pWarning; }
   wxStaticBitmap* GetPreview() const { return m_pPreview; }
   wxButton* GetUseButton() const { return m_pUse; }
-  int ExamplesShown() const;
+  // Whether the row shows its example picture (not the blank placeholder).
+  bool ExampleShownAt(long row) const;
   ZPFont* GetChosenFont() const { return m_pChosen; }
 
  private:
@@ -76,6 +77,7 @@ class FontDlg : public CBCGPDialogStyled {
   void ApplySelectedFont();
   void FreeFamilies();
   const FontFamilyEntry* FamilyAt(long row) const;
+  size_t ImageSlotOf(const FontFamilyEntry& family) const;
   // The installed entry of a document family's variation (its display name), or -1.
   int32_t InstalledIndexOf(const FontVariationEntry& variation) const;
   // Draws a picture of installed font `index` into path; true when it exists afterwards.
