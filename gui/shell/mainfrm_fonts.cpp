@@ -8,6 +8,7 @@
 #include "gui/dialogs/fontdlg.h"
 #include "gui/shell/fontexamples.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounek.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
 #include "platform/appfolders.h"
@@ -44,6 +45,9 @@ void CMainFrame::OnFonts() {
 }
 
 void CMainFrame::StartFontExamples() {
+  // The examples are the program's: a frame that tests make on the toolkit's own application object
+  // draws none (its folders are the test's, and the worker's files would be counted as the test's).
+  if (!GetApp()) return;
   if (!m_pFontExamples) m_pFontExamples = std::make_unique<FontExampleWorker>();
   if (m_pFontExamples->IsDone() || m_pFontExamples->IsRunning() || !IsShown()) return;
   FontExampleJob job;
