@@ -189,7 +189,9 @@ FontMatch FindCurrentFont(const std::vector<FontRow>& rows, const std::vector<Fo
   for (size_t r = 0; r < rows.size(); r++) {
     if (rows[r].kind == 0) continue;
     const FontFamilyEntry& f = (rows[r].kind == FONT_KIND_DOCUMENT ? doc : sys)[size_t(rows[r].family)];
-    if (tidiedName.find(f.family) == std::string::npos) continue;
+    // A tidied name drops the blanks that an installed family's name has.
+    if (tidiedName.find(f.family) == std::string::npos && tidiedName.find(CompactStyle(f.family)) == std::string::npos)
+      continue;
     for (size_t v = 0; v < f.variations.size(); v++)
       if (f.variations[v].displayName == tidiedName) return {static_cast<int32_t>(r), static_cast<int32_t>(v)};
   }

@@ -3,6 +3,9 @@
 
 #include <cstdlib>
 
+#include "document/zpdocapi.h"
+#include "edit/zpselect.h"
+#include "edit/zpselect_common.h"
 #include "edit/zptlselect_attribs.h"
 #include "fonts/zpfont.h"
 #include "gui/dialogs/fontdlg.h"
@@ -35,6 +38,10 @@ void CMainFrame::OnFonts() {
       zpFontGetName(font, name, sizeof name);
       fontName = strdup(name);
     }
+  } else if (view && view->GetPdfDoc() && view->IsObjectOrRotateMode(view->GetMouseMode())) {
+    // The Object tool's picked text blocks: their common font (the preview keeps the standard sample).
+    ZPSelect* picked = zpDocGetSelect(view->GetPdfDoc());
+    if (picked && zpSelectCount(picked) > 0) fontName = zpSelectGetCommonFontName(picked, view->GetCurPageNum());
   }
   dvkErrorClear();
   FontDlg* dialog = GetFontDlg();

@@ -119,9 +119,22 @@ TEST_F(FontDlgWindow, ShowsTheWorkersExamplesAndUseFontLoadsTheChosenFont) {
   if (TextFontBox* box = FindTextFontBox(world->frame)) {
     EXPECT_NE(box->GetValue().utf8_string().find("Liberation"), std::string::npos) << box->GetValue();
   }
-  // Cancel gives no font.
-  world->dialog = [](CDialog&) { return int(IDCANCEL); };
+  // The selection's font is the row and variation chosen when the browser opens; Cancel gives no
+  // font.
+  dialog->SetSelectionInfo(nullptr, "LiberationSans-Bold");
   dialog->ReloadFontLists(file.view);
+  world->dialog = [](CDialog& shown) {
+    auto* d = dynamic_cast<FontDlg*>(&shown);
+    if (!d) return int(IDCANCEL);
+    wxListCtrl* families = d->GetFamilyList();
+    const long row = families->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    EXPECT_EQ(row >= 0 ? families->GetItemText(row, 1) : wxString(), "Liberation Sans");
+    wxListCtrl* variations = d->GetVariationList();
+    const long item = variations->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    EXPECT_EQ(item >= 0 ? variations->GetItemText(item) : wxString(), "Bold");
+    EXPECT_TRUE(d->ExampleShownAt(row));
+    return int(IDCANCEL);
+  };
   EXPECT_EQ(dialog->DoModal(), IDCANCEL);
 }
 

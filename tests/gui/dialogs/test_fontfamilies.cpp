@@ -129,6 +129,13 @@ TEST(FontFamilies, TheSelectionsFontIsFoundByItsDisplayName) {
   const FontMatch bold = FindCurrentFont(rows, {}, sys, "Arial,Bold", "No Common Font");
   ASSERT_EQ(bold.row, 0);
   EXPECT_EQ(sys[size_t(rows[0].family)].variations[size_t(bold.variation)].style, "Bold");
+  // An installed family's name has blanks that the tidied names drop.
+  const auto liberation =
+      LoadFamilies(faces({{"Liberation Sans", "Regular", "LiberationSans"}, {"Liberation Sans", "Bold", "LiberationSans,Bold"}}),
+                   FONT_KIND_SYSTEM);
+  const FontMatch found = FindCurrentFont(FamilyRows({}, liberation, {}), {}, liberation, "LiberationSans,Bold", "No Common Font");
+  ASSERT_EQ(found.row, 0);
+  EXPECT_EQ(liberation[0].variations[size_t(found.variation)].style, "Bold");
   for (const char* none : {"No Common Font", "", "Helvetica", "Arial,Black"}) {
     const FontMatch m = FindCurrentFont(rows, {}, sys, none, "No Common Font");
     EXPECT_EQ(m.row, -1) << none;
