@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "gui/annots/colourbuttons.h"
 #include "gui/controls/cmdroute.h"
 #include "gui/controls/singleinstance.h"
+#include "gui/shell/fontexamples.h"
 #include "gui/shell/framebars.h"
 #include "gui/shell/presetstack.h"
 #include "gui/view/signatureimages.h"
@@ -31,6 +33,7 @@ class CFindRepDialog;  // the find bar (gui/text/findrepdialog.h)
 class CFindRepAnnotDlg;     // find in comments (gui/text/findrepannots.h)
 class CFindRepBookmarkDlg;  // find in bookmarks
 class CMainStatusBar;
+class FontDlg;             // the font browser (gui/dialogs/fontdlg.h)
 class wxAuiToolBar;
 class wxComboBox;
 class wxMenu;
@@ -356,7 +359,16 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // permission message instead.
   void RunFindRepColours(const ColourValue* newColour, const ColourValue* oldColour, bool keepSpace, bool lineMode);
 
+  // The font browser (made on first use, a child of the frame) and the font-example worker, started
+  // once a run when a document is opened and the frame shows (gui/shell/mainfrm_fonts.cpp).
+  FontDlg* GetFontDlg();
+  void StartFontExamples();
+
  private:
+  FontDlg* m_pFontDlg = nullptr;
+  std::unique_ptr<FontExampleWorker> m_pFontExamples;
+  bool m_bFontListWait = false;  // the worker is reading the installed fonts: the wait cursor is on
+
   bool OnCreate();
   bool CreateToolBar(const char* name);
   bool CreatePanes();

@@ -4,7 +4,6 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 
-void CMainFrame::OnFonts() { ReportCommandNotInVersion("CMainFrame::OnFonts"); }
 void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame::OnToggleLockedObjects"); }
 void CMainFrame::OnToggleOutlines() { ReportCommandNotInVersion("CMainFrame::OnToggleOutlines"); }
 void CMainFrame::OnStartOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnStartOCRCorrection"); }

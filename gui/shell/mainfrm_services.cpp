@@ -122,6 +122,8 @@ wxWindow* CMainFrame::NewDocumentWindow(COrvaloUnekView* view, const wxString& t
     return nullptr;
   }
   window->SetActiveViewNow(view);
+  // The first document shown starts the font examples (once a run).
+  StartFontExamples();
   return window;
 }
 

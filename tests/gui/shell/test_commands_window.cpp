@@ -99,11 +99,11 @@ void RunInner() {
   // sees the command's name from the menu and no code.
   dvkErrorClear();
   shown.clear();
-  EXPECT_TRUE(frame->OnCmdMsg(ID_FONTS, CN_COMMAND, nullptr));
+  EXPECT_TRUE(frame->OnCmdMsg(IDM_WP_VIEW_BOOK, CN_COMMAND, nullptr));
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_NE(std::string(dvkErrorGetMessage()).find("CMainFrame::OnFonts"), std::string::npos);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("CMainFrame::OnBookLayout"), std::string::npos);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].find("Fonts"), wxString::npos) << shown[0];
+  EXPECT_NE(shown[0].find("Book Layout"), wxString::npos) << shown[0];
   EXPECT_EQ(shown[0].find("::"), wxString::npos) << shown[0];
   EXPECT_EQ(shown[0].find("..."), wxString::npos) << shown[0];
   dvkErrorClear();
