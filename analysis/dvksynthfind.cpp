@@ -164,7 +164,7 @@ int dvkSynthBookmarkFind(DVKPage* page) {
   return 0;
 }
 
-int32_t dvkDocFindSynthBookmarks(DVKDoc* doc, DVKProgress* progress) {
+int32_t dvkDocFindSynthBookmarks(DVKDoc* doc, int32_t firstPage, DVKProgress* progress) {
   if (!doc) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkDocFindSynthBookmarks");
     return -DVK_ERR_INVALID_ARG;
@@ -172,21 +172,34 @@ int32_t dvkDocFindSynthBookmarks(DVKDoc* doc, DVKProgress* progress) {
   dvkSynthBookmarkListFree(doc);
   const int32_t count = static_cast<int32_t>(doc->pageCount);
   if (count <= 0) return 0;
+  firstPage = std::clamp<int32_t>(firstPage, 0, count - 1);
   const float step = 50.0f / static_cast<float>(count);
-  if (int rc = dvkDocAnalysePages(doc, 0, count - 1, progress, step)) return -rc;
-  for (int32_t n = 0; n < count; n++) {
-    if (progress) dvkProgressMessage(progress, 1, zpGStrTr("Finding bookmarks on page %d..."), n + 1);
-    if (dvkProgressCancelled(progress)) {
-      DVKERR(DVK_ERR_CANCEL, "%s", "dvkDocFindSynthBookmarks");
-      return -DVK_ERR_CANCEL;
+  if (int rc = dvkDocAnalysePages(doc, 0, count - 1, progress, step)) {
+    if (rc == DVK_ERR_CANCEL) {
+      dvkErrorClear();
+      return 0;
     }
+    return -rc;
+  }
+  const float pageStep = 50.0f / static_cast<float>(count - firstPage);
+  for (int32_t n = firstPage; n < count; n++) {
+    if (progress) dvkProgressMessage(progress, 1, zpGStrTr("Creating bookmarks for page %d..."), n + 1);
+    if (dvkProgressCancelled(progress)) break;
     DVKPage* page = dvkDocGetPage(doc, n);
     if (!page) return -dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     int rc = dvkPageAnalyse(page);
     if (!rc) rc = dvkSynthBookmarkFind(page);
     dvkPageFree(page);
+    if (rc == DVK_ERR_CANCEL) break;
     if (rc) return -rc;
-    if (progress) dvkProgressStep(progress, step);
+    if (progress) dvkProgressStep(progress, pageStep);
   }
+  dvkErrorClear();
   return dvkSynthBookmarkCount(doc);
+}
+
+int dvkDocInsertAutoBookmarks(DVKDoc* doc, int32_t firstPage, DVKProgress* progress) {
+  const int32_t found = dvkDocFindSynthBookmarks(doc, firstPage, progress);
+  if (found < 0) return -found;
+  return dvkSynthBookmarkToOutlines(doc);
 }

@@ -22,6 +22,10 @@ int dvkSynthBookmarkFind(DVKPage* page);
 // One entry for the paragraph at level (nothing for fewer than 3 characters). 0 or the error.
 int dvkSynthBookmarkAdd(DVKPage* page, DVKLine* para, int32_t level);
 // The document's list made anew: the font statistics of every page, then the headings of each page
-// in turn, with progress and cancel through progress (may be NULL). The number of entries found,
-// or a negative error code (the list then holds what was found before the failure).
-int32_t dvkDocFindSynthBookmarks(DVKDoc* doc, DVKProgress* progress);
+// from firstPage (0-based) to the last in turn, with "Creating bookmarks for page %d..." and the
+// percentage through progress (may be NULL). A cancel ends the search early without an error. The
+// number of entries found, or a negative error code (the list then holds what was found before).
+int32_t dvkDocFindSynthBookmarks(DVKDoc* doc, int32_t firstPage, DVKProgress* progress);
+// The automatic bookmarks: dvkDocFindSynthBookmarks, then the entries become the document's outline
+// (dvkSynthBookmarkToOutlines; an empty list leaves the outline as it was). 0 or the error.
+int dvkDocInsertAutoBookmarks(DVKDoc* doc, int32_t firstPage, DVKProgress* progress);
