@@ -8,9 +8,15 @@
 #include <vector>
 
 #include <wx/aui/framemanager.h>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
 
+#include "annots/dvksynthbookmark.h"
 #include "annots/zpbookmarks.h"
 #include "gui/features/ui/bookmrkview.h"
+#include "gui/features/ui/featurepanes.h"
+#include "gui/features/ui/fontfilterdlg.h"
 #include "gui/gui_testutil.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
@@ -19,6 +25,7 @@
 #include "gui/view/orvalounekview_public.h"
 #include "pdf_bytes_testutil.h"
 #include "platform/gui/dialog.h"
+#include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 
@@ -264,4 +271,70 @@ TEST_F(BookmarksWindow, TheViewCommandShowsAndHidesThePaneAndHidingGivesThePageT
   }
 }
 
+
+// Two pages: a 24-point heading over ten lines of 10-point body text on each, the second page with
+// a second, 16-point heading; no outline.
+std::string headingsWithoutOutline() {
+  auto page = [](const std::vector<std::pair<int, std::string>>& headings) {
+    std::string content = "BT /F1 10 Tf ";
+    int y = 740;
+    for (const auto& [size, text] : headings) {
+      content += "/F1 " + std::to_string(size) + " Tf 1 0 0 1 72 " + std::to_string(y) + " Tm (" + text + ") Tj ";
+      y -= 40;
+      content += "/F1 10 Tf ";
+      for (int line = 0; line < 10; line++, y -= 14)
+        content += "1 0 0 1 72 " + std::to_string(y) +
+                   " Tm (Body text of the page goes on in the body font for a whole line here.) Tj ";
+      y -= 20;
+    }
+    return content + "ET";
+  };
+  const std::string one = page({{24, "Gardens in Spring"}});
+  const std::string two = page({{24, "Soil and Water"}, {16, "Testing the Soil"}});
+  const std::string font = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R " + font + " >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R " + font + " >>",
+                  "<< /Length " + std::to_string(one.size()) + " >>\nstream\n" + one + "\nendstream",
+                  "<< /Length " + std::to_string(two.size()) + " >>\nstream\n" + two + "\nendstream"});
+}
+
+// The pane's tool bar: its commands wait for a document (Delete Bookmark for a selection too); the
+// font filters open on "All fonts" and, with no font at the caret, cannot add one, and their OK
+// leaves the document without filters.
+TEST_F(BookmarksWindow, ThePaneCommandsWaitForADocumentAndTheFontFiltersStartWithAllFonts) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  wxWindow* pane = world->frame->FindPaneWindow("Bookmarks");
+  ASSERT_NE(pane, nullptr);
+  for (int command : {3424, 4650, int(ID_AUTO_BOOKMARKS), int(ID_FIND_REP_BOOKMARKS)})
+    EXPECT_FALSE(BookmarksPaneCommandEnabled(pane, command)) << command << " without a document";
+  const std::string path = dir.file("headings.pdf");
+  writeFile(path, headingsWithoutOutline());
+  doctest::OpenedFile file(path, true);
+  ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekBookMrkView* t = tree();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(shown(t), "");
+  for (int command : {3424, 4650, int(ID_AUTO_BOOKMARKS), int(ID_FIND_REP_BOOKMARKS)})
+    EXPECT_TRUE(BookmarksPaneCommandEnabled(pane, command)) << command;
+  EXPECT_FALSE(BookmarksPaneCommandEnabled(pane, 3425)) << "nothing selected";
+
+  bool opened = false;
+  SetModalHook([&opened](CDialog& dialog) {
+    auto* filters = dynamic_cast<CFontFilter*>(&dialog);
+    if (!filters) return int(wxID_CANCEL);
+    opened = true;
+    EXPECT_EQ(filters->GetList()->GetItemCount(), 1);
+    EXPECT_EQ(filters->GetList()->GetItemText(0).utf8_string(), FontFilterAllFontsText());
+    EXPECT_EQ(filters->GetCurrentLabel()->GetLabel().utf8_string(), FontFilterNoneText());
+    EXPECT_FALSE(filters->GetAddButton()->IsEnabled());
+    EXPECT_FALSE(filters->GetDeleteButton()->IsEnabled());
+    filters->OnOK();
+    return int(wxID_OK);
+  });
+  BookmarksPaneFontFilters(pane);
+  SetModalHook(nullptr);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(dvkDocGetBookmarkFonts(file.doc->GetEditorDoc()), nullptr);
+}
 }  // namespace
