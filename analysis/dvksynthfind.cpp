@@ -198,7 +198,7 @@ int32_t dvkDocFindSynthBookmarks(DVKDoc* doc, int32_t firstPage, DVKProgress* pr
   return dvkSynthBookmarkCount(doc);
 }
 
-int dvkDocInsertAutoBookmarks(DVKDoc* doc, int32_t firstPage, DVKProgress* progress) {
+int dvkDocBuildAutoBookmarks(DVKDoc* doc, int32_t firstPage, DVKProgress* progress) {
   const int32_t found = dvkDocFindSynthBookmarks(doc, firstPage, progress);
   if (found < 0) return -found;
   return dvkSynthBookmarkToOutlines(doc);

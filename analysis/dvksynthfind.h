@@ -28,4 +28,4 @@ int dvkSynthBookmarkAdd(DVKPage* page, DVKLine* para, int32_t level);
 int32_t dvkDocFindSynthBookmarks(DVKDoc* doc, int32_t firstPage, DVKProgress* progress);
 // The automatic bookmarks: dvkDocFindSynthBookmarks, then the entries become the document's outline
 // (dvkSynthBookmarkToOutlines; an empty list leaves the outline as it was). 0 or the error.
-int dvkDocInsertAutoBookmarks(DVKDoc* doc, int32_t firstPage, DVKProgress* progress);
+int dvkDocBuildAutoBookmarks(DVKDoc* doc, int32_t firstPage, DVKProgress* progress);

@@ -145,7 +145,7 @@ void COrvaloUnekApp::OnInsertAutoBookmarks() {
     if (!LoadString(2359, caption)) caption = "Creating Bookmarks";
     DocProgressScope progress(view->GetCanvas(), GetDocRunway(), caption);
     rc = progress.Error();
-    if (!rc) rc = dvkDocInsertAutoBookmarks(editor, view->GetCurPageNum(), runwayGetProgress(GetDocRunway()));
+    if (!rc) rc = dvkDocBuildAutoBookmarks(editor, view->GetCurPageNum(), runwayGetProgress(GetDocRunway()));
   }
   if (rc) {
     wxString text;

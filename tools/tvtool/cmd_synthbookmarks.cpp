@@ -21,7 +21,7 @@ int tvtoolSynthBookmarks(TvArgs& args) {
     DVKDoc* editor = runway ? dvkDocCreateFromZPDoc(runway, doc, 0) : nullptr;
     int rc = editor ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (!rc && args.value("font")) rc = dvkDocAddBookmarkFontName(editor, args.value("font"), 0);
-    if (!rc) rc = dvkDocInsertAutoBookmarks(editor, 0, nullptr);
+    if (!rc) rc = dvkDocBuildAutoBookmarks(editor, 0, nullptr);
     if (!rc) {
       int32_t written = 0;
       for (DVKSynthBookmark* e = editor->synthBookmarks; e; e = e->next) {

@@ -18,6 +18,7 @@
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/fontfilterdlg.h"
 #include "gui/gui_testutil.h"
+#include "gui/headings_testfile.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
@@ -25,7 +26,6 @@
 #include "gui/view/orvalounekview_public.h"
 #include "pdf_bytes_testutil.h"
 #include "platform/gui/dialog.h"
-#include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 
@@ -271,33 +271,6 @@ TEST_F(BookmarksWindow, TheViewCommandShowsAndHidesThePaneAndHidingGivesThePageT
   }
 }
 
-
-// Two pages: a 24-point heading over ten lines of 10-point body text on each, the second page with
-// a second, 16-point heading; no outline.
-std::string headingsWithoutOutline() {
-  auto page = [](const std::vector<std::pair<int, std::string>>& headings) {
-    std::string content = "BT /F1 10 Tf ";
-    int y = 740;
-    for (const auto& [size, text] : headings) {
-      content += "/F1 " + std::to_string(size) + " Tf 1 0 0 1 72 " + std::to_string(y) + " Tm (" + text + ") Tj ";
-      y -= 40;
-      content += "/F1 10 Tf ";
-      for (int line = 0; line < 10; line++, y -= 14)
-        content += "1 0 0 1 72 " + std::to_string(y) +
-                   " Tm (Body text of the page goes on in the body font for a whole line here.) Tj ";
-      y -= 20;
-    }
-    return content + "ET";
-  };
-  const std::string one = page({{24, "Gardens in Spring"}});
-  const std::string two = page({{24, "Soil and Water"}, {16, "Testing the Soil"}});
-  const std::string font = "/Resources << /Font << /F1 << /Type /Font /Subtype /Type1 /BaseFont /Helvetica >> >> >>";
-  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R " + font + " >>",
-                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R " + font + " >>",
-                  "<< /Length " + std::to_string(one.size()) + " >>\nstream\n" + one + "\nendstream",
-                  "<< /Length " + std::to_string(two.size()) + " >>\nstream\n" + two + "\nendstream"});
-}
 
 // The pane's tool bar: its commands wait for a document (Delete Bookmark for a selection too); the
 // font filters open on "All fonts" and, with no font at the caret, cannot add one, and their OK
