@@ -104,7 +104,7 @@ WatermarkSettings LoadWatermarkSettings(int32_t pageCount, int fileCount) {
 }
 
 WatermarkDialog::WatermarkDialog(wxWindow* parent)
-    : CDialog(parent, wxID_ANY, LoadStringOr(4125, "Add Watermark"), wxDefaultPosition, wxDefaultSize,
+    : CDialog(parent, wxID_ANY, wxString::FromUTF8("Add Watermark"), wxDefaultPosition, wxDefaultSize,
               wxDEFAULT_DIALOG_STYLE) {
   const int gap = FromDIP(6);
   auto* column = new wxBoxSizer(wxVERTICAL);
@@ -279,7 +279,7 @@ void WatermarkDialog::OnBuiltIn() {
     BrowseForFile(wxString::FromUTF8(folder));
     return;
   }
-  AfxMessageBox(LoadStringOr(4126, "The built-in watermarks folder is missing. \nPlease try running the installer again "
+  AfxMessageBox(wxString::FromUTF8("The built-in watermarks folder is missing. \nPlease try running the installer again "
                                    "to restore it."),
                 MB_OK | MB_ICONERROR);
   OnBrowse();
@@ -323,7 +323,7 @@ void WatermarkDialog::EnableOptions(bool enable) {
 bool WatermarkDialog::GetPageRange(int32_t* first, int32_t* last, int* restriction) {
   const long from = numberIn(m_pFrom, 0), to = numberIn(m_pTo, 0);
   if (from < 1 || to < from || to > m_nPageCount) {
-    AfxMessageBox(LoadStringOr(4127, "Please enter a valid page range"), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(wxString::FromUTF8("Please enter a valid page range"), MB_OK | MB_ICONEXCLAMATION);
     return false;
   }
   *first = int32_t(from);
@@ -360,12 +360,12 @@ void WatermarkDialog::SaveSettings() {
 void WatermarkDialog::OnApply() {
   const wxString name = m_pFile->GetValue().Trim(true).Trim(false).Left(512);
   if (name.empty()) {
-    AfxMessageBox(LoadStringOr(4128, "Please enter the file name of the PDF to be used for the watermark"),
+    AfxMessageBox(wxString::FromUTF8("Please enter the file name of the PDF to be used for the watermark"),
                   MB_OK | MB_ICONERROR);
     return;
   }
   if (!wxFileExists(name)) {
-    AfxMessageBox(wxString::Format(LoadStringOr(4129, "Cannot open watermark file:\n\"%s\"\n\nPlease check the file name "
+    AfxMessageBox(wxString::Format(wxString::FromUTF8("Cannot open watermark file:\n\"%s\"\n\nPlease check the file name "
                                                       "and try again"),
                                    name),
                   MB_OK | MB_ICONERROR);
@@ -379,7 +379,7 @@ void WatermarkDialog::OnApply() {
   if (!LoadWatermarkFile()) return;
   const long sourcePage = numberIn(m_pPage, 0);
   if (sourcePage < 1 || sourcePage > m_nWatermarkPages) {
-    AfxMessageBox(LoadStringOr(4127, "Please enter a valid page range"), MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(wxString::FromUTF8("Please enter a valid page range"), MB_OK | MB_ICONEXCLAMATION);
     return;
   }
   AddComboHistory(m_pFile, name);
@@ -403,7 +403,7 @@ void WatermarkDialog::OnApply() {
   {
     wxBusyCursor busy;
     for (int32_t i : WatermarkPages(first, last, restriction)) {
-      if (SetProgressText(wxString::Format(LoadStringOr(4130, "Watermarking page %d..."), int(i + 1))) || m_bCancelled)
+      if (SetProgressText(wxString::Format(wxString::FromUTF8("Watermarking page %d..."), int(i + 1))) || m_bCancelled)
         break;
       m_pBar->SetValue(i - first + 1);
       if (!m_pView) break;

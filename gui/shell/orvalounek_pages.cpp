@@ -141,9 +141,7 @@ void COrvaloUnekApp::OnInsertAutoBookmarks() {
   {
     std::unique_ptr<wxBusyCursor> busy(OnGuiThread() ? new wxBusyCursor : nullptr);
     // The dialog's Stop reaches the search through the run's progress; a stop keeps what was found.
-    wxString caption;
-    if (!LoadString(2359, caption)) caption = "Creating Bookmarks";
-    DocProgressScope progress(view->GetCanvas(), GetDocRunway(), caption);
+    DocProgressScope progress(view->GetCanvas(), GetDocRunway(), "Creating Bookmarks");
     rc = progress.Error();
     if (!rc) rc = dvkDocBuildAutoBookmarks(editor, view->GetCurPageNum(), runwayGetProgress(GetDocRunway()));
   }

@@ -16,12 +16,6 @@
 
 namespace {
 
-std::string textOf(unsigned id, const char* fallback) {
-  wxString loaded;
-  if (LoadString(id, loaded) && !loaded.empty()) return loaded.utf8_string();
-  return fallback;
-}
-
 std::vector<FontFilterList::Entry> filtersOf(DVKDoc* doc) {
   std::vector<FontFilterList::Entry> out;
   for (DVKBookmarkFont* f = dvkDocGetBookmarkFonts(doc); f && out.size() < 10000; f = f->next)
@@ -36,8 +30,8 @@ bool sameName(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string FontFilterAllFontsText() { return textOf(4651, "All fonts"); }
-std::string FontFilterNoneText() { return textOf(4652, "<None>"); }
+std::string FontFilterAllFontsText() { return "All fonts"; }
+std::string FontFilterNoneText() { return "<None>"; }
 
 FontFilterList::FontFilterList(std::vector<Entry> filters, std::string current, ZPFont* currentFont)
     : m_entries(std::move(filters)), m_current(std::move(current)), m_currentFont(currentFont) {
@@ -90,7 +84,7 @@ std::vector<FontFilterList::Entry> FontFilterList::Filters() const {
 
 CFontFilter::CFontFilter(DVKDoc* doc, ZPFont* current, const std::string& currentName, wxWindow* parent)
     : m_pDoc(doc), m_rules(filtersOf(doc), currentName, current) {
-  Create(parent, wxID_ANY, wxString::FromUTF8(textOf(4653, "Bookmark Font Filters")));
+  Create(parent, wxID_ANY, "Bookmark Font Filters");
   auto* column = new wxBoxSizer(wxVERTICAL);
   auto* currentRow = new wxBoxSizer(wxHORIZONTAL);
   currentRow->Add(new wxStaticText(this, wxID_ANY, "Current text uses:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT,
