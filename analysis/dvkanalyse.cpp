@@ -955,6 +955,16 @@ void analyseDescribePage(DVKPage* page, bool json, std::string* out) {
   else describer.plain(out);
 }
 
+std::vector<DVKGalley*> analyseGalleysInOrder(DVKPage* page) {
+  std::vector<DVKGalley*> order;
+  if (!page) return order;
+  Describer describer(page);
+  for (auto& [galley, chain] : describer.galleys()) order.push_back(galley);
+  return order;
+}
+
+std::string analyseParagraphText(DVKLine* first) { return Describer::paraText(first); }
+
 void analyseReadingText(DVKPage* page, std::string* out) {
   if (!page || !out) return;
   Describer describer(page);

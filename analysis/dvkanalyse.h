@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/dvkpage.h"
 
@@ -67,3 +68,9 @@ void analyseDescribePage(DVKPage* page, bool json, std::string* out);
 // The text of the galleys in reading order, paragraph by paragraph, a blank line between
 // paragraphs, appended to out (UTF-8).
 void analyseReadingText(DVKPage* page, std::string* out);
+// The page's galleys in reading order (the chains of its galley heads, then the galleys no chain
+// reaches); galleys of table cells are left out.
+std::vector<DVKGalley*> analyseGalleysInOrder(DVKPage* page);
+// The paragraph's text (its lines from first on, until the next paragraph starts) as
+// analyseReadingText gives it, UTF-8.
+std::string analyseParagraphText(DVKLine* first);

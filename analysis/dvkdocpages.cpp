@@ -12,6 +12,7 @@
 #include "analysis/runway.h"
 #include "annots/dvkannot.h"
 #include "annots/dvkpagetarget.h"
+#include "annots/dvksynthbookmark.h"
 #include "annots/zphypersrc.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc_state.h"

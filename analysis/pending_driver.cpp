@@ -1,5 +1,7 @@
 #include "analysis/pending_driver.h"
 
+#include "analysis/dvksynthfind.h"
+
 #include <cstring>
 
 #include "analysis/dvkgalley.h"
@@ -93,10 +95,10 @@ int galleysAssignEntities(DVKPage* /*page*/) {
 
 int dvkLinkMarkHeadingLines(DVKPage* page) {
   if (!page || !page->document || !page->document->bookmarkFonts) return 0;
-  return dvkErrorNotInVersion(__func__);
+  return dvkSynthBookmarkMarkHeadings(page);
 }
 
-int dvkPageMakeBookmarks(DVKPage* /*page*/) { return dvkErrorNotInVersion(__func__); }
+int dvkPageMakeBookmarks(DVKPage* page) { return dvkSynthBookmarkFind(page); }
 
 int dvkPageGatherThreadBeads(DVKPage* page) {
   if (!page || !page->document || zpDocGetThreadCount(page->document->doc) == 0) return 0;

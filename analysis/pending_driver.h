@@ -23,9 +23,10 @@ int32_t zpAnnotGetLinkFlags(ZPDict* annot);
 int picScanImages(DVKPage* page);
 // Gives each galley the entity of the first entity font rule its main font matches. 0.
 int galleysAssignEntities(DVKPage* page);
-// Sets the heading marks of the page's lines from the document's bookmark fonts. 0 or an error.
+// Sets the heading marks of the page's lines when the document has bookmark font filters
+// (dvkSynthBookmarkMarkHeadings). 0 or an error.
 int dvkLinkMarkHeadingLines(DVKPage* page);
-// Synthetic bookmarks of the page from its heading lines. 0 or an error code.
+// Synthetic bookmarks of the page (dvkSynthBookmarkFind). 0 or an error code.
 int dvkPageMakeBookmarks(DVKPage* page);
 // Gathers the article beads that lie on the page. 0 or an error code.
 int dvkPageGatherThreadBeads(DVKPage* page);

@@ -543,14 +543,6 @@ int dvkDocCountOutlineItems(DVKDoc* doc, int32_t* count) {
   return 0;
 }
 
-void dvkDocFreeSynthBookmarks(DVKDoc* doc) {
-  if (doc) doc->synthBookmarks = nullptr;
-}
-
-void dvkDocFreeBookmarkFonts(DVKDoc* doc) {
-  if (doc) doc->bookmarkFonts = nullptr;
-}
-
 // ---- Articles ------------------------------------------------------------------------------------
 
 int32_t zpDocGetThreadCount(ZPDoc* zpdoc) {

@@ -140,8 +140,6 @@ int dvkDocCountOutlineItems(DVKDoc* doc, int32_t* count);
 // The outline items in reading order (none for a document without an outline). 0 or an error
 // code (a loop in the outline gives 42 "Outline loop").
 int dvkDocGetOutlineItems(DVKDoc* doc, std::vector<ZPDict*>* items);
-void dvkDocFreeSynthBookmarks(DVKDoc* doc);
-void dvkDocFreeBookmarkFonts(DVKDoc* doc);
 
 // ---- Articles ------------------------------------------------------------------------------------
 // Number of article threads (entries of the catalog's Threads array); 0 for none or NULL.

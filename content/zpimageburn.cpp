@@ -13,6 +13,7 @@
 #include "content/zpimage.h"
 #include "content/zppagestream.h"
 #include "content/zpvisual.h"
+#include "document/zpdoc.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
@@ -20,6 +21,7 @@
 #include "pdf/zpfstream.h"
 #include "pdf/zpobjarray.h"
 #include "runtime/diag.h"
+#include "runtime/dvkchainbuff.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/file.h"
 #include "runtime/gstr.h"
@@ -305,6 +307,27 @@ int commitStream(ZPDoc* doc, Layer& layer) {
   return 0;
 }
 
+// A new stream of the document holding the layer's deflated samples, with a copy of the old
+// stream's dictionary (less what described the old data) as its own. NULL with the error.
+ZPStream* copyStream(ZPDoc* doc, Layer& layer) {
+  ZPDict* dict = zpDictCopy(zpStreamGetDict(layer.stream));
+  if (!dict) return nullptr;
+  for (const char* key : kOldDataKeys) zpDictRemove(dict, zpNameIntern(key));
+  zpDictRemove(dict, zpNameIntern("PicInfo"));
+  if (layer.dropDecode) zpDictRemove(dict, zpNameIntern("Decode"));
+  ZPStream* stream = zpStreamCreate(doc, doc->file.pool);
+  if (!stream) {
+    dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return nullptr;
+  }
+  zpStreamSetDict(stream, dict);
+  if (!zpStreamFromFlateFile(doc, layer.path, stream)) {
+    dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+    return nullptr;
+  }
+  return stream;
+}
+
 }  // namespace
 
 struct ZPImageBurn {
@@ -354,6 +377,8 @@ ZPImageBurn* zpImageBurnPrepare(ZPPage* page, ZPVisual* image, const ZPQuad* box
   return burn.release();
 }
 
+ZPVisual* zpImageBurnVisual(const ZPImageBurn* burn) { return burn ? burn->image : nullptr; }
+
 int64_t zpImageBurnPixelCount(const ZPImageBurn* burn) { return burn ? burn->pixels : 0; }
 
 int zpImageBurnCommit(ZPImageBurn* burn) {
@@ -387,6 +412,45 @@ int zpImageBurnCommit(ZPImageBurn* burn) {
     zpImageFreePixels(doc, burn->mask->visual);
     if (int rc = commitStream(doc, *burn->mask)) return rc;
   }
+  zpPageSetEdited(page);
+  return 0;
+}
+
+int zpImageBurnCommitCopy(ZPImageBurn* burn) {
+  if (!burn || !burn->page || !burn->image) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpImageBurnCommitCopy");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (!burn->main.stream) return zpImageBurnCommit(burn);
+  ZPPage* page = burn->page;
+  ZPDoc* doc = page->doc;
+  auto* iv = reinterpret_cast<ZPImageVisual*>(burn->image);
+  ZPImageDetails* old = iv->image.details;
+  if (!old) return dvkErrorCodeOr(DVK_ERR_INVALID_IMAGE);
+  ZPStream* copy = copyStream(doc, burn->main);
+  if (!copy) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+  if (burn->mask) {
+    ZPStream* mask = copyStream(doc, *burn->mask);
+    if (!mask) return dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+    if (int rc = zpDictPutRef(zpStreamGetDict(copy), "SMask", zpDictGetID(zpStreamGetDict(mask)))) return rc;
+    zpImageFreePixels(doc, burn->mask->visual);
+  }
+  // The copy has a details record of its own: the old one still serves the other placements.
+  auto* details = static_cast<ZPImageDetails*>(dvkChainMemdup(doc->file.pool, old, sizeof(ZPImageDetails)));
+  if (!details) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  details->data = nullptr;
+  details->dataLength = 0;
+  details->converted = nullptr;
+  details->heldWidth = details->heldHeight = details->heldReduction = 0;
+  if (burn->main.dropDecode) {
+    details->decodeFlag = 0;
+    details->decode[0] = -1.0f;
+  }
+  iv->image.details = details;
+  iv->xobjectStream = copy;
+  zpObjSetStream(copy, &iv->object);
+  // The writer names the copy in the page's resources when it writes the placement.
+  iv->resourceName = nullptr;
   zpPageSetEdited(page);
   return 0;
 }

@@ -1,6 +1,6 @@
 // Burning boxes into an image's samples: every sample that a box touches takes one colour, in the
-// image's own colour space and depth, and the image keeps its object, its dictionary and every
-// placement (all of them show the new samples). Used by the redaction of images, which must leave
+// image's own colour space and depth: in the image's object (every placement shows the new
+// samples) or in a copy for one placement. Used by the redaction of images, which must leave
 // no trace of the pixels under its marks in the saved file.
 //
 // A burn is prepared first (the samples decoded, painted in a copy and, for an image XObject,
@@ -24,6 +24,8 @@ struct ZPVisual;
 // with the error when the samples cannot be decoded whole or written back (JPEG 2000 and Lab
 // images, joined strips, other colour spaces).
 ZPImageBurn* zpImageBurnPrepare(ZPPage* page, ZPVisual* image, const ZPQuad* boxes, int32_t count, const float rgb[3]);
+// The image visual the burn was prepared for.
+ZPVisual* zpImageBurnVisual(const ZPImageBurn* burn);
 // The number of samples (pixels) the prepared burn changes.
 int64_t zpImageBurnPixelCount(const ZPImageBurn* burn);
 // Puts the prepared samples in place of the image's: an XObject's data becomes the deflated new
@@ -31,4 +33,9 @@ int64_t zpImageBurnPixelCount(const ZPImageBurn* burn);
 // released; an inline image's samples change where they are held. The page is marked edited. 0 or
 // the error. The record stays the caller's to free.
 int zpImageBurnCommit(ZPImageBurn* burn);
+// Puts the prepared samples into a new image object for this placement alone (an inline image,
+// which no other placement draws, takes them in place as zpImageBurnCommit does): the copy has
+// the old dictionary's entries, a burnt copy of the soft mask and a details record of its own, and
+// the old object, its pixels and every other placement stay as they were. 0 or the error.
+int zpImageBurnCommitCopy(ZPImageBurn* burn);
 void zpImageBurnFree(ZPImageBurn* burn);

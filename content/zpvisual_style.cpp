@@ -2,6 +2,8 @@
 // opacity and the page's cache of opacity ExtGState dictionaries, picture scaling and alignment.
 // Colour changes and white tests are in content/zpvisual_colour.cpp.
 #include "content/zpvisual_style.h"
+
+#include "content/zpopacitygroup.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -421,19 +423,7 @@ int zpVisualSetOpacity(ZPPage* page, ZPVisual* v, float opacity) {
   // A form drawn with an opacity is composited as one piece, not object by object.
   ZPStream* stream = reinterpret_cast<ZPFormGroup*>(v)->stream;
   ZPDict* streamDict = stream ? zpStreamGetDict(stream) : nullptr;
-  if (!streamDict) return 0;
-  ZPObj* entry = resolve(streamDict, zpDictProbe(streamDict, "Group"));
-  dvkErrorClear();
-  ZPDict* group = entry && entry->kind == ZPOBJ_DICT ? entry->payload.dict : nullptr;
-  if (!group) {
-    group = zpDictCreateIndirect(zpDictGetDoc(streamDict));
-    if (!group) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    if (int rc = zpDictPutRef(streamDict, "Group", zpDictGetID(group))) return rc;
-  }
-  if (int rc = zpDictPutBool(group, "I", 0)) return rc;
-  if (int rc = zpDictPutBool(group, "K", 0)) return rc;
-  if (int rc = zpDictPutName(group, "S", "Transparency")) return rc;
-  return zpDictPutName(group, "Type", "Group");
+  return streamDict ? zpFormMakeTransparencyGroup(streamDict) : 0;
 }
 
 int zpPageSetVisualOpacity(ZPPage* page, ZPVisual* v, float alpha) { return zpVisualSetOpacity(page, v, alpha); }
@@ -557,14 +547,7 @@ ZPDict* zpDocCreateOpacityExtGState(ZPPage* page, float opacity, int blendMode) 
     DVKERR(DVK_ERR_MISSING_ARGS, "%s", "zpDocCreateOpacityExtGState");
     return nullptr;
   }
-  ZPDict* dict = zpDictCreateIndirect(page->doc);
-  if (!dict) return nullptr;
-  if (zpDictPutBool(dict, "AIS", 1) || zpDictPutBool(dict, "SA", 1) || zpDictPutBool(dict, "OP", 0) ||
-      zpDictPutBool(dict, "op", 0) || zpDictPutInt(dict, "OPM", 1) || zpDictPutName(dict, "SMask", "None") ||
-      zpDictPutName(dict, "Type", "ExtGState") || zpDictPutReal(dict, "CA", opacity) ||
-      zpDictPutReal(dict, "ca", opacity) || zpDictPutName(dict, "BM", zpBlendModeName(blendMode)))
-    return nullptr;
-  return dict;
+  return zpDocMakeOpacityExtGState(page->doc, opacity, blendMode);
 }
 
 // ---- Pictures and groups ------------------------------------------------------------------------

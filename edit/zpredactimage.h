@@ -2,9 +2,11 @@
 // also those read inside Redact marked content) are burnt into the images under them before the
 // document is saved, so that the saved file no longer holds the pixels they cover.
 //
-// An image is one object however often it is drawn: burning a box into it changes every placement,
-// on this page and on any other. Boxes marked over several placements or pages of one image all
-// go into that one object together.
+// An image object may be drawn in several places: each placement under a box gets a burnt copy of
+// its own, with the boxes over that placement alone, and the other placements keep the image as
+// it was. A page that no longer draws the old object no longer names it in its resources, so the
+// old pixels stay in the saved file only where something else still draws them. An image drawn
+// inside a form (whose content is written as it was read) is burnt in its object.
 #pragma once
 #include <cstdint>
 

@@ -155,9 +155,11 @@ int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style) {
   return 0;
 }
 
-int dvkDocExportSynthBookmarks(DVKDoc* /*doc*/, DVKStyle* /*style*/) {
-  // Without headings found by page analysis the synthetic bookmark list is empty.
-  return 0;
+int dvkDocExportSynthBookmarks(DVKDoc* doc, DVKStyle* /*style*/) {
+  // An empty list writes nothing; writing found headings through a style's bookmark markup is not
+  // in this version.
+  if (!doc || !doc->synthBookmarks) return 0;
+  return dvkErrorNotInVersion("dvkDocExportSynthBookmarks");
 }
 
 int outputStyleGalleys(Runway* runway, DVKGalley** boxes, int32_t count) {

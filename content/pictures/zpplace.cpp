@@ -10,6 +10,7 @@
 
 #include "content/zpimage.h"
 #include "content/pictures/zpinsertimage.h"
+#include "content/zpopacitygroup.h"
 #include "content/zppagecontent.h"
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -125,26 +126,6 @@ int32_t highestFormNumber(ZPDict* xobjects) {
     highest = std::max(highest, static_cast<int32_t>(n));
   }
   return highest;
-}
-
-// An ExtGState of the opacity in the page's resources under a name it does not use yet.
-int addOpacityState(ZPDoc* doc, ZPDict* resources, float opacity, std::string* outName) {
-  ZPDict* states = subDict(doc, resources, "ExtGState");
-  if (!states) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  char name[32];
-  for (int n = 1;; n++) {
-    snprintf(name, sizeof name, "DravikGS%d", n);
-    if (!zpDictFind(states, zpNameIntern(name))) break;
-  }
-  ZPDict* gs = zpDictCreateIndirect(doc);
-  if (!gs) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  int rc = zpDictPutName(gs, "Type", "ExtGState");
-  if (!rc) rc = zpDictPutReal(gs, "CA", opacity);
-  if (!rc) rc = zpDictPutReal(gs, "ca", opacity);
-  if (!rc) rc = zpDictPutRef(states, name, zpDictGetID(gs));
-  if (rc) return rc;
-  *outName = name;
-  return 0;
 }
 
 std::string escapedName(const char* name) {
@@ -776,11 +757,16 @@ int plagePageCreateContentsStream(ZPPagePlacement* r, ZPPage* target, const char
   drawing += "cm";
   // Fields left zero mean opaque, as 1 does.
   if (r->opacity != 0 && std::fabs(r->opacity - 1) >= kTolerance) {
-    std::string gs;
+    // The form is composited as one piece and then at the opacity: the page's text stays
+    // visible under it as one translucent layer, not object over object.
     ZPDict* resources = zpPageGetResources(target);
-    int rc = resources ? addOpacityState(doc, resources, r->opacity, &gs) : DVK_ERR_MISSING_KEY;
-    if (rc) return rc;
-    drawing += "\n" + escapedName(gs.c_str()) + " gs";
+    ZPDict* xobjects = resources ? zpDictProbeDict(resources, "XObject") : nullptr;
+    ZPStream* form = xobjects ? streamOf(doc, zpDictProbe(xobjects, formName)) : nullptr;
+    ZPDict* formDict = form ? zpStreamGetDict(form) : nullptr;
+    if (!formDict) return dvkErrorCodeOr(DVK_ERR_MISSING_KEY);
+    char gs[24];
+    if (int rc = zpFormSetOpacityGroup(doc, formDict, resources, r->opacity, 0, gs, sizeof gs)) return rc;
+    drawing += "\n" + escapedName(gs) + " gs";
   }
   drawing += "\nq\n" + escapedName(formName) + " Do\nQ\nQ\n";
   if (r->border) {

@@ -175,21 +175,3 @@ PlacePageDialog::PlacePageDialog(wxWindow* parent, int32_t sourceCount) : PageFo
   AddNumberField("&Page of the file", 1, 1, sourceCount, true);
   FinishForm();
 }
-
-WatermarkDialog::WatermarkDialog(wxWindow* parent, int32_t targetCount, int32_t currentPage)
-    : PageFormDialog(parent, "Add Watermark") {
-  const int32_t last = targetCount < 1 ? 1 : targetCount;
-  AddTextField("PDF &file", wxString());
-  AddNumberField("&Page of the file", 1, 1, 100000, true);
-  AddNumberField("&Opacity (%)", 50, 1, 100, true);
-  AddNumberField("&From page", currentPage < 0 ? 1 : currentPage + 1, 1, last, true);
-  AddNumberField("&To page", currentPage < 0 ? 1 : currentPage + 1, 1, last, true);
-  m_behind = AddCheck("&Behind the page content", false);
-  FinishForm();
-}
-
-bool WatermarkDialog::CheckForm() {
-  m_behindValue = m_behind->GetValue();
-  if (From() > To()) m_error = "The first page comes after the last";
-  return m_error.empty();
-}

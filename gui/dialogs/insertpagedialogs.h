@@ -112,22 +112,3 @@ class PlacePageDialog : public PageFormDialog {
   int32_t SourcePage() const { return static_cast<int32_t>(Number(0)); }
 };
 
-// A page of a PDF file drawn on a run of pages as a watermark: translucent, and in front of or
-// behind each page's content.
-class WatermarkDialog : public PageFormDialog {
- public:
-  WatermarkDialog(wxWindow* parent, int32_t targetCount, int32_t currentPage);
-  wxString Path() const { return Text(0); }
-  int32_t SourcePage() const { return static_cast<int32_t>(Number(1)); }
-  float Opacity() const { return static_cast<float>(Number(2) / 100); }
-  int32_t From() const { return static_cast<int32_t>(Number(3)); }
-  int32_t To() const { return static_cast<int32_t>(Number(4)); }
-  bool Behind() const { return m_behindValue; }
-
- protected:
-  bool CheckForm() override;
-
- private:
-  wxCheckBox* m_behind;
-  bool m_behindValue = false;
-};

@@ -98,7 +98,6 @@ void COrvaloUnekApp::OnDeleteSelection() { ReportCommandNotInVersion("COrvaloUne
 void COrvaloUnekApp::OnEditSelectNone() { ReportCommandNotInVersion("COrvaloUnekApp::OnEditSelectNone"); }
 void COrvaloUnekApp::OnInsertObject() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertObject"); }
 void COrvaloUnekApp::OnReplaceImage() { ReportCommandNotInVersion("COrvaloUnekApp::OnReplaceImage"); }
-void COrvaloUnekApp::OnInsertAutoBookmarks() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertAutoBookmarks"); }
 void COrvaloUnekApp::OnInsertLtrMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertLtrMarker"); }
 void COrvaloUnekApp::OnInsertRtlMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertRtlMarker"); }
 void COrvaloUnekApp::OnCreateTextOutlines() { ReportCommandNotInVersion("COrvaloUnekApp::OnCreateTextOutlines"); }

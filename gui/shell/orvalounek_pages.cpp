@@ -1,5 +1,5 @@
 // The application's page commands: inserting, replacing and placing pages from files, blank pages
-// and watermarks, each run on the active view.
+// watermarks and automatic bookmarks, each run on the active view.
 #include <wx/filename.h>
 
 #include <wx/utils.h>
@@ -8,16 +8,21 @@
 #include <memory>
 #include <string>
 
+#include "analysis/dvksynthfind.h"
+#include "analysis/runway.h"
+#include "annots/dvkannot.h"
 #include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zpprivdict.h"
 #include "document/zpresourcepages.h"
 #include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
+#include "gui/features/ui/featurepanes.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/activedoc.h"
+#include "gui/view/docprogress.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -113,6 +118,44 @@ void COrvaloUnekApp::OnAddWatermark() {
 }
 void COrvaloUnekApp::OnRemoveWatermark() {
   if (COrvaloUnekView* view = activeView()) view->RemoveWatermarks();
+}
+
+void COrvaloUnekApp::OnInsertAutoBookmarks() {
+  COrvaloUnekDoc* doc = GetActiveDoc();
+  COrvaloUnekView* view = GetDocView(doc);
+  DVKDoc* editor = doc ? doc->GetEditorDoc() : nullptr;
+  if (!view || !editor || !doc->GetPdfDoc()) return;
+  int32_t count = 0;
+  if (dvkDocCountOutlineItems(editor, &count) != 0) count = -1;
+  dvkErrorClear();
+  wxString ask;
+  if (count > 0) {
+    if (!LoadString(2358, ask))
+      ask = "Existing bookmarks will be replaced during this operation.\nAre you sure you want to insert automatic "
+            "bookmarks?";
+  } else if (!LoadString(101, ask)) {
+    ask = "Automatically create bookmarks for the document \nfrom this page onwards?";
+  }
+  if (AfxMessageBox(ask, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  int rc = 0;
+  {
+    std::unique_ptr<wxBusyCursor> busy(OnGuiThread() ? new wxBusyCursor : nullptr);
+    // The dialog's Stop reaches the search through the run's progress; a stop keeps what was found.
+    DocProgressScope progress(view->GetCanvas(), GetDocRunway(), "Creating Bookmarks");
+    rc = progress.Error();
+    if (!rc) rc = dvkDocBuildAutoBookmarks(editor, view->GetCurPageNum(), runwayGetProgress(GetDocRunway()));
+  }
+  if (rc) {
+    wxString text;
+    if (!LoadString(2360, text)) text = "Unable to insert automatic bookmarks, ";
+    ShowMessageUtf8(text.utf8_string().c_str(), false, true);
+    dvkErrorClear();
+  } else {
+    doc->SetModifiedFlag();
+    if (ViewHost* host = ViewHost::Get())
+      if (wxWindow* pane = host->FindPaneWindow("Bookmarks")) ReloadBookmarksPane(pane, view);
+  }
+  if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(wxString());
 }
 void COrvaloUnekApp::OnAddResourcePage() {
   if (!confirmResourcePageChange()) return;

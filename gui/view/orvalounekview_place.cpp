@@ -16,6 +16,7 @@
 #include "content/zpwatermark.h"
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/insertpagedialogs.h"
+#include "gui/dialogs/watermarkdlg.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_private.h"
 #include "gui/view/orvalounekview_public.h"
@@ -219,30 +220,10 @@ void COrvaloUnekView::AddWatermark() {
   ZPDoc* pdf = GetPdfDoc();
   if (!pdf) return;
   CViewPresetBracket preset(this);
-  WatermarkDialog dialog(GetCanvas(), zpDocPageMapCount(pdf), GetCurPageNum());
-  if (RunModalOverView(dialog) != IDOK) return;
-  const std::string path = dialog.Path().utf8_string();
-  const int32_t sourceCount = countPages(path.c_str());
-  if (sourceCount >= 0 && dialog.SourcePage() > sourceCount)
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "The file has only %d pages", sourceCount);
-  if (sourceCount < dialog.SourcePage()) {
-    ShowMessageId(IDS_UNABLE_TO_PLACE, false, true);
-    return;
-  }
-  for (int32_t page = dialog.From() - 1; page < dialog.To(); page++) {
-    // A page has one watermark: the new one takes the earlier one's place.
-    RemoveWatermarkOnPage(pdf, page);
-    PagePlaceRequest request{};
-    request.doc = pdf;
-    request.sourcePath = path.c_str();
-    request.sourcePage = dialog.SourcePage() - 1;
-    request.option = dialog.Behind() ? 1 : 0;
-    request.watermark = 1;
-    request.mode = ZPPLACE_FIT;
-    request.targetPage = page;
-    request.opacity = dialog.Opacity();
-    if (!PlacePageAndSelect(&request)) break;  // said why
-  }
+  // The dialog places the watermarks itself, page by page, and stays open until a run completes.
+  WatermarkDialog dialog(GetCanvas());
+  dialog.SetTarget(this, this, pdf);
+  RunModalOverView(dialog);
 }
 
 void COrvaloUnekView::RemoveWatermarks() {

@@ -1425,6 +1425,8 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     // Edit image and Edit image with.
     case ID_IMAGE_EDIT:
     case ID_IMAGE_EDITWITH: return CanEditSelectedImages();
+    // Automatic bookmarks replace the outline: a change to the document.
+    case ID_AUTO_BOOKMARKS: return Pdf() && HasPermission(VIEW_PERM_MODIFY);
     default: return false;
   }
 }

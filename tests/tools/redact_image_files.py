@@ -20,7 +20,9 @@
       extracts the images of both files with pdfimages -png and compares them one by one: inside
       the pixel rectangle (columns X0 to X1 and rows Y0 to Y1 from the top left, ends excluded)
       every pixel of the edited image must be R,G,B (a soft mask: 255), outside it every pixel
-      must be as in the original (within TOLERANCE, default 0). Prints "ok" or the first fault.
+      must be as in the original (within TOLERANCE, default 0). Rectangles for each image in
+      pdfimages' order may be given apart by '/', '-' for an image that must be unchanged.
+      Prints "ok" or the first fault.
   redact_image_files.py drawn ORIGINAL EDITED R,G,B X0,Y0,X1,Y1...
       draws page 1 of both at 72 dpi with pdftoppm: the middle of each area (pdftotext's top-left
       coordinates) must be R,G,B in the edited page, and every pixel more than 3 pixels away from
@@ -128,7 +130,7 @@ def smask_rows(pdf):
 
 
 def judge(original, edited, rect, colour, tolerance):
-    x0, y0, x1, y1 = (int(v) for v in rect.split(","))
+    rects = [None if r == "-" else tuple(int(v) for v in r.split(",")) for r in rect.split("/")]
     want = tuple(int(v) for v in colour.split(","))
     with tempfile.TemporaryDirectory() as work:
         before, after = images(original, work, "a"), images(edited, work, "b")
@@ -139,6 +141,8 @@ def judge(original, edited, rect, colour, tolerance):
         if a.size != b.size:
             return "image %d: %s before, %s after" % (n, a.size, b.size)
         inside = (255, 255, 255) if n in masks else want
+        box = rects[0] if len(rects) == 1 else rects[n] if n < len(rects) else None
+        x0, y0, x1, y1 = box or (0, 0, 0, 0)
         pa, pb = a.load(), b.load()
         for y in range(a.size[1]):
             for x in range(a.size[0]):

@@ -1,8 +1,9 @@
 // tvtool redact-image on hand-made pages (tools/redact_image_files.py: a 40 x 20 image in RGB,
 // 1-bit and 4-bit grey, with an inverting Decode, Indexed, JPEG, with a soft mask, inline, turned,
 // and on two pages): after the save the images pdfimages extracts hold the redaction colour under
-// the boxes and their old pixels elsewhere, an image drawn twice or on two pages shows the burn in
-// every use, the rest of the page draws as before, qpdf --check passes, and an image whose data
+// the boxes and their old pixels elsewhere, an image drawn twice or on two pages shows the burn
+// only in the use under a box and the old image object stays only while a use draws it, the rest
+// of the page draws as before, qpdf --check passes, and an image whose data
 // cannot be decoded fails the save without a file written.
 #include <gtest/gtest.h>
 
@@ -42,16 +43,17 @@ TEST_F(ToolRedactImage, ThePixelsUnderTheBoxTakeTheColourInEachKindOfImage) {
     const char* areas;   // where pdftoppm shows them (pdftotext's top-left coordinates)
     const char* more = "";    // boxes besides kBox
     int burnt = 100;          // pixels
+    int images = 1;           // placements burnt
   } cases[] = {
-      // Drawn twice: one object, so pdfimages finds the burn in both uses and the page shows it in
-      // both places.
-      {"rgb.pdf", "10,0,20,10", "255,0,0", 0, "45,50,70,75 275,200,300,225"},
-      // Red is dark for one bit of grey.
-      // A second box over the second use, on pixels beside the first box's: both go into the one
-      // object.
-      {"rgb.pdf", "0,0,20,10", "255,0,0", 0, "20,50,70,75 250,200,300,225", " --rect 250,75,275,100", 200},
-      // A box on each of two pages that draw the image: the one object takes both.
-      {"pages.pdf", "0,0,20,10", "255,0,0", 0, "20,50,70,75", " --rect 2:20,225,45,250", 200},
+      // Drawn twice: the box is over the first use alone, which gets a burnt copy of the image;
+      // the second use keeps the image as it was.
+      {"rgb.pdf", "10,0,20,10/-", "255,0,0", 0, "45,50,70,75"},
+      // A second box over the second use, on pixels beside the first box's: each use is burnt
+      // with its own box alone.
+      {"rgb.pdf", "10,0,20,10/0,0,10,10", "255,0,0", 0, "45,50,70,75 250,200,275,225", " --rect 250,75,275,100",
+       200, 2},
+      // A box on each of two pages that draw the image: each page's use takes its own box.
+      {"pages.pdf", "10,0,20,10/0,0,10,10", "255,0,0", 0, "45,50,70,75", " --rect 2:20,225,45,250", 200, 2},
       {"grey1.pdf", "10,0,20,10", "0,0,0", 0, "45,50,70,75"},
       // Red is a third of the way up for four bits of grey.
       {"grey4.pdf", "10,0,20,10", "85,85,85", 0, "45,50,70,75"},
@@ -73,7 +75,7 @@ TEST_F(ToolRedactImage, ThePixelsUnderTheBoxTakeTheColourInEachKindOfImage) {
     const std::string out = work.file(std::string("out-") + std::to_string(&c - cases) + c.file);
     ToolRun r = tvtool("redact-image " + q(in(c.file)) + " " + q(out) + " 1" + kBox + c.more + " --colour 255,0,0");
     ASSERT_EQ(r.status, 0) << r.out;
-    const std::string said = std::string("marked: ") + (*c.more ? "2" : "1") + "\nburnt: 1 images, " +
+    const std::string said = std::string("marked: ") + (*c.more ? "2" : "1") + "\nburnt: " + std::to_string(c.images) + " images, " +
                              std::to_string(c.burnt) + " pixels\n";
     EXPECT_NE(r.out.find(said), std::string::npos) << r.out;
     ToolRun check = run("qpdf --check " + q(out));
@@ -83,9 +85,33 @@ TEST_F(ToolRedactImage, ThePixelsUnderTheBoxTakeTheColourInEachKindOfImage) {
               "ok\n");
     // Away from the burnt pixels the page draws as before (a JPEG's own pixels may differ by its
     // rounding); the box itself has left the page.
-    if (c.tolerance == 0)
+    if (c.tolerance == 0) {
       EXPECT_EQ(script("drawn " + q(in(c.file)) + " " + q(out) + " " + c.colour + " " + c.areas), "ok\n");
+    }
     EXPECT_EQ(run("qpdf --qdf --object-streams=disable " + q(out) + " - | grep -a -c Redact").out, "0\n");
+  }
+}
+
+// The old pixels are gone from the file when nothing draws the old object any more, and stay only
+// for a use that no box covers.
+TEST_F(ToolRedactImage, TheOldImageObjectStaysOnlyWhileAnUnmarkedUseDrawsIt) {
+  struct Case {
+    const char* file;
+    const char* more;
+    const char* objects;  // image objects in the saved file
+  } cases[] = {
+      {"grey1.pdf", "", "1\n"},
+      {"rgb.pdf", "", "2\n"},
+      {"rgb.pdf", " --rect 250,75,275,100", "2\n"},
+      {"pages.pdf", "", "2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + c.more);
+    const std::string out = work.file(std::string("kept-") + std::to_string(&c - cases) + c.file);
+    ASSERT_EQ(tvtool("redact-image " + q(in(c.file)) + " " + q(out) + " 1" + kBox + c.more).status, 0);
+    EXPECT_EQ(run("qpdf --qdf --object-streams=disable " + q(out) + " - | grep -a -c '/Subtype /Image'").out,
+              c.objects);
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
   }
 }
 

@@ -5,6 +5,7 @@
 // errors that write nothing.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "document/watermark_fixtures.h"
@@ -38,7 +39,62 @@ struct ToolWatermark : ::testing::Test {
   }
 };
 
+// Peak signal-to-noise ratio of two pictures of one size in dB (0 when they cannot be compared).
+double psnr(const Raster& a, const Raster& b) {
+  if (!a.width || a.width != b.width || a.height != b.height || a.channels != b.channels) return 0;
+  double sum = 0;
+  for (size_t i = 0; i < a.samples.size(); i++) {
+    double d = static_cast<uint8_t>(a.samples[i]) - static_cast<double>(static_cast<uint8_t>(b.samples[i]));
+    sum += d * d;
+  }
+  double mse = sum / static_cast<double>(a.samples.size());
+  return mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
 }  // namespace
+
+// At 50 % the watermark is one transparency group drawn through an ExtGState of ca 0.5, so the
+// page's own text shows through it as it does under the same mark laid over the page by qpdf,
+// drawn as a transparency group at that opacity.
+TEST_F(ToolWatermark, AHalfOpaqueWatermarkIsATransparencyGroupThePageShowsThrough) {
+  const std::string box = "[0 0 300 200]";
+  std::string in = dir.file("in.pdf");
+  writeFile(in, watermarktest::pages({kOwnContent, kSecondContent}));
+  const std::string markContent = "0.5 g 10 40 280 60 re f BT /F1 60 Tf 40 55 Td (DRAFT) Tj ET";
+  std::string fullMark = dir.file("fullmark.pdf");
+  writeFile(fullMark, watermarktest::pages({markContent}, box));
+  std::string marked = dir.file("marked.pdf");
+  ToolRun r = tvtool("watermark " + q(in) + " " + q(marked) + " " + q(fullMark) + " --opacity 50");
+  ASSERT_EQ(r.status, 0) << r.out;
+  expectSound(marked);
+  std::string json = run("qpdf --json " + q(marked)).out;
+  EXPECT_NE(json.find("\"/S\": \"/Transparency\""), std::string::npos);
+  std::string qdf = run("qpdf --qdf --object-streams=disable " + q(marked) + " -").out;
+  EXPECT_NE(qdf.find("/Group"), std::string::npos);
+  EXPECT_NE(qdf.find("/ca 0.5"), std::string::npos);
+
+  // The reference: the same mark as a transparency group form drawn at ca 0.5, laid over by qpdf.
+  std::string form = "<< /Type /XObject /Subtype /Form /BBox " + box +
+                     " /Group << /Type /Group /S /Transparency >> /Resources << /Font << /F1 << /Type /Font "
+                     "/Subtype /Type1 /BaseFont /Helvetica >> >> >> /Length " +
+                     std::to_string(markContent.size()) + " >>\nstream\n" + markContent + "\nendstream";
+  std::string draw = "/G0 gs /Fm0 Do";
+  std::string overlay = dir.file("overlay.pdf");
+  writeFile(overlay, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                              "<< /Type /Page /Parent 2 0 R /MediaBox " + box +
+                                  " /Contents 4 0 R /Resources << /XObject << /Fm0 5 0 R >> /ExtGState << /G0 "
+                                  "<< /ca 0.5 /CA 0.5 >> >> >> >>",
+                              watermarktest::stream(draw), form}));
+  std::string reference = dir.file("reference.pdf");
+  ASSERT_EQ(run("qpdf " + q(in) + " --overlay " + q(overlay) + " --repeat=1 -- " + q(reference)).status, 0);
+  for (int page : {1, 2}) {
+    Raster ours = renderPdftoppm(dir, marked, page, "ours");
+    EXPECT_GE(psnr(ours, renderPdftoppm(dir, reference, page, "ref")), 30.0) << page;
+    // The page's own text is still there under the mark.
+    EXPECT_LT(psnr(ours, renderPdftoppm(dir, in, page, "plain")), 30.0) << page;
+  }
+  EXPECT_NE(text(marked, 1).find("Own text"), std::string::npos);
+}
 
 TEST_F(ToolWatermark, AWatermarkOnARangeComesOffAndThePagesDrawAsBefore) {
   std::string in = dir.file("in.pdf");

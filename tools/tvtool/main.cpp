@@ -256,6 +256,15 @@ const std::vector<TvCommand>& commands() {
        {{"to-page", 1, nullptr}, {"label", 1, nullptr}, {"ignore-borders", 0, nullptr}, {"visible", 0, nullptr},
         {"open-in", 1, nullptr}},
        true, tvtoolLinkAdd},
+      {"synth-bookmarks", "IN OUT [--font NAME] [--password PW]",
+       "make the outline from the document's headings (synthetic bookmarks)",
+       "Every page is analysed; paragraphs whose main font the document's font statistics rank as a\n"
+       "heading become bookmarks, nested by that rank, each leading to its paragraph; running headers\n"
+       "and footers repeated on several pages are left out. They replace the document's outline.\n"
+       "Prints 'bookmark: RANK page N: TITLE' for each and 'bookmarks: COUNT'; a document without\n"
+       "headings keeps its outline.\n"
+       "  --font NAME         only headings in this font count (a bookmark font filter)\n",
+       {"IN", "OUT"}, 2, 2, {{"font", 1, nullptr}}, true, tvtoolSynthBookmarks},
       {"article-info", "IN OUT THREAD [--title T] [--subject S] [--author A] [--keywords K] [--repeat-bead K --to-page P] [--password PW]",
        "set an article thread's information and repeat a bead on following pages",
        "Writes the entries given into the information of thread THREAD (from 1); --repeat-bead copies\n"

@@ -165,6 +165,7 @@ int tvtoolArticleAdd(TvArgs& args);
 int tvtoolArticleDelete(TvArgs& args);
 int tvtoolArticleInfo(TvArgs& args);
 int tvtoolLinkAdd(TvArgs& args);
+int tvtoolSynthBookmarks(TvArgs& args);
 int tvtoolOutlineEdit(TvArgs& args);
 int tvtoolParsedAnnots(TvArgs& args);
 int tvtoolAnnotEdit(TvArgs& args);

@@ -60,8 +60,15 @@ class CollectionPane : public CFeaturePane {
 };
 
 // The bookmarks pane: the outline tree of the active document under a small tool bar (New Bookmark
-// 3424, Delete Bookmark 3425). The frame makes it; the view has it follow its document.
+// 3424, Delete Bookmark 3425, Add font filter 4650, Automatic Bookmarks 3064, Find & replace
+// 40008). The frame makes it; the view has it follow its document.
 wxWindow* CreateBookmarksPane(wxWindow* parent, wxWindowID id);
+// Whether the pane's tool bar has the command and it may run now: the tree shows a loaded PDF
+// document, the work mode is editing, and for Delete Bookmark an item is selected.
+bool BookmarksPaneCommandEnabled(wxWindow* pane, int command);
+// The pane's Add font filter command: the "Bookmark Font Filters" dialog for the active document,
+// with the font the font box shows (none for "Select Font" and "No Common Font").
+void BookmarksPaneFontFilters(wxWindow* pane);
 // Fills the pane's tree from the view's document; 0, or the engine's error (shown to the user).
 // Nothing (0) when pane is not the bookmarks pane.
 int ReloadBookmarksPane(wxWindow* pane, COrvaloUnekView* view);

@@ -2,6 +2,12 @@
 // the view, a one-page file placed without a dialog and a longer one through the place-page dialog.
 #include <gtest/gtest.h>
 
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +23,7 @@
 #include "gui/view/test_place_fixtures.h"
 #include "pdf/zpserialise.h"
 #include "pdf_bytes_testutil.h"
+#include "gui/dialogs/watermarkdlg.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "tool_testutil.h"
@@ -71,8 +78,9 @@ class PlaceTest : public placetest::EngineTest {
   std::string form = "2";
   void SetUp() override {
     EngineTest::SetUp();
-    SetModalHook([this](CDialog& dialog) {
+    SetModalHook([this](CDialog& dialog) -> int {
       dialogs++;
+      if (auto* mark = dynamic_cast<WatermarkDialog*>(&dialog)) return fillWatermark(*mark);
       auto* page = dynamic_cast<PageFormDialog*>(&dialog);
       return page && placetest::fill(*page, form) ? IDOK : IDCANCEL;
     });
@@ -80,6 +88,28 @@ class PlaceTest : public placetest::EngineTest {
   void TearDown() override {
     SetModalHook(nullptr);
     EngineTest::TearDown();
+  }
+  // The watermark dialog as a user fills it from form: "FILE|OPACITY ENTRY|FROM|TO[|RESTRICTION]",
+  // in front and not scaled; then Apply.
+  int fillWatermark(WatermarkDialog& mark) {
+    std::vector<std::string> parts;
+    for (size_t at = 0, bar; at <= form.size(); at = bar + 1) {
+      bar = form.find('|', at);
+      if (bar == std::string::npos) bar = form.size();
+      parts.push_back(form.substr(at, bar - at));
+    }
+    if (parts.size() < 4) return IDCANCEL;
+    mark.GetFileBox()->SetValue(wxString::FromUTF8(parts[0]));
+    mark.GetForeground()->SetValue(true);
+    mark.GetFit()->SetValue(false);
+    mark.GetOpacityList()->SetSelection(std::stoi(parts[1]));
+    mark.GetRangePages()->SetValue(true);
+    mark.GetFromEdit()->Enable();
+    mark.GetFromEdit()->ChangeValue(wxString::FromUTF8(parts[2]));
+    mark.GetToEdit()->ChangeValue(wxString::FromUTF8(parts[3]));
+    mark.GetRestrictList()->SetSelection(parts.size() > 4 ? std::stoi(parts[4]) : 0);
+    mark.OnApply();
+    return mark.m_bCancelled ? IDCANCEL : IDOK;
   }
   // The text of the target after a save, or the reason there is none.
   std::string savedText(ZPDoc* doc, const TempDir& dir) {
@@ -156,8 +186,8 @@ TEST_F(PlaceTest, AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb) {
   std::string mark = textPdf(dir, "mark.pdf", {"Draft copy"});
   Target target(textPdf(dir, "target.pdf", {"First", "Second", "Third"}));
   ASSERT_TRUE(target.shown) << dvkErrorGetMessage();
-  // The file, its page, the opacity and pages 2 to 3, in the dialog's tab order.
-  form = mark + "|1|40|2|3";
+  // The file, the opacity entry 25 %, and pages 2 to 3.
+  form = mark + "|3|2|3";
   target.view.AddWatermark();
   EXPECT_EQ(dialogs, 1);
   EXPECT_TRUE(messages.empty()) << messages[0];
@@ -170,9 +200,10 @@ TEST_F(PlaceTest, AWatermarkIsDrawnTranslucentOnEachPageOfTheRunUnderXvfb) {
     EXPECT_EQ(text.find("Draft copy") != std::string::npos, page != 1) << page << ": " << text;
   }
   std::string objects = run("qpdf --qdf --object-streams=disable " + q(out) + " -").out;
-  EXPECT_NE(objects.find("/ca 0.4"), std::string::npos);
+  EXPECT_NE(objects.find("/ca 0.25"), std::string::npos);
+  EXPECT_NE(objects.find("/S /Transparency"), std::string::npos);
   // A new watermark takes the place of the earlier one.
-  form = textPdf(dir, "final.pdf", {"Final copy"}) + "|1|40|2|3";
+  form = textPdf(dir, "final.pdf", {"Final copy"}) + "|3|2|3";
   target.view.AddWatermark();
   EXPECT_EQ(dialogs, 2);
   EXPECT_TRUE(messages.empty()) << messages[0];

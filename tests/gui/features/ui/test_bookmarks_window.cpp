@@ -8,10 +8,17 @@
 #include <vector>
 
 #include <wx/aui/framemanager.h>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
 
+#include "annots/dvksynthbookmark.h"
 #include "annots/zpbookmarks.h"
 #include "gui/features/ui/bookmrkview.h"
+#include "gui/features/ui/featurepanes.h"
+#include "gui/features/ui/fontfilterdlg.h"
 #include "gui/gui_testutil.h"
+#include "gui/headings_testfile.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
@@ -264,4 +271,43 @@ TEST_F(BookmarksWindow, TheViewCommandShowsAndHidesThePaneAndHidingGivesThePageT
   }
 }
 
+
+// The pane's tool bar: its commands wait for a document (Delete Bookmark for a selection too); the
+// font filters open on "All fonts" and, with no font at the caret, cannot add one, and their OK
+// leaves the document without filters.
+TEST_F(BookmarksWindow, ThePaneCommandsWaitForADocumentAndTheFontFiltersStartWithAllFonts) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  wxWindow* pane = world->frame->FindPaneWindow("Bookmarks");
+  ASSERT_NE(pane, nullptr);
+  for (int command : {3424, 4650, int(ID_AUTO_BOOKMARKS), int(ID_FIND_REP_BOOKMARKS)})
+    EXPECT_FALSE(BookmarksPaneCommandEnabled(pane, command)) << command << " without a document";
+  const std::string path = dir.file("headings.pdf");
+  writeFile(path, headingsWithoutOutline());
+  doctest::OpenedFile file(path, true);
+  ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekBookMrkView* t = tree();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(shown(t), "");
+  for (int command : {3424, 4650, int(ID_AUTO_BOOKMARKS), int(ID_FIND_REP_BOOKMARKS)})
+    EXPECT_TRUE(BookmarksPaneCommandEnabled(pane, command)) << command;
+  EXPECT_FALSE(BookmarksPaneCommandEnabled(pane, 3425)) << "nothing selected";
+
+  bool opened = false;
+  SetModalHook([&opened](CDialog& dialog) {
+    auto* filters = dynamic_cast<CFontFilter*>(&dialog);
+    if (!filters) return int(wxID_CANCEL);
+    opened = true;
+    EXPECT_EQ(filters->GetList()->GetItemCount(), 1);
+    EXPECT_EQ(filters->GetList()->GetItemText(0).utf8_string(), FontFilterAllFontsText());
+    EXPECT_EQ(filters->GetCurrentLabel()->GetLabel().utf8_string(), FontFilterNoneText());
+    EXPECT_FALSE(filters->GetAddButton()->IsEnabled());
+    EXPECT_FALSE(filters->GetDeleteButton()->IsEnabled());
+    filters->OnOK();
+    return int(wxID_OK);
+  });
+  BookmarksPaneFontFilters(pane);
+  SetModalHook(nullptr);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(dvkDocGetBookmarkFonts(file.doc->GetEditorDoc()), nullptr);
+}
 }  // namespace
