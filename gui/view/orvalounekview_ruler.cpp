@@ -188,30 +188,56 @@ ZPDict* COrvaloUnekView::AddTab(int type, float position) {
   return tab;
 }
 
-int COrvaloUnekView::ModifyTab(ZPDict* tab, float position, int type, int leader) {
-  CViewPresetBracket preset(this);
-  CTextEditor* editor = editing(*this);
-  if (!editor || !tab || !HasPermission(VIEW_PERM_MODIFY)) return 0;
+namespace {
+
+// The stop's trailing leaders and text-field membership; -1 keeps them.
+struct TabFlags {
+  int trailers = -1, inheritsFID = -1;
+};
+
+int modifyTab(COrvaloUnekView& view, ZPDoc* pdf, int mode, ZPDict* tab, float position, int type, int leader,
+              TabFlags flags, bool& dirty) {
+  CTextEditor* editor = editing(view);
+  if (!editor || !tab || !view.HasPermission(VIEW_PERM_MODIFY)) return 0;
   int rc = 0;
   {
-    UndoMark mark(Pdf(), kStringModifyTab, m_nMouseMode);
+    UndoMark mark(pdf, kStringModifyTab, mode);
+    const bool setFlags = flags.trailers != -1 && flags.inheritsFID != -1;
     if (ZPTLSelect* sel = editor->Cursor().Selection()) {
+      // The move, even to where the stop is, keeps every selected stop in the undo step.
       rc = zpTLSelectMoveTab(sel, tab, position);
       if (!rc && type != -1) rc = zpTLSelectSetTabType(sel, tab, type);
       if (!rc && leader != -1) rc = zpTLSelectSetTabLeader(sel, tab, leader);
-      ClearTabCache();
+      if (!rc && setFlags) rc = zpTLSelectSetTabFlags(sel, tab, flags.trailers, flags.inheritsFID);
+      view.ClearTabCache();
     } else {
       zpTLSaveUndoAt(editor->Cursor().CaretLine(),
                      editor->Cursor().CaretIndex() < 0 ? 0 : editor->Cursor().CaretIndex());
       rc = zpTabSetPos(tab, position);
       if (!rc && type != -1) rc = zpTabSetType(tab, type);
       if (!rc && leader != -1) rc = zpStyleSetTabLeader(tab, leader);
+      if (!rc && setFlags) rc = zpStyleSetTabTrailers(tab, flags.trailers);
+      if (!rc && setFlags) rc = zpStyleSetTabInheritsFID(tab, flags.inheritsFID);
     }
-    m_bTabsDirty = true;
-    tabsChanged(*this, *editor);
+    dirty = true;
+    tabsChanged(view, *editor);
   }
   if (rc) ShowLastError();
   return rc;
+}
+
+}  // namespace
+
+int COrvaloUnekView::ModifyTab(ZPDict* tab, float position, int type, int leader) {
+  CViewPresetBracket preset(this);
+  return modifyTab(*this, Pdf(), m_nMouseMode, tab, position, type, leader, TabFlags{}, m_bTabsDirty);
+}
+
+int COrvaloUnekView::ModifyTabOptions(ZPDict* tab, int leader, int trailers, int inheritsFID) {
+  CViewPresetBracket preset(this);
+  if (!tab) return 0;
+  return modifyTab(*this, Pdf(), m_nMouseMode, tab, zpTabGetPos(tab), -1, leader < 0 ? 0 : leader,
+                   TabFlags{trailers ? 1 : 0, inheritsFID ? 1 : 0}, m_bTabsDirty);
 }
 
 int COrvaloUnekView::RemoveTab(ZPDict* tab) {

@@ -29,6 +29,18 @@ TEST(TextValueRules, FieldsShowTheCommonValueOrNothing) {
   EXPECT_EQ(FontSizeFieldText(-1), "");
 }
 
+TEST(TextValueRules, TheTabLeaderIsTheFieldsFirstCharacter) {
+  const struct { const char* field; int32_t leader; } read[] = {
+      {"", 0}, {".", '.'}, {"-_", '-'}, {" ", ' '}, {"\xC2\xB7", 0xB7}, {"\xE2\x80\xA6x", 0x2026},
+  };
+  for (const auto& r : read) EXPECT_EQ(TabLeaderOfField(r.field), r.leader) << r.field;
+  EXPECT_EQ(TabLeaderFieldText('.'), ".");
+  EXPECT_EQ(TabLeaderFieldText(0xB7), "\xC2\xB7");
+  EXPECT_EQ(TabLeaderFieldText(0), "");
+  EXPECT_EQ(TabLeaderFieldText(-5), "");
+  EXPECT_EQ(TabLeaderFieldText(0xD800), "");  // no lone surrogate reaches the field
+}
+
 TEST(TextValueRules, FieldsReadAsWholeNumbersLocaleFree) {
   const struct { const char* text; FieldNumber::Kind kind; double value; } table[] = {
       {"", FieldNumber::Empty, 0},        {"   ", FieldNumber::Empty, 0},   {"12", FieldNumber::Number, 12},
