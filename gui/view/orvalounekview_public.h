@@ -1132,8 +1132,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The drag ends without a guide (released over the ruler, or the mouse was taken away).
   void CancelGuideDrag();
   // The line being dragged (client pixels; -1 when none) and, while the document shows guides, the
-  // guides of the visible pages.
+  // guides of the visible pages; under them the grid while the document shows it.
   void PaintGuides(wxDC* dc);
+  void PaintGrid(wxDC& dc);
   ViewPoint GetGuidePoint() const { return m_guidePoint; }
   // The guide at the drag's point added to its page; a move of the one being dragged.
   void DropGuide(bool horizontal);

@@ -3,6 +3,7 @@
 // makes to them. Ruler values are twips (twentieths of a point), the engine's are points. Also the
 // guides dragged out of the rulers onto a page, and the guides the page view shows.
 #include <cstdlib>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -410,11 +411,52 @@ void COrvaloUnekView::DropGuide(bool horizontal) {
   if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
 }
 
+void COrvaloUnekView::PaintGrid(wxDC& dc) {
+  ZPDoc* pdf = Pdf();
+  COrvaloUnekViewLayout& layout = GetLayout();
+  // The main lines a little darker than the subdivisions, as on the page (grey 0.9 and 0.95).
+  const wxPen mainPen(wxColour(230, 230, 230)), subPen(wxColour(242, 242, 242));
+  for (int32_t n : GetVisiblePages()) {
+    ZPPage* page = zpDocGetLoadedPage(pdf, n);
+    if (!page) continue;
+    const int32_t count = zpPageGetGridLines(page, nullptr, 0);
+    if (count <= 0) continue;
+    std::vector<ZPGridLine> lines(static_cast<size_t>(count));
+    zpPageGetGridLines(page, lines.data(), count);
+    const ViewRect r = layout.ViewRectToClient(GetPageRect(n));
+    DVKQuadSpace space;
+    zpPageGetQuadSpace(page, &space);
+    const bool turned = zpPageGetQuarterTurns(page) & 1;
+    auto client = [&](bool vertical, float at) {
+      ZPPoint own = vertical ? ZPPoint{at, 0} : ZPPoint{0, at};
+      dvkQuadSpaceMapPoint(&space, &own);
+      return layout.ViewToClient(layout.PageToScreenPoint(n, own));
+    };
+    // Lines closer on the screen than a few pixels would only grey the page: the subdivisions
+    // (or the whole grid) are left out then.
+    int32_t divisions = 1;
+    const float spacing = zpDocGetGrid(pdf, &divisions);
+    const ViewPoint a = client(true, 0), b = client(true, spacing);
+    const int mainGap = std::abs(b.x - a.x) + std::abs(b.y - a.y);
+    const bool subsShown = divisions <= 1 || mainGap / (divisions > 1 ? divisions : 1) >= 4;
+    if (mainGap < 4) continue;
+    for (const ZPGridLine& line : lines) {
+      if (!line.main && !subsShown) continue;
+      dc.SetPen(line.main ? mainPen : subPen);
+      const ViewPoint p = client(line.vertical != 0, line.at);
+      const bool across = bool(line.vertical) == turned;
+      if (across) drawGuideLine(dc, true, p.y, r.left, r.right);
+      else drawGuideLine(dc, false, p.x, r.top, r.bottom);
+    }
+  }
+}
+
 void COrvaloUnekView::PaintGuides(wxDC* dc) {
   ZPDoc* pdf = Pdf();
   if (!dc || !pdf) return;
   const wxPen oldPen = dc->GetPen();
   COrvaloUnekViewLayout& layout = GetLayout();
+  if (zpDocGetShowGrid(pdf)) PaintGrid(*dc);
   if (zpDocGetShowGuides(pdf)) {
     dc->SetPen(wxPen(kGuideColour));
     for (int32_t n : GetVisiblePages()) {
