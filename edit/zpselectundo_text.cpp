@@ -280,6 +280,7 @@ int restoreRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
         t->matrix = state.matrix;
         t->fontSize = state.size;
         t->effectiveFontSize = state.size2;
+        t->fakeBold = state.fakeBold;
         ZPMatrix m = r->matrix;
         zpTextComputeGlyphBoxes(t, &m);
       }
