@@ -1,7 +1,6 @@
 // Snapping in the real program, driven by xdotool: a box dragged with the Object tool so that its
 // right edge comes within the snap distance of a vertical guide is put with that edge on the guide,
-// as the saved file's content stream says (qpdf --qdf), and a page shown with the grid looks as
-// before once saved (the grid is no content).
+// as the saved file's content stream says (qpdf --qdf).
 #include <gtest/gtest.h>
 
 #include <cmath>
