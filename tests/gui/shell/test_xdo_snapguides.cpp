@@ -1,9 +1,12 @@
 // Snapping in the real program, driven by xdotool: a box dragged with the Object tool so that its
 // right edge comes within the snap distance of a vertical guide is put with that edge on the guide,
-// as the saved file's content stream says (qpdf --qdf).
+// as the saved file's content stream says (qpdf --qdf); with the document's grid shown and snapped
+// to, the corner comes onto the nearest grid lines instead, and the shown grid draws nothing into
+// the file.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <regex>
 #include <string>
@@ -46,6 +49,15 @@ bool firstRectangle(const TempDir& dir, const std::string& pdf, double box[4], s
   return true;
 }
 
+// A blue box from (100, 500) to (200, 580) on a letter page.
+void writeBoxPage(const std::string& file) {
+  const std::string content = "0 0 1 rg 100 500 100 80 re f";
+  writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
+                               "\nendstream"}));
+}
+
 TEST(XdoSnapping, ADraggedBoxsEdgeSnapsOntoAGuide) {
   if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
   if (!have("qpdf") || !have("pdftoppm")) GTEST_SKIP() << "qpdf and poppler-utils are needed";
@@ -53,11 +65,7 @@ TEST(XdoSnapping, ADraggedBoxsEdgeSnapsOntoAGuide) {
   const std::string plain = user.dir.file("plain.pdf");
   const std::string file = user.dir.file("page.pdf");
   // A blue box from (100, 500) to (200, 580) on a letter page, and a vertical guide at x 250.
-  const std::string content = "0 0 1 rg 100 500 100 80 re f";
-  writeFile(plain, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                            "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 4 0 R >>",
-                            "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
-                                "\nendstream"}));
+  writeBoxPage(plain);
   const ToolRun guides = tvtool("guides " + q(plain) + " " + q(file) + " 1 --x 250");
   ASSERT_EQ(guides.status, 0) << guides.out;
   // The author name is known, so that the save asks nothing.
@@ -91,6 +99,53 @@ TEST(XdoSnapping, ADraggedBoxsEdgeSnapsOntoAGuide) {
   EXPECT_NEAR(moved[2], 250, 0.1) << text;
   EXPECT_NEAR(moved[0], 150, 0.1) << text;
   EXPECT_NEAR(moved[1], 500, 0.1) << text;
+}
+
+TEST(XdoSnapping, ADraggedBoxsCornerSnapsOntoTheGrid) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  if (!have("qpdf") || !have("pdftoppm")) GTEST_SKIP() << "qpdf and poppler-utils are needed";
+  WindowUser user;
+  const std::string plain = user.dir.file("plain.pdf");
+  const std::string file = user.dir.file("page.pdf");
+  writeBoxPage(plain);
+  // A grid of 36 points, shown and snapped to.
+  const ToolRun grid = tvtool("grid " + q(plain) + " " + q(file) + " 36 1 --show 1 --snap 1");
+  ASSERT_EQ(grid.status, 0) << grid.out;
+  run("mkdir -p " + q(user.home + "/.config/TaveloPDF"));
+  writeFile(user.home + "/.config/TaveloPDF/TaveloPDF.ini", "[GeneralInfo]\nUserName=Ada Lovelace\n");
+  std::optional<Child> window;
+  window.emplace(startWindow(user, {file}, {"TAVELO_TEST_VIEW_COMMANDS=3163"}));
+  const std::string state = user.statePath();
+  ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['view']['mouseMode'] == 12", 90)) << readFile(state);
+  const float zoom = std::stof(stateQuery(state, "s['view']['zoom']"));
+  ASSERT_GT(zoom, 0);
+  // Dragged about 50 points to the right: no edge of the box on a grid line before the drag, and
+  // the corners pass within the snap distance (5) of the lines at x 144 or 252 and y 576.
+  const int dx = int(std::lround(50 * zoom));
+  const std::string box = screenPointOnPage(state, 0, 150.0 / 612, (792 - 540) / 792.0);
+  ASSERT_FALSE(box.empty());
+  ASSERT_EQ(xdo(state, pickAndDrag(box, dx)).status, 0);
+  ASSERT_TRUE(saveWithCtrlS(state, screenPointOnPage(state, 0, 0.7, 0.9))) << readFile(state);
+  EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
+  window.reset();
+  EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
+  double moved[4] = {0, 0, 0, 0};
+  std::string text;
+  ASSERT_TRUE(firstRectangle(user.dir, file, moved, &text)) << text;
+  // One corner on the grid: a vertical and a horizontal edge each on a multiple of 36 points, the
+  // box's size kept.
+  auto onGrid = [](double at) { return std::fabs(at / 36 - std::round(at / 36)) * 36 < 0.1; };
+  EXPECT_TRUE(onGrid(moved[0]) || onGrid(moved[2])) << text;
+  EXPECT_TRUE(onGrid(moved[1]) || onGrid(moved[3])) << text;
+  EXPECT_NEAR(moved[2] - moved[0], 100, 0.1) << text;
+  EXPECT_NEAR(moved[3] - moved[1], 80, 0.1) << text;
+  EXPECT_GT(moved[0], 135) << text;
+  EXPECT_LT(moved[0], 165) << text;
+  // The grid is no content: the saved page shows the box alone, where the file says it is.
+  char shown[64];
+  snprintf(shown, sizeof shown, "%d %d %d %d\n", int(std::lround(moved[0])), int(std::lround(moved[1])),
+           int(std::lround(moved[2])), int(std::lround(moved[3])));
+  EXPECT_EQ(blueBox(user.dir, file), shown);
 }
 
 }  // namespace
