@@ -264,6 +264,40 @@ float zpPageNearestYGuide(ZPPage* page, float y, float distance) {
   return page ? nearestGuide(page, "Y", y, distance) : y;
 }
 
+// ---- Grid ------------------------------------------------------------------------------------------
+
+int32_t zpGridLinesInBox(const ZPRect* box, float spacing, int32_t divisions, ZPGridLine* out, int32_t capacity) {
+  if (!box || !(spacing > 0) || !std::isfinite(spacing)) return 0;
+  const int32_t d = divisions > 1 ? divisions : 1;
+  const double s = spacing, step = s / d;
+  const double lo[2] = {std::fmin(box->bottom, box->top), std::fmin(box->left, box->right)};
+  const double hi[2] = {std::fmax(box->bottom, box->top), std::fmax(box->left, box->right)};
+  if (!std::isfinite(lo[0]) || !std::isfinite(lo[1]) || !std::isfinite(hi[0]) || !std::isfinite(hi[1])) return 0;
+  // Counted first, so that a grid too fine to draw is refused before any line is made.
+  double total = 0;
+  for (int axis = 0; axis < 2; axis++) total += std::ceil((hi[axis] - lo[axis]) / step) + 1;
+  if (total > kZPGridMaxLines) return 0;
+  int32_t n = 0;
+  for (int axis = 0; axis < 2; axis++) {
+    // Every step of the grid from the first at or below the box's low side; index k counts from
+    // the origin, so a multiple of d is a main line.
+    for (int64_t k = int64_t(std::floor(lo[axis] / step)); double(k) * step < hi[axis]; k++) {
+      const double at = double(k) * step;
+      if (k == 0 || !(at > lo[axis])) continue;  // no line at 0, none on the box's edge
+      if (out && n < capacity) out[n] = ZPGridLine{float(at), uint8_t(axis), uint8_t(k % d == 0 ? 1 : 0)};
+      n++;
+    }
+  }
+  return n;
+}
+
+int32_t zpPageGetGridLines(ZPPage* page, ZPGridLine* out, int32_t capacity) {
+  if (!page) return 0;
+  int32_t divisions = 1;
+  const float spacing = zpDocGetGrid(zpPageGetDoc(page), &divisions);
+  return zpGridLinesInBox(&page->cropBox, spacing, divisions, out, capacity);
+}
+
 int zpPageSnapToGrid(ZPPage* page, ZPPoint* point, float distance) {
   if (!page || !point) return 0;
   int32_t divisions = 1;

@@ -56,6 +56,25 @@ int zpPageSetMargins(ZPPage* page, const ZPRect* widths);
 // sides in that direction.
 void zpPageGetMarginBox(ZPPage* page, ZPRect* out);
 
+// ---- Grid -------------------------------------------------------------------------------------
+// The document's grid (spacing in points and divisions, zpDocGetGrid) is anchored at the page
+// origin: main lines at every multiple of the spacing but 0, subdivision lines spacing / divisions
+// apart between them. Like the guides it is no page content: it is only drawn by the view.
+struct ZPGridLine {
+  float at;          // x of a vertical line, y of a horizontal one (the page's own axes)
+  uint8_t vertical;  // 1 vertical, 0 horizontal
+  uint8_t main;      // 1 a main line, 0 a subdivision line
+};
+// No grid has more lines than this: a finer one over a large page is not drawn at all.
+constexpr int32_t kZPGridMaxLines = 40000;
+// The lines of a grid with the spacing and divisions that lie strictly inside box (horizontal lines
+// from bottom to top, then vertical ones from left to right): up to capacity into out (which may
+// be NULL for a count); the number there are, 0 for a spacing that is not above 0 or a grid of more
+// than kZPGridMaxLines lines. Divisions below 1 count as 1.
+int32_t zpGridLinesInBox(const ZPRect* box, float spacing, int32_t divisions, ZPGridLine* out, int32_t capacity);
+// The document's grid over the page's CropBox, as zpGridLinesInBox.
+int32_t zpPageGetGridLines(ZPPage* page, ZPGridLine* out, int32_t capacity);
+
 // ---- Snapping -------------------------------------------------------------------------------------
 // Points and quadrilaterals are in the page's displayed orientation; the distance is the calling
 // thread's snap distance (zpGetSnapDistance) unless given.

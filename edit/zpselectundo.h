@@ -196,6 +196,7 @@ struct ZPUndoFontState {
   ZPMatrix matrix;
   float size;
   float size2;  // the effective (rendered) size
+  uint8_t fakeBold;  // bold drawn by stroking the outlines (a font without a bold member)
 };
 // zpTLUndoSave (edit/zpselect.h) records the other types.
 // One 0x8013 (0x8030) record holding a copy of the entries. 0 without recording as above.

@@ -280,6 +280,7 @@ int restoreRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
         t->matrix = state.matrix;
         t->fontSize = state.size;
         t->effectiveFontSize = state.size2;
+        t->fakeBold = state.fakeBold;
         ZPMatrix m = r->matrix;
         zpTextComputeGlyphBoxes(t, &m);
       }
@@ -436,7 +437,7 @@ struct TabPayload {  // kind 16: each value a ZPObj, null when the key was absen
   uint8_t kind;
   ZPTLine* line;
   ZPDict* tab;
-  ZPObj pos, type, leader;
+  ZPObj pos, type, leader, trailers, inheritsFID;
 };
 struct ListPayload {  // kind 20
   uint8_t kind;
@@ -1009,7 +1010,11 @@ int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
     case ZPTL_UNDO_TAB: {
       TabPayload p{};
       if (!payloadOf(r, &p) || !p.tab) return 0;
-      std::pair<const char*, const ZPObj*> keys[] = {{"Pos", &p.pos}, {"Type", &p.type}, {"Leader", &p.leader}};
+      std::pair<const char*, const ZPObj*> keys[] = {{"Pos", &p.pos},
+                                                     {"Type", &p.type},
+                                                     {"TabLeader", &p.leader},
+                                                     {"TabTrailers", &p.trailers},
+                                                     {"TabInheritsFID", &p.inheritsFID}};
       for (auto& [key, value] : keys) {
         if (value->kind == ZPOBJ_NULL)
           zpDictRemove(p.tab, zpNameIntern(key));
@@ -1191,10 +1196,13 @@ int zpTLSaveGalleyLink(ZPTLine* line, ZPTLine* other) {
 
 int zpTLSaveTabStop(ZPTLine* line, ZPDict* tab) {
   if (!line || !tab) return 0;
-  TabPayload p{ZPTL_UNDO_TAB, line, tab, {}, {}, {}};
+  TabPayload p{ZPTL_UNDO_TAB, line, tab, {}, {}, {}, {}, {}};
+  // The keys the stop's setters write (text/zptltab.h).
   if (ZPObj* v = zpDictProbe(tab, "Pos")) p.pos = *v;
   if (ZPObj* v = zpDictProbe(tab, "Type")) p.type = *v;
-  if (ZPObj* v = zpDictProbe(tab, "Leader")) p.leader = *v;
+  if (ZPObj* v = zpDictProbe(tab, "TabLeader")) p.leader = *v;
+  if (ZPObj* v = zpDictProbe(tab, "TabTrailers")) p.trailers = *v;
+  if (ZPObj* v = zpDictProbe(tab, "TabInheritsFID")) p.inheritsFID = *v;
   dvkErrorClear();
   return pushGalley(line, &p, sizeof p);
 }

@@ -156,6 +156,7 @@ int saveFont(ZPTLine* line, ZPText* t) {
   state.matrix = t->matrix;
   state.size = t->fontSize;
   state.size2 = t->effectiveFontSize;
+  state.fakeBold = t->fakeBold;
   return save(line, &t->header, &state, int32_t(sizeof state), ZPUNDO_TL_FONT);
 }
 

@@ -722,6 +722,13 @@ int zpTLSelectSetTabLeader(ZPTLSelect* selection, ZPDict* tab, int32_t leader) {
                           [leader](ZPTLine*, ZPDict*, ZPDict* stop) { return zpStyleSetTabLeader(stop, leader); });
 }
 
+int zpTLSelectSetTabFlags(ZPTLSelect* selection, ZPDict* tab, int32_t trailers, int32_t inheritsFID) {
+  return forSelectedStops(selection, tab, [trailers, inheritsFID](ZPTLine*, ZPDict*, ZPDict* stop) {
+    if (int rc = zpStyleSetTabTrailers(stop, trailers)) return rc;
+    return zpStyleSetTabInheritsFID(stop, inheritsFID);
+  });
+}
+
 int zpTLSelectMoveTab(ZPTLSelect* selection, ZPDict* tab, float pos) {
   return forSelectedStops(selection, tab, [pos](ZPTLine* l, ZPDict*, ZPDict* stop) {
     if (int rc = zpDocUndoSaveTabStop(l, stop)) return rc;

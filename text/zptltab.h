@@ -113,6 +113,8 @@ ZPDict* zpTLSelectAddTab(ZPTLSelect* selection, int kind, float pos);
 int zpTLSelectRemoveTab(ZPTLSelect* selection, ZPDict* tab);
 int zpTLSelectSetTabType(ZPTLSelect* selection, ZPDict* tab, int kind);
 int zpTLSelectSetTabLeader(ZPTLSelect* selection, ZPDict* tab, int32_t leader);
+// TabTrailers and TabInheritsFID of the selected paragraphs' stops at the tab's position.
+int zpTLSelectSetTabFlags(ZPTLSelect* selection, ZPDict* tab, int32_t trailers, int32_t inheritsFID);
 int zpTLSelectMoveTab(ZPTLSelect* selection, ZPDict* tab, float pos);
 
 // ---- Tabs found in page text ----------------------------------------------------------------------

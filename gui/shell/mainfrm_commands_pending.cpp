@@ -27,7 +27,6 @@ void CMainFrame::OnViewCollections() { ReportCommandNotInVersion("CMainFrame::On
 void CMainFrame::OnExportCollectionItems() { ReportCommandNotInVersion("CMainFrame::OnExportCollectionItems"); }
 void CMainFrame::OnFileCreateCollection() { ReportCommandNotInVersion("CMainFrame::OnFileCreateCollection"); }
 void CMainFrame::OnBatesNumbering() { ReportCommandNotInVersion("CMainFrame::OnBatesNumbering"); }
-void CMainFrame::OnTextBlockAlignFull() { ReportCommandNotInVersion("CMainFrame::OnTextBlockAlignFull"); }
 void CMainFrame::OnViewThumbnails() { ReportCommandNotInVersion("CMainFrame::OnViewThumbnails"); }
 void CMainFrame::OnAutoTranslate() { ReportCommandNotInVersion("CMainFrame::OnAutoTranslate"); }
 void CMainFrame::OnCompareHorizontalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontalAlt"); }

@@ -248,6 +248,8 @@ void CMainFrame::OnBold() {
   } else if (PickedTextBlocks(view)) {
     ToggleSelectedBlocksBold(*view);
   }
+  // The keys go back to the page, as after every format command: Ctrl+Z takes the change back.
+  FocusActiveView();
 }
 
 void CMainFrame::OnItalic() {
@@ -259,6 +261,8 @@ void CMainFrame::OnItalic() {
   } else if (PickedTextBlocks(view)) {
     ToggleSelectedBlocksItalic(*view);
   }
+  // The keys go back to the page, as after every format command: Ctrl+Z takes the change back.
+  FocusActiveView();
 }
 
 namespace {
@@ -280,8 +284,14 @@ void ToggleDecoration(CMainFrame& frame, COrvaloUnekView* view, int strike) {
 
 }  // namespace
 
-void CMainFrame::OnUnderline() { ToggleDecoration(*this, ActiveView(), 0); }
-void CMainFrame::OnStrikethrough() { ToggleDecoration(*this, ActiveView(), 1); }
+void CMainFrame::OnUnderline() {
+  FocusActiveView();
+  ToggleDecoration(*this, ActiveView(), 0);
+}
+void CMainFrame::OnStrikethrough() {
+  FocusActiveView();
+  ToggleDecoration(*this, ActiveView(), 1);
+}
 
 void CMainFrame::OnSuperSubscript(unsigned id) {
   const int super = id == IDC_SUPERSCRIPT ? 1 : 0;

@@ -9,6 +9,7 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
+#include "gui/text/oversetwarning.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/cmdtarget.h"
@@ -123,6 +124,9 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
   bool m_bExiting = false;
   bool m_bPendingAlignFull = false;
   bool m_bOversetWarningShown = false;
+  // The box the next overset warning is about, and the boxes told about during this run.
+  uintptr_t m_nOversetBox = 0;
+  OversetNotices m_oversetNotices;
   bool m_bManualPlacement = false;
   int m_nUnits = 1;
   int m_nLookCommand = -1;

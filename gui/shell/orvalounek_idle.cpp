@@ -17,6 +17,7 @@
 // The active view's idle work.
 #include "gui/view/activedoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/strings.h"
@@ -131,6 +132,13 @@ bool COrvaloUnekApp::OnIdle(int count) {
     ReloadRecentFiles();
   }
   ShowUpdateOffer();
+  // A box of the edited text that overflows asks for the overset warning.
+  if (COrvaloUnekView* view = GetDocView(GetActiveDoc()))
+    if (CTextEditor* editor = view->FindTextEditor())
+      if (const uintptr_t box = editor->TakeOversetPending()) {
+        m_nOversetBox = box;
+        m_bPendingAlignFull = true;
+      }
   if (m_bPendingAlignFull) {
     if (CMainFrame* frame = GetMainFrame()) {
       wxCommandEvent command(wxEVT_MENU, kTextBlockAlignFull);

@@ -2,6 +2,8 @@
 // the bar that draws the markers from its state and sends what is dropped to the page view.
 #include "gui/text/rulerbar.h"
 
+#include "gui/text/textvaluedlgs.h"
+
 #include <wx/dcbuffer.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
@@ -569,6 +571,21 @@ void CRulerBar::ChooseTabType(wxPoint client, int type) {
   if (type != old) WriteProfileInt("Ruler", "TabType", type);
 }
 
+void CRulerBar::EditTabOptions(CTabRulerItem* slot) {
+  COrvaloUnekView* view = View();
+  if (!slot || !slot->tab || !view) return;
+  CTabOptions dialog(slot->tab, wxGetTopLevelParent(this));
+  // The page is not drawn again under the dialog, before or after.
+  view->SetSkipPaints(1);
+  const int answer = dialog.DoModal();
+  view->SetSkipPaints(1);
+  if (answer != IDOK) return;
+  view->ModifyTabOptions(slot->tab, dialog.Leader(), dialog.Trailers(), dialog.InheritsFID());
+  int fromCache = 0;
+  LoadTabs(view->GetParagraphTabs(&fromCache));
+  Refresh();
+}
+
 void CRulerBar::OnLeftDown(wxMouseEvent& event) {
   PressAt(event.GetPosition(), event.ShiftDown());
   if (m_pDragged && !HasCapture()) CaptureMouse();
@@ -608,9 +625,7 @@ void CRulerBar::OnRightDown(wxMouseEvent& event) {
   menu.Append(kOptions, LoadString(472));
   const int chosen = GetPopupMenuSelectionFromUser(menu, client);
   if (chosen == kOptions) {
-    // The tab options dialog is not in this version.
-    dvkErrorNotInVersion("CTabOptions");
-    ShowLastError();
+    EditTabOptions(slot);
   } else if (chosen == 'L' || chosen == 'C' || chosen == 'R' || chosen == 'D') {
     ChooseTabType(client, chosen);
   }

@@ -173,6 +173,9 @@ class CRulerBar : public wxWindow {
   // The type menu's choice applied to the tab slot under the point ('L', 'C', 'R', 'D'): one undo step
   // "Modify Tab"; the type becomes that of new tabs ("Ruler"/"TabType").
   void ChooseTabType(wxPoint client, int type);
+  // "Tab Options..." on the slot's stop: the dialog, and on OK its choice for the stop (one undo
+  // step "Modify Tab"); the tab keeps its type.
+  void EditTabOptions(CTabRulerItem* slot);
 
   // ---- State (tests read it)
   const CComboRulerItem& StartMarker() const { return m_start; }

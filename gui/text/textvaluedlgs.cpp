@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -14,12 +15,14 @@
 #include "edit/zptlselect_para.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/textattribs.h"
 #include "gui/view/texteditor.h"
 #include "pdf/zpfobject.h"
 #include "text/zptlselect.h"
 #include "text/zptlstyle.h"
+#include "text/zptltab.h"
 
 namespace {
 
@@ -97,6 +100,18 @@ SpacingChange ReadSpacingFields(std::string_view letter, std::string_view word, 
     c.word = float(w.value);
   }
   return c;
+}
+
+std::string TabLeaderFieldText(int32_t leader) {
+  if (leader <= 0 || leader > 0x10FFFF || (leader >= 0xD800 && leader <= 0xDFFF)) return {};
+  return Utf8(wxString(wxUniChar(unsigned(leader))));
+}
+
+int32_t TabLeaderOfField(std::string_view utf8) {
+  const wxString text = wxString::FromUTF8(utf8.data(), utf8.size());
+  if (text.empty()) return 0;
+  const wxUniChar first = *text.begin();
+  return int32_t(first.GetValue());
 }
 
 float CommonTextRise(ZPTLSelect* selection) {
@@ -345,4 +360,65 @@ void CFontSizeDlg::OnOK() {
   if (!CheckNumber(FieldText(0), &value)) return;
   m_result = float(value);
   Finish(wxID_OK);
+}
+
+// ---- Tab options
+
+CTabOptions::CTabOptions(ZPDict* tab, wxWindow* parent) {
+  Create(parent, wxID_ANY, "Tab Options");
+  if (tab) {
+    m_leader = zpStyleGetTabLeader(tab);
+    m_trailers = zpStyleGetTabTrailers(tab) ? 1 : 0;
+    m_inheritsFID = zpStyleGetTabInheritsFID(tab) ? 1 : 0;
+  }
+  auto* main = new wxBoxSizer(wxVERTICAL);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  row->Add(new wxStaticText(this, wxID_ANY, "Leader &Character:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
+  m_pLeader = new wxTextCtrl(this, wxID_ANY, wxString::FromUTF8(TabLeaderFieldText(m_leader)), wxDefaultPosition,
+                             wxSize(60, -1), wxTE_LEFT);
+  row->Add(m_pLeader, 0);
+  main->Add(row, 0, wxALL, 10);
+  m_pTrailers = new wxCheckBox(this, wxID_ANY, "&Trailing Leaders");
+  m_pTrailers->SetValue(m_trailers != 0);
+  main->Add(m_pTrailers, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  m_pTextField = new wxCheckBox(this, wxID_ANY, "Can be &part of text field");
+  m_pTextField->SetValue(m_inheritsFID != 0);
+  main->Add(m_pTextField, 0, wxLEFT | wxRIGHT | wxBOTTOM, 10);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  auto* ok = new wxButton(this, wxID_OK, "OK");
+  ok->SetDefault();
+  buttons->AddStretchSpacer();
+  buttons->Add(ok, 0, wxRIGHT, 6);
+  buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxRIGHT, 6);
+  buttons->Add(new wxButton(this, wxID_HELP, "&Help"), 0);
+  main->Add(buttons, 0, wxEXPAND | wxALL, 10);
+  SetSizerAndFit(main);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
+  Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("TrailingLeaders"); }, wxID_HELP);
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
+  ApplyVisualManagerStyle();
+}
+
+int CTabOptions::DoModal() {
+  RestoreDialogPosition("TabOptions", this);
+  m_pLeader->SetFocus();
+  m_pLeader->SelectAll();
+  return CBCGPDialogStyled::DoModal();
+}
+
+void CTabOptions::OnOK() {
+  m_leader = TabLeaderOfField(Utf8(m_pLeader->GetValue()));
+  m_trailers = m_pTrailers->GetValue() ? 1 : 0;
+  m_inheritsFID = m_pTextField->GetValue() ? 1 : 0;
+  Finish(wxID_OK);
+}
+
+void CTabOptions::OnCancel() { Finish(wxID_CANCEL); }
+
+void CTabOptions::Finish(int code) {
+  SaveWindowPosition("TabOptions", this);
+  SetReturnCode(code);
+  if (IsModal()) EndModal(code);
+  else Hide();
 }

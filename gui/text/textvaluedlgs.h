@@ -4,6 +4,7 @@
 // in-place editor, or hands it to its caller. The rules of showing and reading the fields are
 // plain functions below, so that tests reach them without a display.
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +14,9 @@
 class COrvaloUnekView;
 class CTextEditor;
 class wxTextCtrl;
+struct ZPDict;
 struct ZPTLSelect;
+class wxCheckBox;
 
 // ---- Rules
 
@@ -49,6 +52,11 @@ struct SpacingChange {
   bool invalid = false;  // a field holds text that is no number
 };
 SpacingChange ReadSpacingFields(std::string_view letter, std::string_view word, float initialLetter, float initialWord);
+
+// The tab options' leader field: the leader character as text ("" for none), and the first
+// character of the field as the leader (0 for an empty field).
+std::string TabLeaderFieldText(int32_t leader);
+int32_t TabLeaderOfField(std::string_view utf8);
 
 // The common values of a selection as the dialogs show them (the not-common values without one).
 float CommonTextRise(ZPTLSelect* selection);
@@ -159,4 +167,28 @@ class CFontSizeDlg : public CTextValueDlg {
 
  private:
   float m_result;
+};
+
+// "Tab Options": one tab stop's leader character, whether its leaders trail and whether it can be part
+// of a text field. OK keeps the choice; the caller applies it to the stop (one undo step).
+class CTabOptions : public CBCGPDialogStyled {
+ public:
+  CTabOptions(ZPDict* tab, wxWindow* parent);
+  int DoModal() override;
+  void OnOK();
+  void OnCancel();
+  // After OK: the leader (0 none), trailing leaders and text-field membership (each 0 or 1).
+  int32_t Leader() const { return m_leader; }
+  int32_t Trailers() const { return m_trailers; }
+  int32_t InheritsFID() const { return m_inheritsFID; }
+  wxTextCtrl* LeaderField() const { return m_pLeader; }
+  wxCheckBox* TrailersBox() const { return m_pTrailers; }
+  wxCheckBox* TextFieldBox() const { return m_pTextField; }
+
+ private:
+  void Finish(int code);
+  wxTextCtrl* m_pLeader = nullptr;
+  wxCheckBox* m_pTrailers = nullptr;
+  wxCheckBox* m_pTextField = nullptr;
+  int32_t m_leader = 0, m_trailers = 0, m_inheritsFID = 1;
 };

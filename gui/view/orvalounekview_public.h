@@ -1111,6 +1111,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   ZPDict* AddTab(int type, float position);
   // Moves the stop and sets its type and leader (-1 keeps each) as one undo step "Modify Tab".
   int ModifyTab(ZPDict* tab, float position, int type, int leader);
+  // The tab options dialog's choice: the stop's leader, trailing leaders and text-field membership, one
+  // undo step "Modify Tab".
+  int ModifyTabOptions(ZPDict* tab, int leader, int trailers, int inheritsFID);
   int RemoveTab(ZPDict* tab);
   // The ruler's indents (twips): start, end and first line; mode 1 the start marker, 2 the end
   // marker, 0 the first-line marker (the line limit a run-around line moves). On a line that flows
@@ -1129,8 +1132,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The drag ends without a guide (released over the ruler, or the mouse was taken away).
   void CancelGuideDrag();
   // The line being dragged (client pixels; -1 when none) and, while the document shows guides, the
-  // guides of the visible pages.
+  // guides of the visible pages; under them the grid while the document shows it.
   void PaintGuides(wxDC* dc);
+  void PaintGrid(wxDC& dc);
   ViewPoint GetGuidePoint() const { return m_guidePoint; }
   // The guide at the drag's point added to its page; a move of the one being dragged.
   void DropGuide(bool horizontal);

@@ -3,6 +3,7 @@
 // makes to them. Ruler values are twips (twentieths of a point), the engine's are points. Also the
 // guides dragged out of the rulers onto a page, and the guides the page view shows.
 #include <cstdlib>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -188,30 +189,56 @@ ZPDict* COrvaloUnekView::AddTab(int type, float position) {
   return tab;
 }
 
-int COrvaloUnekView::ModifyTab(ZPDict* tab, float position, int type, int leader) {
-  CViewPresetBracket preset(this);
-  CTextEditor* editor = editing(*this);
-  if (!editor || !tab || !HasPermission(VIEW_PERM_MODIFY)) return 0;
+namespace {
+
+// The stop's trailing leaders and text-field membership; -1 keeps them.
+struct TabFlags {
+  int trailers = -1, inheritsFID = -1;
+};
+
+int modifyTab(COrvaloUnekView& view, ZPDoc* pdf, int mode, ZPDict* tab, float position, int type, int leader,
+              TabFlags flags, bool& dirty) {
+  CTextEditor* editor = editing(view);
+  if (!editor || !tab || !view.HasPermission(VIEW_PERM_MODIFY)) return 0;
   int rc = 0;
   {
-    UndoMark mark(Pdf(), kStringModifyTab, m_nMouseMode);
+    UndoMark mark(pdf, kStringModifyTab, mode);
+    const bool setFlags = flags.trailers != -1 && flags.inheritsFID != -1;
     if (ZPTLSelect* sel = editor->Cursor().Selection()) {
+      // The move, even to where the stop is, keeps every selected stop in the undo step.
       rc = zpTLSelectMoveTab(sel, tab, position);
       if (!rc && type != -1) rc = zpTLSelectSetTabType(sel, tab, type);
       if (!rc && leader != -1) rc = zpTLSelectSetTabLeader(sel, tab, leader);
-      ClearTabCache();
+      if (!rc && setFlags) rc = zpTLSelectSetTabFlags(sel, tab, flags.trailers, flags.inheritsFID);
+      view.ClearTabCache();
     } else {
       zpTLSaveUndoAt(editor->Cursor().CaretLine(),
                      editor->Cursor().CaretIndex() < 0 ? 0 : editor->Cursor().CaretIndex());
       rc = zpTabSetPos(tab, position);
       if (!rc && type != -1) rc = zpTabSetType(tab, type);
       if (!rc && leader != -1) rc = zpStyleSetTabLeader(tab, leader);
+      if (!rc && setFlags) rc = zpStyleSetTabTrailers(tab, flags.trailers);
+      if (!rc && setFlags) rc = zpStyleSetTabInheritsFID(tab, flags.inheritsFID);
     }
-    m_bTabsDirty = true;
-    tabsChanged(*this, *editor);
+    dirty = true;
+    tabsChanged(view, *editor);
   }
   if (rc) ShowLastError();
   return rc;
+}
+
+}  // namespace
+
+int COrvaloUnekView::ModifyTab(ZPDict* tab, float position, int type, int leader) {
+  CViewPresetBracket preset(this);
+  return modifyTab(*this, Pdf(), m_nMouseMode, tab, position, type, leader, TabFlags{}, m_bTabsDirty);
+}
+
+int COrvaloUnekView::ModifyTabOptions(ZPDict* tab, int leader, int trailers, int inheritsFID) {
+  CViewPresetBracket preset(this);
+  if (!tab) return 0;
+  return modifyTab(*this, Pdf(), m_nMouseMode, tab, zpTabGetPos(tab), -1, leader < 0 ? 0 : leader,
+                   TabFlags{trailers ? 1 : 0, inheritsFID ? 1 : 0}, m_bTabsDirty);
 }
 
 int COrvaloUnekView::RemoveTab(ZPDict* tab) {
@@ -384,11 +411,52 @@ void COrvaloUnekView::DropGuide(bool horizontal) {
   if (COrvaloUnekDoc* doc = GetDocument()) doc->SetModifiedFlag(true);
 }
 
+void COrvaloUnekView::PaintGrid(wxDC& dc) {
+  ZPDoc* pdf = Pdf();
+  COrvaloUnekViewLayout& layout = GetLayout();
+  // The main lines a little darker than the subdivisions, as on the page (grey 0.9 and 0.95).
+  const wxPen mainPen(wxColour(230, 230, 230)), subPen(wxColour(242, 242, 242));
+  for (int32_t n : GetVisiblePages()) {
+    ZPPage* page = zpDocGetLoadedPage(pdf, n);
+    if (!page) continue;
+    const int32_t count = zpPageGetGridLines(page, nullptr, 0);
+    if (count <= 0) continue;
+    std::vector<ZPGridLine> lines(static_cast<size_t>(count));
+    zpPageGetGridLines(page, lines.data(), count);
+    const ViewRect r = layout.ViewRectToClient(GetPageRect(n));
+    DVKQuadSpace space;
+    zpPageGetQuadSpace(page, &space);
+    const bool turned = zpPageGetQuarterTurns(page) & 1;
+    auto client = [&](bool vertical, float at) {
+      ZPPoint own = vertical ? ZPPoint{at, 0} : ZPPoint{0, at};
+      dvkQuadSpaceMapPoint(&space, &own);
+      return layout.ViewToClient(layout.PageToScreenPoint(n, own));
+    };
+    // Lines closer on the screen than a few pixels would only grey the page: the subdivisions
+    // (or the whole grid) are left out then.
+    int32_t divisions = 1;
+    const float spacing = zpDocGetGrid(pdf, &divisions);
+    const ViewPoint a = client(true, 0), b = client(true, spacing);
+    const int mainGap = std::abs(b.x - a.x) + std::abs(b.y - a.y);
+    const bool subsShown = divisions <= 1 || mainGap / (divisions > 1 ? divisions : 1) >= 4;
+    if (mainGap < 4) continue;
+    for (const ZPGridLine& line : lines) {
+      if (!line.main && !subsShown) continue;
+      dc.SetPen(line.main ? mainPen : subPen);
+      const ViewPoint p = client(line.vertical != 0, line.at);
+      const bool across = bool(line.vertical) == turned;
+      if (across) drawGuideLine(dc, true, p.y, r.left, r.right);
+      else drawGuideLine(dc, false, p.x, r.top, r.bottom);
+    }
+  }
+}
+
 void COrvaloUnekView::PaintGuides(wxDC* dc) {
   ZPDoc* pdf = Pdf();
   if (!dc || !pdf) return;
   const wxPen oldPen = dc->GetPen();
   COrvaloUnekViewLayout& layout = GetLayout();
+  if (zpDocGetShowGrid(pdf)) PaintGrid(*dc);
   if (zpDocGetShowGuides(pdf)) {
     dc->SetPen(wxPen(kGuideColour));
     for (int32_t n : GetVisiblePages()) {

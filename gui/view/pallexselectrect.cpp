@@ -752,7 +752,8 @@ void CUnekTextRect::SetOverset(int flag) {
   // The editor keeps the overset-pending flag that the application's idle processing turns into
   // the overset warning (command 40142).
   if (oversetShown && view)
-    if (CTextEditor* editor = view->FindTextEditor()) editor->MarkOversetPending();
+    if (CTextEditor* editor = view->FindTextEditor())
+      editor->MarkOversetPending(reinterpret_cast<uintptr_t>(galley ? galley->group : nullptr));
 }
 
 int CUnekTextRect::HitTest(ViewPoint point) {

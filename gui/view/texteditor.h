@@ -200,9 +200,19 @@ class CTextEditor : public BandTracker {
   const std::vector<DVKPage*>& HeldPages() const { return m_pages.Held(); }
   // The ruler drags a tab or an indent: the block reflows once, when the drag ends.
   void SetReflowDeferred(bool deferred) { reflowDeferred = deferred ? 1 : 0; }
-  // A frame mark met overflowing text: the overset warning (command 40142) is due; whoever posts
-  // it clears the flag.
-  void MarkOversetPending() { oversetPending = 1; }
+  // A frame mark met overflowing text in the box named box (its text group): the overset warning
+  // (command 40142) is due; whoever posts it takes the mark.
+  void MarkOversetPending(uintptr_t box) {
+    oversetPending = 1;
+    oversetBox = box;
+  }
+  // The box marked since the last call (0 none); the mark is cleared.
+  uintptr_t TakeOversetPending() {
+    const uintptr_t box = oversetPending ? oversetBox : 0;
+    oversetPending = 0;
+    oversetBox = 0;
+    return box;
+  }
 
   // ---- Construction and life cycle (17.120)
   int BeginEditing();
@@ -456,6 +466,7 @@ class CTextEditor : public BandTracker {
   ZPEditOptions options;
   int textPlus = 0;
   int oversetPending = 0;
+  uintptr_t oversetBox = 0;
 
   // The frame marks: the edited chain's box frames, the other boxes' frames on the page and the
   // run-around outline, and whether they are shown.

@@ -2,7 +2,9 @@
 // CropBox after it moved, and the guide arrays of a source page emptied.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <vector>
 #include <string>
 
 #include "content/content_testutil.h"
@@ -154,4 +156,51 @@ TEST_F(GuidesTest, AddedGuidesAreStoredInThePagesOwnAxes) {
   // A position that is no number is refused and stores nothing.
   EXPECT_EQ(zpPageAddGuideY(page, std::numeric_limits<float>::quiet_NaN()), DVK_ERR_INVALID_ARG);
   EXPECT_EQ(zpPageGetGuides(page, 0, nullptr, 0), 0);
+}
+
+// The grid's lines over a box: main lines at the multiples of the spacing but 0, subdivisions
+// between them, nothing on the box's edges, and no grid at all when it is too fine to draw.
+TEST(GridLines, MainAndSubdivisionLinesInsideTheBox) {
+  struct Count {
+    int hMain = 0, hSub = 0, vMain = 0, vSub = 0;
+  };
+  auto count = [](const ZPRect& box, float spacing, int32_t divisions, std::vector<ZPGridLine>* lines) {
+    const int32_t n = zpGridLinesInBox(&box, spacing, divisions, nullptr, 0);
+    lines->assign(size_t(n > 0 ? n : 0), ZPGridLine{});
+    EXPECT_EQ(zpGridLinesInBox(&box, spacing, divisions, lines->data(), n), n);
+    Count c;
+    for (const ZPGridLine& l : *lines) (l.vertical ? (l.main ? c.vMain : c.vSub) : (l.main ? c.hMain : c.hSub))++;
+    return c;
+  };
+  std::vector<ZPGridLine> lines;
+  // Spacing 72 in quarters on a letter page: main lines at 72, 144, ... and one every 18 points.
+  Count c = count(ZPRect{792, 0, 0, 612}, 72, 4, &lines);
+  EXPECT_EQ(c.vMain, 8);   // 72 ... 576
+  EXPECT_EQ(c.vSub, 25);   // 18 ... 594 but the main ones
+  EXPECT_EQ(c.hMain, 10);  // 72 ... 720
+  EXPECT_EQ(c.hSub, 33);
+  for (const ZPGridLine& l : lines) {
+    EXPECT_GT(l.at, 0);
+    EXPECT_LT(l.at, l.vertical ? 612 : 792);
+    EXPECT_NEAR(std::fmod(l.at, 18.0), 0, 1e-3);
+    EXPECT_EQ(l.main != 0, std::fabs(std::fmod(l.at, 72.0)) < 1e-3) << l.at;
+  }
+  // Anchored at the origin, on both sides of it; none at 0 and none on the edges.
+  c = count(ZPRect{100, -100, -100, 100}, 50, 1, &lines);
+  EXPECT_EQ(c.vMain + c.hMain, 4);
+  EXPECT_EQ(c.vSub + c.hSub, 0);
+  for (const ZPGridLine& l : lines) EXPECT_EQ(std::fabs(l.at), 50);
+  // Divisions below 1 count as 1; a spacing that is no size, or a grid too fine to draw, gives none.
+  EXPECT_EQ(count(ZPRect{100, 0, 0, 100}, 25, 0, &lines).vSub, 0);
+  const ZPRect page{792, 0, 0, 612};  // top left bottom right
+  EXPECT_EQ(zpGridLinesInBox(&page, 0, 1, nullptr, 0), 0);
+  EXPECT_EQ(zpGridLinesInBox(&page, -5, 1, nullptr, 0), 0);
+  EXPECT_EQ(zpGridLinesInBox(&page, std::numeric_limits<float>::quiet_NaN(), 1, nullptr, 0), 0);
+  const ZPRect huge{14400, 0, 0, 14400};
+  EXPECT_EQ(zpGridLinesInBox(&huge, 0.5f, 100, nullptr, 0), 0);
+  // A short buffer gets what fits; the count is the whole.
+  ZPGridLine two[2];
+  EXPECT_EQ(zpGridLinesInBox(&page, 72, 1, two, 2), 8 + 10);
+  EXPECT_EQ(two[0].at, 72);
+  EXPECT_EQ(two[0].vertical, 0);
 }

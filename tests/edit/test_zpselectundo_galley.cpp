@@ -106,11 +106,14 @@ TEST_F(GalleyUndo, TabStopAndAddedMarkComeBack) {
   zpDictPutName(tab, "Type", "L");
   recordChangeUndo([&] { return zpTLSaveTabStop(l, tab); },
                    [&] {
+                     // The keys the stop's setters write (text/zptltab.h).
                      zpDictPutReal(tab, "Pos", 100);
-                     zpDictPutName(tab, "Leader", "Dot");
+                     zpDictPutInt(tab, "TabLeader", '.');
+                     zpDictPutInt(tab, "TabTrailers", 1);
+                     zpDictPutInt(tab, "TabInheritsFID", 0);
                    });
   EXPECT_FLOAT_EQ(zpStyleGetReal(tab, "Pos"), 72);
-  EXPECT_EQ(zpDictProbe(tab, "Leader"), nullptr);
+  for (const char* key : {"TabLeader", "TabTrailers", "TabInheritsFID"}) EXPECT_EQ(zpDictProbe(tab, key), nullptr) << key;
   EXPECT_EQ(l->needsReflow, 1);
   // A paragraph mark given to an empty line is taken away again.
   ZPTLine* empty = line("", l);

@@ -79,3 +79,33 @@ TEST_F(ToolGuides, BadPositionsAndPagesAreUsageErrors) {
     EXPECT_FALSE(exists(out)) << args;
   }
 }
+
+// tvtool grid: the grid is a setting of the document kept in the file (read back by the next run),
+// the pages render as before, and bad values are usage errors that write nothing.
+TEST_F(ToolGuides, TheGridIsADocumentSettingThatDrawsNothing) {
+  const std::string out = dir.file("grid.pdf");
+  ToolRun r = tvtool("grid " + q(in) + " " + q(out) + " 72 4 --show 1 --snap 1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("grid: spacing 72 divisions 4 show 1 snap 1\n"), std::string::npos) << r.out;
+  // 612 x 792: main lines at 72 ... 576 and 72 ... 720, subdivisions every 18 points between.
+  EXPECT_NE(r.out.find("page 1: 18 main lines, 58 subdivision lines\n"), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  for (int n : {1, 2}) {
+    const Raster before = renderPdftoppm(dir, in, n, "gbefore" + std::to_string(n));
+    const Raster after = renderPdftoppm(dir, out, n, "gafter" + std::to_string(n));
+    ASSERT_GT(before.width, 0);
+    EXPECT_EQ(differingShare(before, after), 0.0) << "page " << n;
+  }
+  // Read again: the switches stay as the file has them when not given.
+  r = tvtool("grid " + q(out) + " " + q(dir.file("grid2.pdf")) + " 36 1 --page 2");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("grid: spacing 36 divisions 1 show 1 snap 1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("page 2: 37 main lines, 0 subdivision lines\n"), std::string::npos) << r.out;
+  for (const std::string& args : {std::string("0 1"), std::string("0.4 1"), std::string("72 0"), std::string("72 101"),
+                                  std::string("abc 2"), std::string("72 4 --show 2"), std::string("72 4 --page 3")}) {
+    const std::string bad = dir.file("badgrid.pdf");
+    r = tvtool("grid " + q(in) + " " + q(bad) + " " + args);
+    EXPECT_EQ(r.status, 2) << args << ": " << r.out;
+    EXPECT_FALSE(exists(bad)) << args;
+  }
+}

@@ -17,6 +17,10 @@
 #include "gui/controls/appprefs.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/text/rulerbar.h"
+#include "gui/text/textvaluedlgs.h"
+#include "pdf/zpfobject.h"
+#include "gui/gui_testutil.h"
+#include "platform/gui/dialog.h"
 #include "gui/view/editedblock_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "pdftotext_words_testutil.h"
@@ -155,6 +159,70 @@ TEST_F(RulerBarWindow, ADecimalTabLinesNumbersUpOnTheirPoints) {
   // on from the file's own text moves (the line after the second of a block read from the page).
   for (const auto& n : numbers) EXPECT_NEAR(word(saved, n.text).xMin + n.before * 6, 72 + 60, 0.5) << n.text;
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  ruler->Destroy();
+}
+
+// "Tab Options..." sets the stop's leader, trailing leaders and text-field membership as one undo
+// step, and the text follows the stop: the gap of the tab is filled with the leader in the file.
+TEST_F(RulerBarWindow, TabOptionsGiveTheStopALeaderThatTheTextShows) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("pdftotext")) GTEST_SKIP() << "poppler-utils is needed";
+  doctest::OpenedFile opened(paragraphFile(), true);
+  CTextEditor* editor = editTopBox(opened, 0);
+  ASSERT_NE(editor, nullptr) << dvkErrorGetMessage();
+  COrvaloUnekView& view = *opened.view;
+  editor->SelectAll();
+  for (char c : std::string("ab\tcd")) ASSERT_TRUE(editor->OnChar(uint32_t(c))) << int(c);
+  editor->SelectAll();
+  CRulerBar* ruler = makeRuler(view);
+  ASSERT_TRUE(ruler->IsActive());
+  WriteProfileInt("Ruler", "TabType", 'L');
+  const wxPoint at(ruler->ClientX(80 * 20), ruler->StripTop() + ruler->StripHeight() / 2);
+  ruler->PressAt(at, true);
+  ruler->ReleaseAt(at, true);
+  CTabRulerItem* slot = const_cast<CTabRulerItem*>(&ruler->TabSlots()[0]);
+  ASSERT_NE(slot->tab, nullptr);
+  wxString shownLeader;
+  bool shownTextField = false;
+  {
+    ScopedDialogHooks hooks;
+    SetModalHook([&](CDialog& dialog) {
+      auto* options = dynamic_cast<CTabOptions*>(&dialog);
+      if (!options) return IDCANCEL;
+      shownLeader = options->LeaderField()->GetValue();
+      shownTextField = options->TextFieldBox()->GetValue();
+      options->LeaderField()->ChangeValue(".");
+      options->TrailersBox()->SetValue(true);
+      options->TextFieldBox()->SetValue(false);
+      options->OnOK();
+      return IDOK;
+    });
+    ruler->EditTabOptions(slot);
+  }
+  // A new stop has no leader and can be part of a text field until told otherwise.
+  EXPECT_EQ(shownLeader, "");
+  EXPECT_TRUE(shownTextField);
+  ZPDict* stop = zpStyleFindTabX(zpTLGetParaAttribs(editor->Cursor().CaretLine(), nullptr), 80, 0.01f);
+  ASSERT_NE(stop, nullptr);
+  EXPECT_EQ(zpStyleGetTabLeader(stop), '.');
+  EXPECT_EQ(zpStyleGetTabTrailers(stop), 1);
+  EXPECT_EQ(zpStyleGetTabInheritsFID(stop), 0);
+  EXPECT_EQ(zpTabGetType(stop), 'L');
+  const std::string saved = dir.file("leader.pdf");
+  ASSERT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(saved.c_str(), opened.doc->GetEditorDoc(), 0), 0)
+      << dvkErrorGetMessage();
+  const std::string text = run("pdftotext -layout " + saved + " -").out;
+  EXPECT_NE(text.find("ab...."), std::string::npos) << text;
+  // The second word starts at the stop: 72 points of margin and 80 of tab.
+  EXPECT_NEAR(word(saved, "cd").xMin, 72 + 80, 0.5);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  // The options were one undo step: undone, the stop has its settings from before again (the stop
+  // stays with its paragraph; the tab itself came in an earlier step).
+  view.OnEditUndo();
+  EXPECT_EQ(zpStyleGetTabLeader(stop), 0);
+  EXPECT_EQ(zpStyleGetTabTrailers(stop), 0);
+  EXPECT_EQ(zpStyleGetTabInheritsFID(stop), 1);
+  EXPECT_NEAR(zpTabGetPos(stop), 80, 0.01);
   ruler->Destroy();
 }
 

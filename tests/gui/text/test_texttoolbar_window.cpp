@@ -9,6 +9,7 @@
 
 #include "edit/zpselect.h"
 #include "edit/zptlselect_attribs.h"
+#include "gui/controls/resource.h"
 #include "edit/zptlselect_para.h"
 #include "gui/controls/appprefs.h"
 #include "gui/shell/mainfrm.h"
@@ -261,3 +262,46 @@ TEST_F(TextToolBarWindow, ASwitchWithNoTextToChangeGoesToTheNextTypedCharacter) 
   free(z);
   view.ResetMouseMode();
 }
+
+namespace {
+
+// Each character command of the bar on a selected word is one undo step: Undo after Bold and then
+// Superscript takes back the superscript alone, Undo again the bold.
+TEST_F(TextToolBarWindow, EachCharacterCommandOnTheSelectionIsOneUndoStep) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile opened(twoBoxes(), true);
+  ASSERT_NO_FATAL_FAILURE(showPrepared(opened));
+  COrvaloUnekView& view = *opened.view;
+  CTextEditor* editor = editAlpha(view);
+  ASSERT_NE(editor, nullptr);
+  ZPTLine* line = editor->Cursor().CaretLine();
+  const auto state = [&](bool* bold, int32_t* script) {
+    ZPTLSelect* range = zpTLSelectRange(line, 0, line, 4);
+    ASSERT_NE(range, nullptr);
+    *bold = zpTLSelectIsBold(range) != 0;
+    float rise = 0;
+    *script = 0;
+    zpTLSelectGetTextRise(range, &rise, script);
+    free(range);
+  };
+  bool bold = false;
+  int32_t script = 0;
+  world->frame->OnBold();
+  world->frame->OnSuperSubscript(IDC_SUPERSCRIPT);
+  state(&bold, &script);
+  EXPECT_TRUE(bold);
+  EXPECT_EQ(script, 1);
+  view.OnEditUndo();
+  line = editor->Cursor().CaretLine() ? editor->Cursor().CaretLine() : line;
+  state(&bold, &script);
+  EXPECT_TRUE(bold) << "one undo takes back the superscript only";
+  EXPECT_EQ(script, 0);
+  view.OnEditUndo();
+  line = editor->Cursor().CaretLine() ? editor->Cursor().CaretLine() : line;
+  state(&bold, &script);
+  EXPECT_FALSE(bold);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  view.ResetMouseMode();
+}
+
+}  // namespace

@@ -8,6 +8,9 @@
 #include "gui/text/decorationdlg.h"
 #include "gui/text/findrepfontsizedlg.h"
 #include "gui/text/textvaluedlgs.h"
+#include "gui/text/oversetwarning.h"
+
+#include <wx/defs.h>
 
 namespace {
 
@@ -27,6 +30,42 @@ TEST(TextValueRules, FieldsShowTheCommonValueOrNothing) {
   EXPECT_EQ(SpaceAfterFieldText(kNotCommonValue), "");
   EXPECT_EQ(FontSizeFieldText(10.5f), "10.5");
   EXPECT_EQ(FontSizeFieldText(-1), "");
+}
+
+TEST(TextValueRules, TheTabLeaderIsTheFieldsFirstCharacter) {
+  const struct { const char* field; int32_t leader; } read[] = {
+      {"", 0}, {".", '.'}, {"-_", '-'}, {" ", ' '}, {"\xC2\xB7", 0xB7}, {"\xE2\x80\xA6x", 0x2026},
+  };
+  for (const auto& r : read) EXPECT_EQ(TabLeaderOfField(r.field), r.leader) << r.field;
+  EXPECT_EQ(TabLeaderFieldText('.'), ".");
+  EXPECT_EQ(TabLeaderFieldText(0xB7), "\xC2\xB7");
+  EXPECT_EQ(TabLeaderFieldText(0), "");
+  EXPECT_EQ(TabLeaderFieldText(-5), "");
+  EXPECT_EQ(TabLeaderFieldText(0xD800), "");  // no lone surrogate reaches the field
+}
+
+TEST(OversetNoticeRules, DueOncePerBoxAndNeverWhenTurnedOff) {
+  OversetNotices notices;
+  const struct { uintptr_t box; bool off; bool due; } steps[] = {
+      {0, false, false},       // no box
+      {0x1000, true, false},   // turned off: not due, and the box is not counted as told
+      {0x1000, false, true},   // the first overflow of a box
+      {0x1000, false, false},  // the same box again
+      {0x2000, false, true},   // another box
+      {0x2000, false, false},
+  };
+  for (const auto& s : steps) EXPECT_EQ(notices.Claim(s.box, s.off), s.due) << s.box << " " << s.off;
+  EXPECT_TRUE(notices.Told(0x1000));
+  EXPECT_FALSE(notices.Told(0x3000));
+}
+
+TEST(OversetNoticeRules, LinksAndKeys) {
+  EXPECT_STREQ(OversetLinkTopic(0), "Oversettext");
+  EXPECT_STREQ(OversetLinkTopic(1), "Oversettext");
+  EXPECT_STREQ(OversetLinkTopic(2), "TextFitting");
+  EXPECT_EQ(OversetLinkTopic(3), nullptr);
+  for (int key : {int(WXK_RETURN), int(WXK_NUMPAD_ENTER), int(WXK_ESCAPE), int(WXK_SPACE)}) EXPECT_TRUE(OversetKeySwallowed(key)) << key;
+  for (int key : {int(WXK_TAB), int('a'), int(WXK_F1)}) EXPECT_FALSE(OversetKeySwallowed(key)) << key;
 }
 
 TEST(TextValueRules, FieldsReadAsWholeNumbersLocaleFree) {

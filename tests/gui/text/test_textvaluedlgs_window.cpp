@@ -29,6 +29,8 @@
 #include "gui/text/findrepfontsizedlg.h"
 #include "gui/text/textedit_window_testutil.h"
 #include "gui/text/textvaluedlgs.h"
+#include "gui/text/oversetwarning.h"
+#include "platform/gui/profile.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
@@ -381,6 +383,77 @@ TEST_F(TextDialogsWindow, FontSearchGivesTheChosenFontToTheTextAndPutsItFirst) {
   EXPECT_GT(width(word(changed, "stay")), width(word(twoBoxes(), "stay")) * 1.2);
   dialog->OnClose();
   EXPECT_FALSE(dialog->IsShown());
+}
+
+}  // namespace
+
+namespace {
+
+// Text typed into a box until it no longer fits marks that box for the overset warning, and the
+// warning is shown once for each box: again for the same box nothing, for another box once more,
+// and never after "Don't tell me again".
+TEST_F(TextDialogsWindow, TheOversetWarningIsShownOncePerOverflowingBox) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  WriteProfileInt(kOversetSection, kOversetDoNotAsk, 0);
+  doctest::OpenedFile opened(twoBoxes(), true);
+  CTextEditor* editor = editAlpha(opened);
+  ASSERT_NE(editor, nullptr);
+  editor->TakeOversetPending();
+  // Lines typed: the box keeps its size and the text runs out of it.
+  for (int i = 0; i < 60; i++)
+    for (char c : std::string("overflowing words\r")) editor->OnChar(uint32_t(c));
+  wxYield();
+  const uintptr_t box = editor->TakeOversetPending();
+  ASSERT_NE(box, 0u) << "typing past the box's end marks it as overset";
+  EXPECT_EQ(box, reinterpret_cast<uintptr_t>(editor->Cursor().CaretLine()->galley));
+
+  int shown = 0;
+  bool tickedFirst = true;
+  world->dialog = [&](CDialog& dialog) {
+    auto* notice = dynamic_cast<OversetWarning*>(&dialog);
+    if (!notice) return int(IDCANCEL);
+    shown++;
+    tickedFirst = notice->DoNotTellBox()->GetValue();
+    if (shown == 2) notice->DoNotTellBox()->SetValue(true);
+    notice->OnOK();
+    return int(IDOK);
+  };
+  OversetNotices notices;
+  EXPECT_TRUE(ShowOversetNotice(world->frame, notices, box));
+  EXPECT_FALSE(tickedFirst);
+  EXPECT_FALSE(ShowOversetNotice(world->frame, notices, box));
+  EXPECT_EQ(shown, 1);
+  // Another box overflowing is told about once too; this time "Don't tell me again" is ticked.
+  EXPECT_TRUE(ShowOversetNotice(world->frame, notices, box + 8));
+  EXPECT_EQ(shown, 2);
+  EXPECT_EQ(GetProfileInt(kOversetSection, kOversetDoNotAsk, 0), 1);
+  EXPECT_FALSE(ShowOversetNotice(world->frame, notices, box + 16));
+  EXPECT_EQ(shown, 2);
+  world->dialog = nullptr;
+  WriteProfileInt(kOversetSection, kOversetDoNotAsk, 0);
+}
+
+// Enter, Escape and Space do not close the notice; OK does.
+TEST_F(TextDialogsWindow, OnlyOkClosesTheOversetWarning) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  WriteProfileInt(kOversetSection, kOversetDoNotAsk, 0);
+  auto* notice = new OversetWarning(world->frame);
+  notice->Show();
+  wxYield();
+  for (int key : {int(WXK_RETURN), int(WXK_ESCAPE), int(WXK_SPACE)}) {
+    wxKeyEvent press(wxEVT_CHAR_HOOK);
+    press.m_keyCode = key;
+    press.SetEventObject(notice);
+    notice->GetEventHandler()->ProcessEvent(press);
+    wxYield();
+    EXPECT_TRUE(notice->IsShown()) << key;
+  }
+  notice->OnOK();
+  EXPECT_FALSE(notice->IsShown());
+  EXPECT_EQ(notice->GetReturnCode(), wxID_OK);
+  // Unticked, OK leaves the notice on.
+  EXPECT_EQ(GetProfileInt(kOversetSection, kOversetDoNotAsk, 0), 0);
+  notice->Destroy();
 }
 
 }  // namespace
