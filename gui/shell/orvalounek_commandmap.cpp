@@ -95,14 +95,7 @@ void COrvaloUnekApp::OnOpenPendingDocument() {
 void COrvaloUnekApp::OnFileSaveFinal() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveFinal"); }
 void COrvaloUnekApp::OnFileSaveAsPdfa() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsPdfa"); }
 void COrvaloUnekApp::OnAttachToEmail() { ReportCommandNotInVersion("COrvaloUnekApp::OnAttachToEmail"); }
-void COrvaloUnekApp::OnDeleteSelection() { ReportCommandNotInVersion("COrvaloUnekApp::OnDeleteSelection"); }
-void COrvaloUnekApp::OnEditSelectNone() { ReportCommandNotInVersion("COrvaloUnekApp::OnEditSelectNone"); }
-void COrvaloUnekApp::OnInsertObject() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertObject"); }
-void COrvaloUnekApp::OnReplaceImage() { ReportCommandNotInVersion("COrvaloUnekApp::OnReplaceImage"); }
 void COrvaloUnekApp::OnInsertAutoBookmarks() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertAutoBookmarks"); }
-void COrvaloUnekApp::OnInsertLtrMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertLtrMarker"); }
-void COrvaloUnekApp::OnInsertRtlMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertRtlMarker"); }
-void COrvaloUnekApp::OnCreateTextOutlines() { ReportCommandNotInVersion("COrvaloUnekApp::OnCreateTextOutlines"); }
 
 wxString OpenDialogFolder(const wxString& activeDocPath, const wxString& lastFolder) {
   if (!activeDocPath.empty()) {

@@ -1412,6 +1412,10 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     // The picture commands: an image in the object selection.
     case ID_EXTRACTIMAGES:
     case ID_IMAGE_ATTRIBUTES_CMD: return ImageCommandState(*this, ui->m_nID);
+    case ID_DELETE_SELECTION:
+    case ID_EDIT_SELECTNONE:
+    case ID_INSERT_LTR_MARKER:
+    case ID_INSERT_RTL_MARKER: return SelectionCommandState(ui->m_nID);
     case ID_EDIT_CUT:
     case ID_EDIT_PASTE:
     case ID_EDIT_SELECTALL:

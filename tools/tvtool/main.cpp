@@ -106,6 +106,10 @@ const std::vector<TvCommand>& commands() {
       {"extract", "IN OUT RANGE [--password PW]", "write the pages of RANGE into a new file",
        "The pages come in the order RANGE gives them.\n", {"IN", "OUT", "RANGE"}, 3, 3, {}, true,
        tvtoolExtract},
+      {"split", "IN FOLDER N [--password PW]", "cut IN into new files of N pages each in FOLDER",
+       "The files are named BASE-FFF-LLL.pdf after IN and their first and last page; the last takes\n"
+       "the pages that remain.\n",
+       {"IN", "FOLDER", "N"}, 3, 3, {}, true, tvtoolSplit},
       {"extract-objects", "IN OUT PAGE KIND [--password PW]",
        "write page PAGE with only its visuals of KIND into a new file",
        "KIND is text, path (painted and clipping paths) or image (image XObjects and inline\n"
