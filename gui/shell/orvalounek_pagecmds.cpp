@@ -53,7 +53,7 @@ void COrvaloUnekApp::InsertImageFromFile(ZPVisual* replace) {
   const wxString title = LoadStringOr(253, "Select file to insert into document");
   ViewAppState* state = GetViewAppState();
   SkipActiveViewPaints(1);
-  CMvFileDialog dialog(true, wxString(), wxString(), wxFD_FILE_MUST_EXIST, LoadStringOr(315, kImageFilter),
+  CMvFileDialog dialog(true, wxString(), wxString(), wxFD_FILE_MUST_EXIST, kImageFilter,
                        GetMainFrame(), title, state ? state->m_strOpenFolder : wxString());
   dialog.SetFilterIndex(InitialImageFilter(GetProfileString(kImageSection, kImageFormat)));
   wxString path;

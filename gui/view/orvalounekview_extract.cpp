@@ -65,7 +65,8 @@ void openWritten(const std::string& path) {
 wxString chooseSavePath(const wxString& proposal, const wxString& folder, unsigned titleId, const char* title) {
   if (!OnGuiThread()) return wxString();
   SkipActiveViewPaints(1);
-  CMvFileDialog dialog(false, wxString(), proposal, wxFD_OVERWRITE_PROMPT, LoadStringOr(306, kPdfFilter),
+  // The table's filter ends in "||" as the resource's did; the chooser takes ours.
+  CMvFileDialog dialog(false, wxString(), proposal, wxFD_OVERWRITE_PROMPT, kPdfFilter,
                        dialogParent(), LoadStringOr(titleId, title), folder);
   if (dialog.DoModal() != IDOK) {
     SkipActiveViewPaints(1);
