@@ -1,9 +1,10 @@
 // The page and object commands of the real program, run as their menu items run them on files
 // written here, and judged in the files by the outside readers: Deselect All leaves nothing for
 // Delete Selection, Copy Across Pages puts the selected objects on the chosen pages and Delete
-// Across Pages takes them off the even ones; Split cuts ten pages into files of 3, 3, 3 and 1 pages,
-// and the save with text as outlines leaves no text to read, looks as the document did and keeps
-// its bookmarks.
+// Across Pages takes them off the even ones; in the text editor Delete Selection takes out the
+// selected word and the LTR and RTL marks go in at the caret; Split cuts ten pages into files of
+// 3, 3, 3 and 1 pages, and the save with text as outlines leaves no text to read, looks as the
+// document did and keeps its bookmarks.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -118,6 +119,34 @@ TEST_F(XdoPageCommands, DeleteAcrossPagesTakesTheObjectsOffTheEvenPagesOfTheRang
   EXPECT_TRUE(stamped(file, 3));
   EXPECT_FALSE(stamped(file, 4)) << pageText(file, 4);
   EXPECT_NE(pageText(file, 2).find("Body 2"), std::string::npos);
+}
+
+// In the Text edit tool: a double click on "file" selects it, Delete Selection takes it out, and
+// the LTR and RTL marks go in at the caret where it stood.
+TEST_F(XdoPageCommands, DeleteSelectionTakesOutTheSelectedWordAndTheDirectionMarksGoInAtTheCaret) {
+  WindowUser user;
+  const std::string file = user.dir.file("line.pdf");
+  writeFile(file, pagesPdf(1, {}));
+  // Helvetica 24 from x = 100: "file" lies from about 248 to 278 points.
+  std::optional<Child> window;
+  window.emplace(startWindow(user, {file},
+                             {"TAVELO_TEST_VIEW_COMMANDS=3166",
+                              "TAVELO_TEST_KEYS=DClick=0.4297:0.1060,Cmd=3123,Cmd=40422,Cmd=40424",
+                              // Helvetica has no glyph for the marks: the editor offers another font.
+                              "TAVELO_TEST_ANSWERS=ok;form=Ada Lovelace"}));
+  const std::string state = user.statePath();
+  ASSERT_TRUE(waitForState(state,
+                           "len(s.get('keys', [])) >= 4 and s['textEditor'] and s['textEditor']['editing'] and "
+                           "s['textEditor']['block'] == 'Body 1 of the \\u200e\\u200f\\n'",
+                           120))
+      << readFile(state);
+  const std::string away = screenPointOnPage(state, 0, 0.5, 0.95);
+  ASSERT_TRUE(saveWithCtrlS(state, away)) << readFile(state);
+  window.reset();
+  const std::string text = pageText(file, 1);
+  EXPECT_NE(text.find("Body 1 of the"), std::string::npos) << text;
+  EXPECT_EQ(text.find("file"), std::string::npos) << text;
+  EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
 }
 
 // Split by 3, then the save with text as outlines under a new name.
