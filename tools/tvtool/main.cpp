@@ -515,13 +515,15 @@ const std::vector<TvCommand>& commands() {
        "'page N: hidden COUNT'. A page whose content cannot be read is left as it is, its error\n"
        "printed as 'page N: error CODE: MESSAGE'; OUT is still written, with exit status 1.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolHideText},
-      {"outline-text", "IN OUT [RANGE] [--password PW]", "turn the text of the pages of RANGE (every page) into outlines",
+      {"outline-text", "IN OUT [RANGE] [--document] [--password PW]", "turn the text of the pages of RANGE (every page) into outlines",
        "Each painted glyph becomes a path with the text's paint, clipping text a clip path of its glyphs,\n"
        "and text boxes are converted too: the page looks the same and holds no text. Prints 'page N:\n"
        "outlined COUNT' (', kept COUNT' for invisible, clipped-away or Type 3 text, which stays text).\n"
        "A text whose font program cannot be loaded stays text and its page prints 'page N: error CODE:\n"
-       "MESSAGE'; the other pages are done and OUT is written, with exit status 1.\n",
-       {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolOutlineText},
+       "MESSAGE'; the other pages are done and OUT is written, with exit status 1.\n"
+       "  --document  convert the whole document as the window's outline copy does (no RANGE): the\n"
+       "              first failure ends it, and the fonts go when no page shows text any more\n",
+       {"IN", "OUT", "RANGE"}, 2, 3, {{"document", 0, nullptr}}, true, tvtoolOutlineText},
       {"margins", "IN OUT RANGE LEFT BOTTOM RIGHT TOP [--password PW]", "set the page margins of RANGE",
        "Widths in points inward from each page's CropBox, stored in the page's Margins entry.\n",
        {"IN", "OUT", "RANGE", "LEFT", "BOTTOM", "RIGHT", "TOP"}, 7, 7, {}, true, tvtoolMargins},

@@ -3,8 +3,8 @@
 // Delete Selection, Copy Across Pages puts the selected objects on the chosen pages and Delete
 // Across Pages takes them off the even ones; in the text editor Delete Selection takes out the
 // selected word and the LTR and RTL marks go in at the caret; Split cuts ten pages into files of
-// 3, 3, 3 and 1 pages, and the save with text as outlines leaves no text to read, looks as the
-// document did and keeps its bookmarks.
+// 3, 3, 3 and 1 pages, and the save with text as outlines leaves no font and no text to read,
+// looks as the document did and keeps its bookmarks.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -185,8 +185,9 @@ TEST_F(XdoPageCommands, SplitGivesFilesOfThreeThreeThreeAndOneAndTheOutlineSaveK
   }
   EXPECT_EQ(run("ls " + q(parts) + " | wc -l").out, "4\n");
 
-  // No text is left for a reader to find, and the pages look as they did.
+  // No font and no text is left for a reader to find, and the pages look as they did.
   ASSERT_EQ(pageCount(outlined), 10);
+  EXPECT_EQ(runStdout("pdffonts " + q(outlined) + " | tail -n +3 | wc -l").out, "0\n") << run("pdffonts " + q(outlined)).out;
   for (int page : {1, 5, 10}) EXPECT_EQ(pageText(outlined, page).find("Body"), std::string::npos) << page;
   for (int page : {1, 10}) {
     const std::string n = std::to_string(page);
