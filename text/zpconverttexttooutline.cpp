@@ -17,6 +17,8 @@
 #include "fonts/zpftface.h"
 #include "fonts/zprawfont.h"
 #include "pdf/zpd.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkchainbuff.h"
@@ -398,6 +400,51 @@ int zpPageConvertTextToOutlines(ZPPage* page, ZPOutlineCounts* counts) {
   return rc;
 }
 
+namespace {
+
+// Whether a list (and its groups) still shows text, or holds a form whose contents may take their
+// fonts from the page's resources; visuals taken off (kept for undo) are not written and do not
+// count.
+bool listNeedsFonts(const ZPVisual* v, int depth) {
+  // Groups nest as the contents nested them; a list damaged into a very deep one keeps its fonts.
+  if (depth > 256) return true;
+  for (; v; v = v->next) {
+    if (v->removed) continue;
+    if (v->type == ZPVISUAL_TEXT || v->type == ZPVISUAL_TEXT_GALLEY || v->type == ZPVISUAL_FORM_START) return true;
+    if (zpVisualIsGroup(v)) {
+      const auto* group = reinterpret_cast<const ZPGroup*>(v);
+      if (group->kind == ZPGROUP_FORM || listNeedsFonts(group->firstChild, depth + 1)) return true;
+    }
+  }
+  return false;
+}
+
+// After every page of the document lost its text: the pages' fonts are no longer used, and a
+// file that still names them would still carry them to every reader. Done only when no page
+// needs them, since pages may share one resource dictionary.
+void dropUnusedPageFonts(ZPDoc* doc, int32_t pages) {
+  for (int32_t i = 0; i < pages; i++) {
+    ZPPage* page = zpDocGetPage(doc, i);
+    if (!page) return;
+    int status = 0;
+    const bool needed = listNeedsFonts(zpPageGetVisList(page, &status), 0) || status != 0;
+    zpPageRelease(page);
+    if (needed) return;
+  }
+  const ZPName* font = zpNameIntern("Font");
+  for (int32_t i = 0; i < pages; i++) {
+    ZPPage* page = zpDocGetPage(doc, i);
+    if (!page) continue;
+    if (page->resources && font) {
+      zpDictRemove(page->resources, font);
+      zpPageSetEdited(page);
+    }
+    zpPageRelease(page);
+  }
+}
+
+}  // namespace
+
 int zpDocConvertTextToOutlines(ZPDoc* doc) {
   if (!doc) {
     DVKERR(DVK_ERR_INVALID_ARG, "Invalid arguments to function zpDocConvertTextToOutlines");
@@ -421,6 +468,7 @@ int zpDocConvertTextToOutlines(ZPDoc* doc) {
     zpPageRelease(page);
     if (rc) return rc;
   }
+  dropUnusedPageFonts(doc, pages);
   return 0;
 }
 

@@ -19,7 +19,8 @@ struct ZPOutlineCounts {
 uint16_t zpTextOutlinePaintType(uint8_t renderByte);
 
 // Converts every page in order; the first failure ends the loop and is returned (pages already
-// converted stay converted). Clears the thread's progress message at the end. A null document:
+// converted stay converted). When no page shows text any more (and none holds a form), the fonts
+// are taken out of the pages' resources, so that the file no longer carries them. Clears the thread's progress message at the end. A null document:
 // DVK_ERR_INVALID_ARG "Invalid arguments to function zpDocCreateTextOutlines".
 int zpDocCreateTextOutlines(ZPDoc* doc);
 // The page loop of zpDocCreateTextOutlines; DVK_ERR_OUT_OF_RANGE for a document without pages.

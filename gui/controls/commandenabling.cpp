@@ -354,6 +354,8 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_DELETE_SELECTION:
     case ID_EDIT_SELECTALL:
     case ID_EDIT_SELECTNONE:
+    case ID_INSERT_LTR_MARKER:
+    case ID_INSERT_RTL_MARKER:
     case ID_TEXT_CHARMAP:
     case ID_CHARACTER_PALETTE: return Enabled(ViewCommandState(s, id));
     case ID_EDIT_COPY: return Enabled(s.canCopy || s.canCopyText);

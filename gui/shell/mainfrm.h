@@ -226,6 +226,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   COrvaloUnekView* ActiveView() override;
   wxWindow* HostWindow() override { return this; }
   bool RunCommand(unsigned id) override;
+  int OpenWrittenFile(const std::string& path) override { return ExtractedFileOpener()(path); }
   void PostCommand(unsigned id) override;
   bool RerunMouseTool() override;
   int WorkMode() const override { return m_nWorkMode; }

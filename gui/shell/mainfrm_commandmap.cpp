@@ -117,6 +117,8 @@ static const CmdMapEntry<CMainFrame> kFrameMap[] = {
     OnCommand<F>(ID_HELP_SUGGESTIONS, &F::OnHelpSuggestions, "CMainFrame::OnHelpSuggestions"),
     OnCommand<F>(ID_REFLOW_AND_ALIGN, &F::OnReflowAndAlign, "CMainFrame::OnReflowAndAlign"),
     OnUpdate<F>(ID_DELETE_SELECTION, &F::OnUpdateViewCommand, "CMainFrame::OnUpdateViewCommand"),
+    OnUpdate<F>(ID_INSERT_LTR_MARKER, &F::OnUpdateViewCommand, "CMainFrame::OnUpdateViewCommand"),
+    OnUpdate<F>(ID_INSERT_RTL_MARKER, &F::OnUpdateViewCommand, "CMainFrame::OnUpdateViewCommand"),
     OnCommand<F>(ID_LETTER_SPACING, &F::OnLetterSpacing, "CMainFrame::OnLetterSpacing"),
     OnUpdate<F>(ID_LETTER_SPACING, &F::OnUpdateTextSelectionCommand, "CMainFrame::OnUpdateTextSelectionCommand"),
     OnCommand<F>(ID_SPACE_AFTER, &F::OnSpaceAfter, "CMainFrame::OnSpaceAfter"),

@@ -38,6 +38,12 @@ void SetLogPath();
 
 class COrvaloUnekDoc;
 
+struct ZPVisual;
+
+// The chooser's first type from the kept "Image Format" (1-based, "1" to "5"); 0 (all pictures)
+// for anything else.
+int InitialImageFilter(const wxString& kept);
+
 class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
  public:
   COrvaloUnekApp();
@@ -58,6 +64,10 @@ class COrvaloUnekApp : public wxApp, public CCmdTarget, public ViewAppState {
 #undef APP_COMMAND
 #undef APP_COMMAND_ID
 #undef APP_UPDATE
+
+  // The picture chooser ("Image Dialog"/"Image Format" keeps its type), then the picture inserted
+  // on the current page in the Object mode, or put in place of replace (an image visual).
+  void InsertImageFromFile(ZPVisual* replace);
 
   // Start-up (the steps of InitInstance), kept apart from wx's OnInit so the exit code of a
   // start that ends early is ours: 0 after a hand-off, 1 after a failure.

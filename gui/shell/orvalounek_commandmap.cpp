@@ -94,13 +94,6 @@ void COrvaloUnekApp::OnOpenPendingDocument() {
   if (!path.empty()) OpenDeferredDocument(path);
 }
 void COrvaloUnekApp::OnFileSaveAsPdfa() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsPdfa"); }
-void COrvaloUnekApp::OnDeleteSelection() { ReportCommandNotInVersion("COrvaloUnekApp::OnDeleteSelection"); }
-void COrvaloUnekApp::OnEditSelectNone() { ReportCommandNotInVersion("COrvaloUnekApp::OnEditSelectNone"); }
-void COrvaloUnekApp::OnInsertObject() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertObject"); }
-void COrvaloUnekApp::OnReplaceImage() { ReportCommandNotInVersion("COrvaloUnekApp::OnReplaceImage"); }
-void COrvaloUnekApp::OnInsertLtrMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertLtrMarker"); }
-void COrvaloUnekApp::OnInsertRtlMarker() { ReportCommandNotInVersion("COrvaloUnekApp::OnInsertRtlMarker"); }
-void COrvaloUnekApp::OnCreateTextOutlines() { ReportCommandNotInVersion("COrvaloUnekApp::OnCreateTextOutlines"); }
 
 wxString OpenDialogFolder(const wxString& activeDocPath, const wxString& lastFolder) {
   if (!activeDocPath.empty()) {

@@ -1412,6 +1412,12 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     // The picture commands: an image in the object selection.
     case ID_EXTRACTIMAGES:
     case ID_IMAGE_ATTRIBUTES_CMD: return ImageCommandState(*this, ui->m_nID);
+    case ID_DELETE_SELECTION:
+    case ID_EDIT_SELECTNONE:
+    case ID_INSERT_LTR_MARKER:
+    case ID_INSERT_RTL_MARKER: return SelectionCommandState(ui->m_nID);
+    // A copy of the document with its text as outlines is a change of the document's content.
+    case ID_CREATEOUTLINES: return Pdf() && HasPermission(VIEW_PERM_MODIFY);
     case ID_EDIT_CUT:
     case ID_EDIT_PASTE:
     case ID_EDIT_SELECTALL:

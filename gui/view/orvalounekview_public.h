@@ -933,6 +933,25 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // Writes the selected objects as a one-page PDF to chosen (".pdf" added when it lacks it); the
   // path written goes to *written. 0 or the error code.
   int ExtractSelection(const wxString& chosen, wxString* written);
+  // ---- Delete Selection, Deselect All and the direction marks (orvalounekview_selcmds.cpp)
+  bool SelectionCommandState(unsigned id) const;
+  // Runs the command on the object selection (Object or Rotate mode) or on the text being edited;
+  // false when it does not apply now.
+  bool SelectionCommand(unsigned id);
+  // ---- Pages and copies written to new files (orvalounekview_extract.cpp)
+  // Pages first .. first+count-1 into one file the user names, or with onePerFile and several pages
+  // one file each into a folder the user chooses; count 0 writes the resource page. A file written
+  // alone is opened in a new instance. Failed pages are reported and never counted as extracted.
+  // The files written (0 when nothing was written).
+  int32_t ExtractPages(int32_t first, int32_t count, bool onePerFile);
+  // Cuts the document into new files of pagesPerPart pages each in a folder the user chooses,
+  // under a progress window that can stop it; says how many files were made. Fewer than one page
+  // a part is refused. 0 or the error code (DVK_ERR_CANCEL when the folder choice or the run was
+  // cancelled).
+  int SplitDocument(int32_t pagesPerPart);
+  // Asks for a file name, turns all the document's text into outlines and saves the document
+  // under that name; the file the document was read from is not changed. 0 or the error code.
+  int CreateTextOutlines();
   // ---- Form data files (orvalounekview_formdata.cpp)
   // Asks for a file name and type, and writes every field's value there as FDF or XFDF; the type
   // chosen is kept for the next time.

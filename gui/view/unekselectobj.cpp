@@ -397,7 +397,9 @@ void UnekSelectObj::DeleteSelection() {
   ZPRect removed{0, 0, 0, 0};
   const std::u16string label = label16(kStringDelete);
   wxBusyCursor busy;
-  if (zpSelectDeleteIChar(select, p, label.c_str(), &removed) != 0) {
+  // 1 is a deletion done, 0 nothing to delete; anything else is the engine's error.
+  const int rc = zpSelectDeleteIChar(select, p, label.c_str(), &removed);
+  if (rc != 0 && rc != 1) {
     dvkErrorClear();  // nothing shown; the frame follows what the engine left
     RebuildSelectRect();
     return;

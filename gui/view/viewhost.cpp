@@ -22,6 +22,11 @@ ViewHost* ViewHost::Get() { return hostSlot().load(); }
 
 ViewHost::~ViewHost() { SetHosting(false); }
 
+int ViewHost::OpenWrittenFile(const std::string& path) {
+  DVKERR(DVK_ERR_NOT_AVAILABLE, "Opening %s in a new window is not available in this version", path.c_str());
+  return DVK_ERR_NOT_AVAILABLE;
+}
+
 void ViewHost::SetHosting(bool hosting) {
   if (hosting) {
     hostSlot().store(this);

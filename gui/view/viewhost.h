@@ -41,6 +41,10 @@ class ViewHost {
   virtual wxWindow* HostWindow() = 0;
   // Runs a command of the frame now (as its menu would); false when nothing handled it.
   virtual bool RunCommand(unsigned /*id*/) { return false; }
+  // Opens a PDF file the view has just written (extracted pages, a split part) in a new instance
+  // of the program. 0 or the error code (recorded).
+  // Without a frame that can: "not available in this version".
+  virtual int OpenWrittenFile(const std::string& path);
   // A switch of the user's configuration ("NoSystemFonts", "LockLeft" ...); false without a frame.
   virtual bool GetUserConfigFlag(const char* /*name*/) { return false; }
 

@@ -205,6 +205,37 @@ TEST_F(ToolOutlineText, TextWhoseFontProgramCannotBeLoadedStaysAndTheCommandFail
   EXPECT_EQ(text.find("Sound"), std::string::npos) << text;
 }
 
+// The whole document converted as the window's outline copy converts it: with no text left on
+// any page the fonts go too, so pdffonts lists none; invisible text stays text, and its font stays.
+TEST_F(ToolOutlineText, TheWholeDocumentLosesItsFontsOnlyWhenNoPageShowsTextAnyMore) {
+  if (!have("pdffonts")) GTEST_SKIP() << "pdffonts is needed";
+  const std::string out = dir->file("document.pdf");
+  ToolRun r = tvtool("outline-text " + q(in) + " " + q(out) + " --document");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(runStdout("pdffonts " + q(out) + " | tail -n +3 | wc -l").out, "0\n") << run("pdffonts " + q(out)).out;
+  for (int page : {1, 2}) {
+    EXPECT_TRUE(blank(pageText(out, page))) << page;
+    const rendertest::Agreement a = agreement(in, out, page, false, true);
+    EXPECT_TRUE(rendertest::meetsBounds(a)) << page << ": " << a;
+  }
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+
+  // Invisible text (render mode 3) cannot become outlines: it stays, and so does its font.
+  const std::string hidden = dir->file("hidden.pdf"), hiddenOut = dir->file("hidden-out.pdf");
+  const std::string content = "BT /F1 20 Tf 40 200 Td (Shown) Tj 3 Tr 0 -40 Td (Hidden) Tj ET";
+  writeFile(hidden, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                             "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Resources << /Font << /F1 5 0 R >> "
+                             ">> /Contents 4 0 R >>",
+                             "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                             "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  r = tvtool("outline-text " + q(hidden) + " " + q(hiddenOut) + " --document");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(pageText(hiddenOut, 1).find("Hidden"), std::string::npos);
+  EXPECT_EQ(pageText(hiddenOut, 1).find("Shown"), std::string::npos);
+  EXPECT_EQ(runStdout("pdffonts " + q(hiddenOut) + " | tail -n +3 | wc -l").out, "1\n");
+  EXPECT_EQ(tvtool("outline-text " + q(in) + " " + q(out) + " 1 --document").status, 2);
+}
+
 TEST_F(ToolOutlineText, ArgumentsAndMissingFilesAreRefused) {
   EXPECT_EQ(tvtool("outline-text " + q(in)).status, 2);
   EXPECT_EQ(tvtool("outline-text " + q(in) + " " + q(dir->file("x.pdf")) + " x").status, 2);

@@ -106,6 +106,21 @@ const std::vector<TvCommand>& commands() {
       {"extract", "IN OUT RANGE [--password PW]", "write the pages of RANGE into a new file",
        "The pages come in the order RANGE gives them.\n", {"IN", "OUT", "RANGE"}, 3, 3, {}, true,
        tvtoolExtract},
+      {"across", "IN OUT PAGE LEFT BOTTOM RIGHT TOP RANGE (--clone [--delete-first] | --delete) [--odd | --even] [--password PW]",
+       "copy the objects inside a box of PAGE onto the pages of RANGE, or delete what lies there",
+       "The objects inside the box (points, y up) are selected as a marquee selects them.\n"
+       "  --clone         copy them onto every page of RANGE at the same place\n"
+       "  --delete-first  with --clone: first delete what lies in their places on each page\n"
+       "  --delete        delete from every page of RANGE what lies in their places\n"
+       "  --odd, --even   only the odd or even pages of RANGE\n",
+       {"IN", "OUT", "PAGE", "LEFT", "BOTTOM", "RIGHT", "TOP", "RANGE"}, 8, 8,
+       {{"clone", 0, nullptr}, {"delete-first", 0, nullptr}, {"delete", 0, nullptr}, {"odd", 0, nullptr},
+        {"even", 0, nullptr}},
+       true, tvtoolAcross},
+      {"split", "IN FOLDER N [--password PW]", "cut IN into new files of N pages each in FOLDER",
+       "The files are named BASE-FFF-LLL.pdf after IN and their first and last page; the last takes\n"
+       "the pages that remain.\n",
+       {"IN", "FOLDER", "N"}, 3, 3, {}, true, tvtoolSplit},
       {"extract-objects", "IN OUT PAGE KIND [--password PW]",
        "write page PAGE with only its visuals of KIND into a new file",
        "KIND is text, path (painted and clipping paths) or image (image XObjects and inline\n"
@@ -509,13 +524,15 @@ const std::vector<TvCommand>& commands() {
        "'page N: hidden COUNT'. A page whose content cannot be read is left as it is, its error\n"
        "printed as 'page N: error CODE: MESSAGE'; OUT is still written, with exit status 1.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolHideText},
-      {"outline-text", "IN OUT [RANGE] [--password PW]", "turn the text of the pages of RANGE (every page) into outlines",
+      {"outline-text", "IN OUT [RANGE] [--document] [--password PW]", "turn the text of the pages of RANGE (every page) into outlines",
        "Each painted glyph becomes a path with the text's paint, clipping text a clip path of its glyphs,\n"
        "and text boxes are converted too: the page looks the same and holds no text. Prints 'page N:\n"
        "outlined COUNT' (', kept COUNT' for invisible, clipped-away or Type 3 text, which stays text).\n"
        "A text whose font program cannot be loaded stays text and its page prints 'page N: error CODE:\n"
-       "MESSAGE'; the other pages are done and OUT is written, with exit status 1.\n",
-       {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolOutlineText},
+       "MESSAGE'; the other pages are done and OUT is written, with exit status 1.\n"
+       "  --document  convert the whole document as the window's outline copy does (no RANGE): the\n"
+       "              first failure ends it, and the fonts go when no page shows text any more\n",
+       {"IN", "OUT", "RANGE"}, 2, 3, {{"document", 0, nullptr}}, true, tvtoolOutlineText},
       {"margins", "IN OUT RANGE LEFT BOTTOM RIGHT TOP [--password PW]", "set the page margins of RANGE",
        "Widths in points inward from each page's CropBox, stored in the page's Margins entry.\n",
        {"IN", "OUT", "RANGE", "LEFT", "BOTTOM", "RIGHT", "TOP"}, 7, 7, {}, true, tvtoolMargins},

@@ -154,6 +154,8 @@ int tvtoolDelete(TvArgs& args);
 int tvtoolInsertBlank(TvArgs& args);
 int tvtoolMove(TvArgs& args);
 int tvtoolExtract(TvArgs& args);
+int tvtoolSplit(TvArgs& args);
+int tvtoolAcross(TvArgs& args);
 int tvtoolInsert(TvArgs& args);
 int tvtoolJoin(TvArgs& args);
 int tvtoolLabels(TvArgs& args);
