@@ -361,7 +361,6 @@ int zpHeaderFooterStampDoc(ZPDoc* doc, DVKHeaderItem* items, int32_t count, ZPHe
     if (!inSubset(index, first.pageSubset)) continue;
     if (progress) {
       dvkProgressMessage(progress, 1, zpGStrTr("Adding Header/Footers to Page %d of %d..."), index + 1, pages);
-      dvkProgressSetPosition(progress, 1, index - from, to - from + 1);
       if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
     }
     for (int32_t i = 0; i < count; i++) {
