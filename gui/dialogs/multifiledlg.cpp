@@ -542,7 +542,7 @@ CBatesFileDialog::CBatesFileDialog(wxWindow* parent, const std::vector<std::stri
   m_nMinFiles = 1;
   SetDefaultFilter();
   SetTitle("Choose Files for Bates Numbering");
-  SetOkLabel("OK");
+  SetOkLabel("&OK");
 }
 
 bool CBatesFileDialog::IsAcceptedFile(const std::string& name, const std::string& path) {

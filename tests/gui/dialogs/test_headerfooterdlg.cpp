@@ -145,6 +145,9 @@ TEST(HeaderFooterRules, ItemsAreTheFilledBoxesWithTheRangeInTheFirst) {
 }
 
 TEST(HeaderFooterRules, ADamagedProfileIsReadBackInsideItsTables) {
+  TempDir dir;
+  const wxString before = ProfileGetPath();
+  ProfileSetPath(wxString::FromUTF8(dir.file("profile.ini")));
   WriteProfileInt("HeaderFooterDlg", "initPageIndex", 99);
   WriteProfileInt("HeaderFooterDlg", "initDateIndex", -7);
   WriteProfileInt("HeaderFooterDlg", "initEvenOdd", 12);
@@ -170,6 +173,7 @@ TEST(HeaderFooterRules, ADamagedProfileIsReadBackInsideItsTables) {
   EXPECT_STREQ(items[0].dateFormat, "%m/%d");
   EXPECT_EQ(std::u16string(items[0].pageNumberFormat), u"Page %d of %d");
   for (DVKHeaderItem& item : items) zpHeaderFooterSettingsFree(&item);
+  ProfileSetPath(before);
 }
 
 }  // namespace
