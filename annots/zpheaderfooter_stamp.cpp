@@ -115,22 +115,32 @@ std::string literal(const std::string& bytes) {
   return out + ")";
 }
 
-// "r g b rg" of the item's fill colour (black without one, or for a space with no device form).
-std::string fillOperator(const ZPColour* colour) {
+// The operator that sets the colour for filling ("g", "k", "rg") or, with stroke, for stroking
+// ("G", "K", "RG"); black for a colour without a device form.
+std::string colourOperator(const ZPColour* colour, bool stroke) {
   std::string out;
   if (colour && colour->kind == ZP_CS_DEVICE_GRAY && colour->count >= 1) {
     appendNumber(out, std::clamp(colour->components[0], 0.0f, 1.0f));
-    return out + "g\n";
+    return out + (stroke ? "G\n" : "g\n");
   }
   if (colour && colour->kind == ZP_CS_DEVICE_CMYK && colour->count >= 4) {
     for (int i = 0; i < 4; i++) appendNumber(out, std::clamp(colour->components[i], 0.0f, 1.0f));
-    return out + "k\n";
+    return out + (stroke ? "K\n" : "k\n");
   }
   if (colour && colour->kind == ZP_CS_DEVICE_RGB && colour->count >= 3) {
     for (int i = 0; i < 3; i++) appendNumber(out, std::clamp(colour->components[i], 0.0f, 1.0f));
-    return out + "rg\n";
+    return out + (stroke ? "RG\n" : "rg\n");
   }
-  return "0 g\n";
+  return stroke ? "0 G\n" : "0 g\n";
+}
+
+// The colours and text rendering mode of the item: filled, stroked or both (filled when neither
+// is given, so that the text shows).
+std::string paintOperators(const DVKHeaderItem& item) {
+  if (item.strokeColour && !item.fillColour) return colourOperator(item.strokeColour, true) + "1 Tr\n";
+  std::string out = colourOperator(item.fillColour, false);
+  if (item.strokeColour) out += colourOperator(item.strokeColour, true) + "2 Tr\n";
+  return out;
 }
 
 // The drawing of one item's text in its box on the page box: lines from the top of a top box, the
@@ -158,7 +168,7 @@ std::string itemDrawing(const DVKHeaderItem& item, const std::u16string& text, c
   float firstBaseline = bottom ? box.bottom + size * 0.207f + leading * static_cast<float>(lines.size() - 1)
                                : box.top - size * 0.718f;
   char align = zpHeaderFooterAlignLetter(item.position);
-  std::string out = fillOperator(item.fillColour) + "BT\n/" + kFontName + " ";
+  std::string out = "BT\n" + paintOperators(item) + "/" + kFontName + " ";
   appendNumber(out, size);
   out += "Tf\n";
   for (size_t i = 0; i < lines.size(); i++) {
@@ -321,7 +331,9 @@ int zpHeaderFooterRemove(ZPDoc* doc, int32_t pageIndex, int32_t* removed) {
     }
   }
   int32_t forms = 0;
-  if (ZPDict* xobjects = page->dict ? zpDictProbeDict(ownResources(page), "XObject") : nullptr) {
+  // The stamps are named in the page's own resources only; inherited ones are left as they are.
+  ZPDict* own = page->dict ? zpDictProbeDict(page->dict, "Resources") : nullptr;
+  if (ZPDict* xobjects = own ? zpDictProbeDict(own, "XObject") : nullptr) {
     std::vector<const ZPName*> names;
     for (ZPDictEntry* e = zpDictFirstEntry(xobjects); e; e = zpDictNextEntry(e))
       if (isHeaderStream(doc, &e->value)) names.push_back(zpNameIntern(e->key));

@@ -147,6 +147,23 @@ TEST_F(ToolStamp, ATargetIsReplacedOnlyByACompleteFile) {
   EXPECT_TRUE(has(pdfPageTexts(in)[1], "In place 2"));
 }
 
+TEST_F(ToolStamp, AnEncryptedFileIsStampedWithItsPasswordAndRefusedWithoutIt) {
+  std::string in = pages("body", 2);
+  std::string enc = dir.file("enc.pdf");
+  ASSERT_EQ(run("qpdf --encrypt user owner 256 -- " + q(in) + " " + q(enc)).status, 0);
+  std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("stamp " + q(enc) + " " + q(out) + " --footer 'Page [PAGENUM]'");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(has(r.out, enc + ": error ")) << r.out;
+  EXPECT_TRUE(has(r.out, "password")) << r.out;
+  EXPECT_FALSE(exists(out));
+  r = tvtool("stamp " + q(enc) + " " + q(out) + " --footer 'Page [PAGENUM]' --password user");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> texts = pdfPageTexts(out, "user");
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_TRUE(has(texts[1], "Page 2")) << texts[1];
+}
+
 TEST_F(ToolStamp, JoinKeepsTheOrderOfItsFilesAndAsksForAPassword) {
   std::string a = pages("a", 2), b = pages("b", 1), c = pages("c", 2);
   std::string out = dir.file("joined.pdf");
