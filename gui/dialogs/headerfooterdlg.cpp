@@ -517,12 +517,13 @@ void HeaderOptionForm::AddChoice(const wxString& label, const std::vector<wxStri
   m_choices.push_back(choice);
 }
 
-void HeaderOptionForm::AddCheck(const wxString& label, bool checked) {
+wxCheckBox* HeaderOptionForm::AddCheck(const wxString& label, bool checked) {
   formGrid(this)->Add(new wxStaticText(this, wxID_ANY, ""));
   auto* check = new wxCheckBox(this, wxID_ANY, label);
   check->SetValue(checked);
   formGrid(this)->Add(check);
   m_checks.push_back(check);
+  return check;
 }
 
 void HeaderOptionForm::Finish() {
@@ -624,25 +625,36 @@ CPageRangeFile::CPageRangeFile(int rangeMode, int first, int last, int restricti
   Finish();
 }
 
-int CPageRangeFile::DoModal() {
-  for (;;) {
-    if (HeaderOptionForm::DoModal() != IDOK) return IDCANCEL;
-    const bool range = CheckOf(0);
-    long first = 0, last = 0;
-    const bool read = TextOf(0).ToLong(&first) && TextOf(1).ToLong(&last);
-    if (range && (!read || first < 1 || first > last || last > 2147483647L)) {
-      AfxMessageBox("Invalid page number", MB_OK | MB_ICONINFORMATION);
-      if (!OnGuiThread()) return IDCANCEL;  // an answered form cannot be asked again
-      continue;
-    }
-    m_nRangeMode = range ? 1 : 0;
-    if (read) {
-      m_nFirst = static_cast<int>(std::max(first, 1L));
-      m_nLast = static_cast<int>(std::max(last, first));
-    }
-    m_nRestriction = std::clamp(ChoiceOf(0), 0, 2);
-    return IDOK;
+bool CPageRangeFile::RangeIsValid() const {
+  long first = 0, last = 0;
+  if (!CheckOf(0)) return true;
+  return TextOf(0).ToLong(&first) && TextOf(1).ToLong(&last) && first >= 1 && first <= last && last <= 2147483647L;
+}
+
+bool CPageRangeFile::TransferDataFromWindow() {
+  // A refused range keeps a shown dialog open.
+  if (!RangeIsValid()) {
+    AfxMessageBox("Invalid page number", MB_OK | MB_ICONINFORMATION);
+    return false;
   }
+  return HeaderOptionForm::TransferDataFromWindow();
+}
+
+int CPageRangeFile::DoModal() {
+  if (HeaderOptionForm::DoModal() != IDOK) return IDCANCEL;
+  // An answer given for the dialog is checked too.
+  if (!RangeIsValid()) {
+    AfxMessageBox("Invalid page number", MB_OK | MB_ICONINFORMATION);
+    return IDCANCEL;
+  }
+  m_nRangeMode = CheckOf(0) ? 1 : 0;
+  long first = 0, last = 0;
+  if (TextOf(0).ToLong(&first) && TextOf(1).ToLong(&last) && first >= 1 && first <= last) {
+    m_nFirst = static_cast<int>(first);
+    m_nLast = static_cast<int>(last);
+  }
+  m_nRestriction = std::clamp(ChoiceOf(0), 0, 2);
+  return IDOK;
 }
 
 HeaderMargin::HeaderMargin(const float margins[4], wxWindow* parent) : HeaderOptionForm(parent, "Header/Footer Margins") {
@@ -651,11 +663,26 @@ HeaderMargin::HeaderMargin(const float margins[4], wxWindow* parent) : HeaderOpt
   const float per = unit && unit->pointsPerUnit > 0 ? unit->pointsPerUnit : 72.0f;
   const char* abbreviation = unit ? unit->abbreviation : "in";
   const char* labels[4] = {"&Top:", "&Left:", "&Bottom:", "Ri&ght:"};
+  wxTextCtrl* fields[4];
   for (int i = 0; i < 4; i++)
-    AddText(wxString(labels[i]) + " (" + abbreviation + ")", wxString::Format("%.2f", static_cast<double>(margins[i] / per)));
+    fields[i] = AddText(wxString(labels[i]) + " (" + abbreviation + ")",
+                        wxString::Format("%.2f", static_cast<double>(margins[i] / per)));
   bool tied = true;
   for (int i = 1; i < 4; i++) tied = tied && std::fabs(margins[i] - margins[0]) < 0.0005f;
-  AddCheck("Tie &values together", tied);
+  wxCheckBox* tie = AddCheck("Tie &values together", tied);
+  m_bTie = tied;
+  tie->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) { m_bTie = event.IsChecked(); });
+  for (int i = 0; i < 4; i++) {
+    fields[i]->Bind(wxEVT_TEXT, [this, fields, i](wxCommandEvent& event) {
+      event.Skip();
+      if (!m_bTie) return;
+      // The copies must not copy again.
+      m_bTie = false;
+      for (int j = 0; j < 4; j++)
+        if (j != i) fields[j]->ChangeValue(fields[i]->GetValue());
+      m_bTie = true;
+    });
+  }
   Finish();
 }
 
@@ -663,9 +690,7 @@ int HeaderMargin::DoModal() {
   if (HeaderOptionForm::DoModal() != IDOK) return IDCANCEL;
   const PageUnit* unit = GetPageUnit(appPrefsGetUnits(GetAppPrefs(), 0) + 1);
   const double per = unit && unit->pointsPerUnit > 0 ? unit->pointsPerUnit : 72.0;
-  // Tied values take the top margin's text.
-  for (int i = 0; i < 4; i++)
-    m_rcMargins[i] = static_cast<float>(DecimalOr(TextOf(CheckOf(0) ? 0 : static_cast<size_t>(i)), 0) * per);
+  for (int i = 0; i < 4; i++) m_rcMargins[i] = static_cast<float>(DecimalOr(TextOf(static_cast<size_t>(i)), 0) * per);
   return IDOK;
 }
 

@@ -14,6 +14,7 @@
 #include "platform/gui/dialog.h"
 
 class wxButton;
+class wxCheckBox;
 class wxHyperlinkCtrl;
 class wxTextCtrl;
 
@@ -118,7 +119,7 @@ class HeaderOptionForm : public CDialog {
  protected:
   wxTextCtrl* AddText(const wxString& label, const wxString& value);
   void AddChoice(const wxString& label, const std::vector<wxString>& items, int chosen);
-  void AddCheck(const wxString& label, bool checked);
+  wxCheckBox* AddCheck(const wxString& label, bool checked);
   void Finish();
   wxString TextOf(size_t i) const;
   int ChoiceOf(size_t i) const;
@@ -162,7 +163,12 @@ class CPageRangeFile : public HeaderOptionForm {
  public:
   CPageRangeFile(int rangeMode, int first, int last, int restriction, wxWindow* parent);
   int DoModal() override;
+  // "Invalid page number" and false for a range that is not 1 <= first <= last.
+  bool TransferDataFromWindow() override;
   int m_nRangeMode, m_nFirst, m_nLast, m_nRestriction;
+
+ private:
+  bool RangeIsValid() const;
 };
 
 // "Header/Footer Margins": the four margins in the preferred unit, tied together when asked.
@@ -171,6 +177,8 @@ class HeaderMargin : public HeaderOptionForm {
   HeaderMargin(const float margins[4], wxWindow* parent);
   int DoModal() override;
   float m_rcMargins[4];
+  // While set, a change of one margin is copied into the other three.
+  bool m_bTie = false;
 };
 
 // "Header/Footer Font and Color": font, size, fill and stroke.
