@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -376,7 +378,9 @@ int zpHeaderFooterStampDoc(ZPDoc* doc, DVKHeaderItem* items, int32_t count, ZPHe
       if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
     }
     for (int32_t i = 0; i < count; i++) {
-      items[i].currentNumber = index + items[i].startNumber;
+      // Start numbers come from the user or a profile: the sum stays a number.
+      items[i].currentNumber = static_cast<int32_t>(std::clamp<int64_t>(int64_t(index) + items[i].startNumber,
+                                                                        INT32_MIN, INT32_MAX));
       items[i].pageCount = pages;
     }
     // Every page's texts are made for that page alone, so no page ever shows another's number.
@@ -410,7 +414,7 @@ int zpHeaderFooterStampDoc(ZPDoc* doc, DVKHeaderItem* items, int32_t count, ZPHe
     }
     zpPageRelease(page);
     if (rc) return rc;
-    first.batesNumber++;
+    if (first.batesNumber < INT32_MAX) first.batesNumber++;
     if (run) run->pagesStamped++;
   }
   return 0;

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     free(p);
   }
   item.batesDigits = size > 0 ? static_cast<int8_t>(data[0]) * 1000 : 6;
-  item.batesNumber = size > 1 ? static_cast<int8_t>(data[1]) * 100000000 : 1;
+  item.batesNumber = size > 1 ? static_cast<int8_t>(data[1]) * 16777216 : 1;
   item.currentNumber = -2147483647 - 1;
   item.pageCount = 2147483647;
   ichar out[DVK_HEADER_TEXT_SIZE];
