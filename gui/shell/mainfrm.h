@@ -187,6 +187,11 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // saves the active document under a new name with every page's images resampled.
   void RunDownsampleDialog(bool selection);
   void RunReducedSizeSaveDialog();
+  // Files into one new PDF, and Bates numbers across files (mainfrm_join.cpp, mainfrm_bates.cpp):
+  // the batch dialogs, preset with files dropped on the window; a joined file the user asks for is
+  // opened, Bates numbering opens nothing.
+  void OnJoinPDFs(wxWindow* parent, const std::vector<std::string>& files);
+  void OnAddBatesNumbering(wxWindow* parent);
 
   // Title: the frame's own title text, and the window text built from it and the active document.
   void SetAppTitle(const char* utf8Title);

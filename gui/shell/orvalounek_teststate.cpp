@@ -35,6 +35,7 @@
 //                  (spaces at the ends not counted)
 //   button=N       a dialog: ended by its button of command id N (a task dialog's choice)
 //   file=PATH      a file chooser: OK with PATH (read it with GetChosenPath, platform/gui/dialog.h)
+//   folder=PATH    a folder chooser: OK with PATH
 //   yes / no / cancel  a message box with those buttons (an "ok" or "cancel" also answers an OK /
 //                  Cancel box)
 // A dialog with no answer left is cancelled; a file chooser whose next answer is not "file=" is
@@ -62,6 +63,7 @@
 #include <wx/dcscreen.h>
 #include <wx/dnd.h>
 #include <wx/eventfilter.h>
+#include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/listctrl.h>
 #include <wx/image.h>
@@ -453,6 +455,7 @@ int answerMessageBox(const wxString& text, unsigned type) {
 class FileDialogAnswers : public wxModalDialogHook {
  protected:
   int Enter(wxDialog* dialog) override {
+    if (auto* folders = dynamic_cast<wxDirDialog*>(dialog)) return answerFolder(folders);
     auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
     if (!chooser) return wxID_NONE;
     const wxString folder = chooser->GetDirectory();
@@ -469,6 +472,21 @@ class FileDialogAnswers : public wxModalDialogHook {
     return answer == "cancel" ? wxID_CANCEL : wxID_OK;
   }
   void Exit(wxDialog*) override {}
+
+  // A folder chooser takes a "folder=PATH" answer the same way.
+  static int answerFolder(wxDirDialog* chooser) {
+    std::string answer = "cancel";
+    if (g_nextAnswer < g_answers.size() && g_answers[g_nextAnswer].rfind("folder=", 0) == 0) {
+      answer = g_answers[g_nextAnswer++];
+      // The toolkit's own SetPath only moves the unshown chooser: the path it gives back is the base's.
+      chooser->wxDirDialogBase::SetPath(wxString::FromUTF8(answer.substr(7)));
+    }
+    g_dialogs.push_back("{\"title\": " + quoted(chooser->GetMessage()) + ", \"folder\": " +
+                        quoted(wxString::FromUTF8(answer.substr(answer.find('=') + 1))) + ", \"answer\": " +
+                        quoted(wxString::FromUTF8(answer.substr(0, answer.find('=')))) + "}");
+    if (const char* dir = stateFolder()) writeFile(dir, "dialogs.json", list(g_dialogs) + "\n");
+    return answer == "cancel" ? wxID_CANCEL : wxID_OK;
+  }
 };
 
 // ---- Keys and page turns ----

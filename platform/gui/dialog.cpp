@@ -77,6 +77,13 @@ wxString hookedPath(const wxFileDialog& dialog) {
     wxArrayString names;
     dialog.GetFilenames(names);
     if (!names.empty()) name = names[0];
+    // The toolkit lists no names for a multiple chooser that never showed: the path it was given
+    // is kept by the common base.
+    if (name.empty()) {
+      wxArrayString given;
+      dialog.wxFileDialogBase::GetPaths(given);
+      if (!given.empty() && !given[0].empty()) return given[0];
+    }
   } else {
     name = dialog.GetFilename();
   }

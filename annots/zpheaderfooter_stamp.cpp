@@ -1,0 +1,563 @@
+// Stamping headers, footers and Bates numbers: each page gets a form of its own holding the items'
+// texts for that page, drawn over the page's contents; an earlier stamp is taken off first, and a
+// run of files shares its numbers.
+#include <strings.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "annots/zpheaderfooter.h"
+#include "content/zpcolour.h"
+#include "document/dvkheaderitem.h"
+#include "document/zpdoc.h"
+#include "document/zpdocapi.h"
+#include "document/zpdoccollection.h"
+#include "document/zpdoc_state.h"
+#include "document/zppage.h"
+#include "fonts/zpstdmetrics.h"
+#include "pdf/zpd.h"
+#include "pdf/zpfarray.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
+#include "pdf/zpserialise.h"
+#include "pdf/zpsettings.h"
+#include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+
+namespace {
+
+constexpr const char* kHeaderKey = "DravikHeader";
+constexpr const char* kFormPrefix = "DravikFormH-";
+constexpr const char* kFontName = "FH";
+constexpr const char* kStateName = "GSH";
+
+void appendNumber(std::string& out, float x) {
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x);
+  if (ec != std::errc()) {
+    out += "0 ";
+    return;
+  }
+  out.append(buffer, end);
+  out += ' ';
+}
+
+// The standard font that stands for the item's font name, and whether it is bold.
+std::string standardFont(const char* name) {
+  std::string lower;
+  for (const char* p = name ? name : ""; *p; p++) lower += static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+  bool bold = lower.find("bold") != std::string::npos;
+  if (lower.find("times") != std::string::npos) return bold ? "Times-Bold" : "Times-Roman";
+  if (lower.find("courier") != std::string::npos) return bold ? "Courier-Bold" : "Courier";
+  return bold ? "Helvetica-Bold" : "Helvetica";
+}
+
+// WinAnsiEncoding's codes 128-159; 0 where the code has no character.
+constexpr char16_t kWinAnsiHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The text in WinAnsiEncoding; characters the encoding lacks become '?'.
+std::string winAnsi(const std::u16string& text) {
+  std::string out;
+  for (char16_t c : text) {
+    if ((c >= 0x20 && c < 0x7F) || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    int code = '?';
+    for (int i = 0; i < 32; i++)
+      if (kWinAnsiHigh[i] && kWinAnsiHigh[i] == c) code = 0x80 + i;
+    out += static_cast<char>(code);
+  }
+  return out;
+}
+
+// Width of the encoded text in thousandths of the font size. Codes of the standard encoding that
+// WinAnsi shares (the printable ASCII ones but the two quotes) take their own widths; others an
+// average, which only moves right and centred text a little.
+float textWidth(const ZPBuiltinMetrics* metrics, const std::string& bytes) {
+  float total = 0;
+  for (unsigned char c : bytes) {
+    int32_t w = 0;
+    if (metrics && c >= 0x20 && c < 0x7F && c != 0x27 && c != 0x60) w = zpBuiltinMetricsGetWidth(metrics, c);
+    if (w <= 0) w = metrics ? zpBuiltinMetricsGetWidth(metrics, 'o') : 556;
+    if (w <= 0) w = 556;
+    total += static_cast<float>(w);
+  }
+  return total;
+}
+
+std::string literal(const std::string& bytes) {
+  std::string out = "(";
+  for (unsigned char c : bytes) {
+    if (c == '(' || c == ')' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char octal[8];
+      snprintf(octal, sizeof octal, "\\%03o", c);
+      out += octal;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + ")";
+}
+
+// The operator that sets the colour for filling ("g", "k", "rg") or, with stroke, for stroking
+// ("G", "K", "RG"); black for a colour without a device form.
+std::string colourOperator(const ZPColour* colour, bool stroke) {
+  std::string out;
+  if (colour && colour->kind == ZP_CS_DEVICE_GRAY && colour->count >= 1) {
+    appendNumber(out, std::clamp(colour->components[0], 0.0f, 1.0f));
+    return out + (stroke ? "G\n" : "g\n");
+  }
+  if (colour && colour->kind == ZP_CS_DEVICE_CMYK && colour->count >= 4) {
+    for (int i = 0; i < 4; i++) appendNumber(out, std::clamp(colour->components[i], 0.0f, 1.0f));
+    return out + (stroke ? "K\n" : "k\n");
+  }
+  if (colour && colour->kind == ZP_CS_DEVICE_RGB && colour->count >= 3) {
+    for (int i = 0; i < 3; i++) appendNumber(out, std::clamp(colour->components[i], 0.0f, 1.0f));
+    return out + (stroke ? "RG\n" : "rg\n");
+  }
+  return stroke ? "0 G\n" : "0 g\n";
+}
+
+// The colours and text rendering mode of the item: filled, stroked or both (filled when neither
+// is given, so that the text shows).
+std::string paintOperators(const DVKHeaderItem& item) {
+  if (item.strokeColour && !item.fillColour) return colourOperator(item.strokeColour, true) + "1 Tr\n";
+  std::string out = colourOperator(item.fillColour, false);
+  if (item.strokeColour) out += colourOperator(item.strokeColour, true) + "2 Tr\n";
+  return out;
+}
+
+// The drawing of one item's text in its box on the page box: lines from the top of a top box, the
+// last line on the bottom of a bottom box.
+std::string itemDrawing(const DVKHeaderItem& item, const std::u16string& text, const ZPRect& pageBox) {
+  ZPRect box{};
+  zpHeaderFooterBox(&item, &pageBox, &box);
+  std::string font = standardFont(item.fontName);
+  const ZPBuiltinMetrics* metrics = zpBuiltinMetricsFind(font.c_str());
+  float size = item.fontSize > 0 && item.fontSize < 1000 ? item.fontSize : 10.0f;
+  std::vector<std::string> lines;
+  std::u16string line;
+  for (char16_t c : text) {
+    if (c == u'\n' || c == u'\r') {
+      lines.push_back(winAnsi(line));
+      line.clear();
+    } else {
+      line += c;
+    }
+  }
+  lines.push_back(winAnsi(line));
+  const float leading = size * 1.2f;
+  const bool bottom = item.position >= 5 && item.position <= 7;
+  // Helvetica's ascender and descender, near enough for the other standard fonts.
+  float firstBaseline = bottom ? box.bottom + size * 0.207f + leading * static_cast<float>(lines.size() - 1)
+                               : box.top - size * 0.718f;
+  char align = zpHeaderFooterAlignLetter(item.position);
+  std::string out = "BT\n" + paintOperators(item) + "/" + kFontName + " ";
+  appendNumber(out, size);
+  out += "Tf\n";
+  for (size_t i = 0; i < lines.size(); i++) {
+    float width = textWidth(metrics, lines[i]) * size / 1000.0f;
+    float x = align == 'R' ? box.right - width : align == 'C' ? (box.left + box.right - width) / 2 : box.left;
+    float y = firstBaseline - leading * static_cast<float>(i);
+    out += "1 0 0 1 ";
+    appendNumber(out, x);
+    appendNumber(out, y);
+    out += "Tm\n" + literal(lines[i]) + " Tj\n";
+  }
+  return out + "ET\n";
+}
+
+ZPStream* streamOf(ZPDoc* doc, ZPObj* value) {
+  if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(doc, value->payload.ref);
+  dvkErrorClear();
+  return value && value->kind == ZPOBJ_STREAM ? value->payload.stream : nullptr;
+}
+
+bool isHeaderStream(ZPDoc* doc, ZPObj* value) {
+  ZPStream* stream = streamOf(doc, value);
+  ZPDict* dict = stream ? zpStreamGetDict(stream) : nullptr;
+  return dict && zpDictFind(dict, zpNameIntern(kHeaderKey)) != nullptr;
+}
+
+// The page's own Resources, copied from what it inherits when it has none of its own, so that
+// pages sharing resources are not changed.
+ZPDict* ownResources(ZPPage* page) {
+  ZPDoc* doc = page->doc;
+  if (ZPDictEntry* own = zpDictFind(page->dict, zpNameIntern("Resources"))) {
+    ZPObj* value = own->value.kind == ZPOBJ_REF ? zpDocGetObj(doc, own->value.payload.ref) : &own->value;
+    dvkErrorClear();
+    if (value && value->kind == ZPOBJ_DICT && value->payload.dict) return page->resources = value->payload.dict;
+  }
+  ZPDict* inherited = zpPageGetResources(page);
+  dvkErrorClear();
+  ZPDict* resources = inherited ? zpDictCopy(inherited) : zpDictCreate(doc);
+  if (!resources || zpDictPutDict(page->dict, "Resources", resources) != 0) return nullptr;
+  return page->resources = resources;
+}
+
+ZPDict* subDict(ZPDoc* doc, ZPDict* parent, const char* key) {
+  if (ZPDict* found = zpDictProbeDict(parent, key)) return found;
+  ZPDict* made = zpDictCreate(doc);
+  if (!made || zpDictPutDict(parent, key, made) != 0) return nullptr;
+  return made;
+}
+
+ZPArray* rectArray(ZPDoc* doc, const ZPRect& r) {
+  ZPArray* array = zpArrayCreate(doc, 0);
+  ZPObj v{};
+  for (float x : {r.left, r.bottom, r.right, r.top})
+    if (!array || zpArrayAppend(array, zpObjSetReal(x, &v)) != 0) return nullptr;
+  return array;
+}
+
+// What one stamping of a document shares over its pages: the font and the opacity state.
+struct StampShared {
+  uint32_t fontRef = 0;
+  uint32_t stateRef = 0;
+};
+
+int makeShared(ZPDoc* doc, const DVKHeaderItem& first, float opacity, StampShared* out) {
+  ZPDict* font = zpDictCreateIndirect(doc);
+  if (!font) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  std::string base = standardFont(first.fontName);
+  int rc = zpDictPutName(font, "Type", "Font");
+  if (!rc) rc = zpDictPutName(font, "Subtype", "Type1");
+  if (!rc) rc = zpDictPutName(font, "BaseFont", base.c_str());
+  if (!rc) rc = zpDictPutName(font, "Encoding", "WinAnsiEncoding");
+  if (rc) return rc;
+  out->fontRef = zpDictGetID(font);
+  if (opacity > 0 && opacity < 1) {
+    ZPDict* state = zpDictCreateIndirect(doc);
+    if (!state) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    rc = zpDictPutName(state, "Type", "ExtGState");
+    if (!rc) rc = zpDictPutReal(state, "ca", opacity);
+    if (!rc) rc = zpDictPutReal(state, "CA", opacity);
+    if (rc) return rc;
+    out->stateRef = zpDictGetID(state);
+  }
+  return 0;
+}
+
+// Puts the form drawing the page's texts on the page. 0 or the error code.
+int stampPage(ZPDoc* doc, ZPPage* page, int32_t index, const std::string& drawing, const StampShared& shared) {
+  ZPRect crop{};
+  zpPageGetCropBox(page, &crop);
+  std::string content = shared.stateRef ? std::string("/") + kStateName + " gs\n" + drawing : drawing;
+  uint32_t formRef = 0;
+  ZPStream* form = zpStreamCreateDeflated(doc, content.data(), content.size(), &formRef);
+  ZPDict* dict = form ? zpStreamGetDict(form) : nullptr;
+  if (!dict || !formRef) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  ZPArray* bbox = rectArray(doc, crop);
+  ZPDict* resources = zpDictCreate(doc);
+  ZPDict* fonts = zpDictCreate(doc);
+  if (!bbox || !resources || !fonts) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int rc = zpDictPutName(dict, "Type", "XObject");
+  if (!rc) rc = zpDictPutName(dict, "Subtype", "Form");
+  if (!rc) rc = zpDictPutArray(dict, "BBox", bbox);
+  if (!rc) rc = zpDictPutName(dict, kHeaderKey, "HeaderMain");
+  if (!rc) rc = zpDictPutRef(fonts, kFontName, shared.fontRef);
+  if (!rc) rc = zpDictPutDict(resources, "Font", fonts);
+  if (!rc && shared.stateRef) {
+    ZPDict* states = zpDictCreate(doc);
+    if (!states) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    rc = zpDictPutRef(states, kStateName, shared.stateRef);
+    if (!rc) rc = zpDictPutDict(resources, "ExtGState", states);
+  }
+  if (!rc) rc = zpDictPutDict(dict, "Resources", resources);
+  if (rc) return rc;
+
+  ZPDict* pageResources = ownResources(page);
+  ZPDict* xobjects = pageResources ? subDict(doc, pageResources, "XObject") : nullptr;
+  if (!xobjects) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  std::string name = kFormPrefix + std::to_string(index);
+  if ((rc = zpDictPutRef(xobjects, name.c_str(), formRef))) return rc;
+  // The page's contents are saved and restored around, so the stamp is drawn in the page's
+  // untouched space whatever its contents leave behind.
+  if ((rc = zpPageWrapContents(page, "q\n", ("Q\nq\n/" + name + " Do\nQ\n").c_str()))) return rc;
+  // Both wrapping streams carry the mark, so a later stamp (or its removal) finds them.
+  ZPObj* contents = zpDictProbe(page->dict, "Contents");
+  if (!contents || contents->kind != ZPOBJ_ARRAY || !contents->payload.array) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  ZPArray* items = contents->payload.array;
+  int32_t n = zpArrayGetCount(items);
+  for (int32_t i : {0, n - 1}) {
+    ZPStream* stream = streamOf(doc, zpArrayGet(items, i));
+    ZPDict* streamDict = stream ? zpStreamGetDict(stream) : nullptr;
+    if (!streamDict) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    if ((rc = zpDictPutName(streamDict, kHeaderKey, "HeaderDraw"))) return rc;
+  }
+  zpDocSetModified(doc);
+  return 0;
+}
+
+bool inSubset(int32_t pageIndex, int32_t subset) {
+  if (subset == 1) return pageIndex % 2 == 1;  // even page numbers: 2, 4, ...
+  if (subset == 2) return pageIndex % 2 == 0;
+  return true;
+}
+
+}  // namespace
+
+int zpHeaderFooterRemove(ZPDoc* doc, int32_t pageIndex, int32_t* removed) {
+  if (removed) *removed = 0;
+  ZPPage* page = doc ? zpDocGetPage(doc, pageIndex) : nullptr;
+  if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+  int32_t taken = 0;
+  ZPDictEntry* entry = zpDictFind(page->dict, zpNameIntern("Contents"));
+  ZPObj* value = entry ? (entry->value.kind == ZPOBJ_REF ? zpDocGetObj(doc, entry->value.payload.ref) : &entry->value)
+                       : nullptr;
+  dvkErrorClear();
+  if (value && value->kind == ZPOBJ_ARRAY && value->payload.array) {
+    ZPArray* items = value->payload.array;
+    for (int32_t i = zpArrayGetCount(items) - 1; i >= 0; i--) {
+      if (!isHeaderStream(doc, zpArrayGet(items, i))) continue;
+      zpArrayDelete(items, i);
+      taken++;
+    }
+  }
+  int32_t forms = 0;
+  // The stamps are named in the page's own resources only; inherited ones are left as they are.
+  ZPDict* own = page->dict ? zpDictProbeDict(page->dict, "Resources") : nullptr;
+  if (ZPDict* xobjects = own ? zpDictProbeDict(own, "XObject") : nullptr) {
+    std::vector<const ZPName*> names;
+    for (ZPDictEntry* e = zpDictFirstEntry(xobjects); e; e = zpDictNextEntry(e))
+      if (isHeaderStream(doc, &e->value)) names.push_back(zpNameIntern(e->key));
+    for (const ZPName* name : names) zpDictRemove(xobjects, name);
+    forms = static_cast<int32_t>(names.size());
+  }
+  if (taken || forms) zpDocSetModified(doc);
+  zpPageRelease(page);
+  if (removed) *removed = taken / 2 > forms ? taken / 2 : forms;
+  return 0;
+}
+
+int zpHeaderFooterStampDoc(ZPDoc* doc, DVKHeaderItem* items, int32_t count, ZPHeaderFooterRun* run) {
+  if (!doc || !items || count <= 0) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpHeaderFooterStampDoc");
+    return DVK_ERR_INVALID_ARG;
+  }
+  for (int32_t i = 0; i < count; i++) {
+    if (!items[i].text || !items[i].text[0]) {
+      DVKERR(1, "%s", "zpHeaderSplitTextIntoMacros");
+      return 1;
+    }
+  }
+  const int32_t pages = doc->pageCount;
+  if (pages <= 0) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", zpGStrTr("The document has no pages"));
+    return DVK_ERR_INVALID_ARG;
+  }
+  DVKHeaderItem& first = items[0];
+  int32_t from = std::max<int32_t>(first.firstPage, 0);
+  int32_t to = first.lastPage < 0 || first.lastPage >= pages ? pages - 1 : first.lastPage;
+  float opacity = run ? run->opacity : 1.0f;
+  StampShared shared;
+  if (int rc = makeShared(doc, first, opacity, &shared)) return rc;
+  DVKProgress* progress = zpGetTLocalProgress();
+  for (int32_t index = from; index <= to; index++) {
+    if (!inSubset(index, first.pageSubset)) continue;
+    if (progress) {
+      dvkProgressMessage(progress, 1, zpGStrTr("Adding Header/Footers to Page %d of %d..."), index + 1, pages);
+      if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
+    }
+    for (int32_t i = 0; i < count; i++) {
+      // Start numbers come from the user or a profile: the sum stays a number.
+      items[i].currentNumber = static_cast<int32_t>(std::clamp<int64_t>(int64_t(index) + items[i].startNumber,
+                                                                        INT32_MIN, INT32_MAX));
+      items[i].pageCount = pages;
+    }
+    // Every page's texts are made for that page alone, so no page ever shows another's number.
+    std::string drawing = "q\n";
+    for (int32_t i = 0; i < count; i++) {
+      ichar* text = zpHeaderFooterExpandText(items, i, run);
+      if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      ZPPage* page = zpDocGetPage(doc, index);
+      if (!page) {
+        free(text);
+        return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+      }
+      ZPRect crop{};
+      zpPageGetCropBox(page, &crop);
+      zpPageRelease(page);
+      drawing += itemDrawing(items[i], text, crop);
+      free(text);
+    }
+    drawing += "Q\n";
+    int32_t removed = 0;
+    if (int rc = zpHeaderFooterRemove(doc, index, &removed)) return rc;
+    ZPPage* page = zpDocGetPage(doc, index);
+    if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+    int rc = 0;
+    if (page->parsed && page->editCount != 0) {
+      // A page with unsaved edits is written from its display list, which would drop the stamp.
+      rc = dvkErrorNotInVersion("zpHeaderFooterStampDoc on a page with unsaved edits");
+    } else {
+      if (page->parsed) zpPageDiscardContents(page);
+      rc = stampPage(doc, page, index, drawing, shared);
+    }
+    zpPageRelease(page);
+    if (rc) return rc;
+    if (first.batesNumber < INT32_MAX) first.batesNumber++;
+    if (run) run->pagesStamped++;
+  }
+  return 0;
+}
+
+int zpHeaderFooterTarget(const char* source, const char* output, char* out, size_t size) {
+  if (!source || !output || !out || size == 0) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpHeaderFooterTarget");
+    return DVK_ERR_INVALID_ARG;
+  }
+  size_t length = strlen(output);
+  std::string target;
+  if (length >= 4 && strcasecmp(output + length - 4, ".pdf") == 0) {
+    target = output;
+  } else {
+    const char* slash = strrchr(source, '/');
+    target = output;
+    if (!target.empty() && target.back() != '/') target += '/';
+    target += slash ? slash + 1 : source;
+  }
+  if (target.size() >= size) {
+    DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "%s", "zpHeaderFooterTarget");
+    return DVK_ERR_BUFFER_TOO_SMALL;
+  }
+  memcpy(out, target.c_str(), target.size() + 1);
+  return 0;
+}
+
+int dvkHeaderFooterStampFile(const char* path, DVKHeaderItem* items, int32_t count, const char* output,
+                             ZPHeaderFooterRun* run) {
+  if (!path || !items || count <= 0 || !output) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkHeaderFooterStampFile");
+    return DVK_ERR_INVALID_ARG;
+  }
+  char target[ZPDOC_PATH_SIZE];
+  if (int rc = zpHeaderFooterTarget(path, output, target, sizeof target)) return rc;
+  ZPDoc* doc = zpDocOpen(path);
+  if (!doc) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+  if (zpDocIsCollection(doc)) {
+    zpDocClose(doc);
+    return dvkErrorNotInVersion("stamping the members of a portfolio");
+  }
+  dvkErrorClear();
+  if (run) run->documentNumber++;
+  int rc = zpHeaderFooterStampDoc(doc, items, count, run);
+  if (!rc) {
+    DVKProgress* progress = zpGetTLocalProgress();
+    if (progress) dvkProgressMessage(progress, 1, "%s", zpGStrTr("Saving File..."));
+    if (progress && dvkProgressCancelled(progress)) rc = DVK_ERR_CANCEL;
+  }
+  if (!rc) {
+    // The save writes a temporary file that takes the target's place only when it is complete, so
+    // a failed save leaves the target (the source itself, too) as it was.
+    uint8_t subset = zpSetSubsetFonts(0);
+    DVKProgress* progress = zpGetTLocalProgress();
+    zpSetTLocalProgress(nullptr);
+    rc = zpSerialise(target, doc, 0, 0, 0, 0, 0, nullptr, 0);
+    zpSetTLocalProgress(progress);
+    zpSetSubsetFonts(subset);
+  }
+  zpDocClose(doc);
+  return rc;
+}
+
+void zpHeaderFooterReportFree(ZPHeaderFooterReport* report) {
+  if (!report) return;
+  for (int32_t i = 0; i < report->failureCount; i++) {
+    free(report->failures[i].path);
+    free(report->failures[i].message);
+  }
+  free(report->failures);
+  *report = ZPHeaderFooterReport{};
+}
+
+namespace {
+
+int addFailure(ZPHeaderFooterReport* report, const char* path, int code) {
+  const char* message = dvkErrorGetCode() ? dvkErrorGetMessage() : dvkErrorCodeText(code);
+  dvkTrace(__FILE__, __LINE__, "Error %s: %s\n", path, message ? message : "");
+  if (!report) return code;
+  auto* grown = static_cast<ZPHeaderFooterFailure*>(
+      realloc(report->failures, sizeof(ZPHeaderFooterFailure) * static_cast<size_t>(report->failureCount + 1)));
+  if (!grown) return DVK_ERR_NO_MEMORY;
+  report->failures = grown;
+  ZPHeaderFooterFailure& f = grown[report->failureCount++];
+  f.path = strdup(path);
+  f.code = code;
+  f.message = strdup(message ? message : "");
+  return code;
+}
+
+}  // namespace
+
+int dvkHeaderFooterAddToFiles(DVKHeaderItem* items, int32_t count, const char* const* paths, int32_t fileCount,
+                              const char* output, float opacity, ZPHeaderFooterReport* report) {
+  if (report) *report = ZPHeaderFooterReport{};
+  if (!items || count <= 0 || !paths || fileCount <= 0 || !output) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkHeaderFooterAddToFiles");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPHeaderFooterRun run{};
+  run.opacity = opacity;
+  // The documents of the run are counted first, for "[DOCCOUNT]"; a file that cannot be read is
+  // reported and left out.
+  std::vector<char> readable(static_cast<size_t>(fileCount), 0);
+  int firstFailure = 0;
+  for (int32_t i = 0; i < fileCount; i++) {
+    dvkErrorClear();
+    ZPDoc* doc = paths[i] ? zpDocOpen(paths[i]) : nullptr;
+    if (!doc) {
+      int code = addFailure(report, paths[i] ? paths[i] : "", dvkErrorCodeOr(DVK_ERR_OPEN_FAILED));
+      if (!firstFailure) firstFailure = code;
+      continue;
+    }
+    readable[static_cast<size_t>(i)] = 1;
+    run.documentCount++;
+    zpDocClose(doc);
+  }
+  DVKProgress* progress = zpGetTLocalProgress();
+  for (int32_t i = 0; i < fileCount; i++) {
+    if (!readable[static_cast<size_t>(i)]) continue;
+    if (progress) {
+      dvkProgressMessage(progress, 0, zpGStrTr("Adding Header/Footer to File %d of %d..."), i + 1, fileCount);
+      dvkProgressSetPosition(progress, 0, i, fileCount);
+      if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
+    }
+    dvkErrorClear();
+    // A file that is not written uses up no numbers: the next file goes on from where this began.
+    const int32_t bates = items[0].batesNumber;
+    const int32_t number = run.documentNumber;
+    int rc = dvkHeaderFooterStampFile(paths[i], items, count, output, &run);
+    if (rc) {
+      items[0].batesNumber = bates;
+      run.documentNumber = number;
+    }
+    if (rc == DVK_ERR_CANCEL) return rc;
+    if (rc) {
+      int code = addFailure(report, paths[i], rc);
+      if (!firstFailure) firstFailure = code;
+      continue;
+    }
+    if (report) report->stamped++;
+  }
+  if (progress) dvkProgressSetPosition(progress, 0, fileCount, fileCount);
+  return firstFailure;
+}
