@@ -26,6 +26,15 @@
 
 namespace {
 
+// A dialog over this one, answered OK: the view beneath skips the paint its showing causes, and
+// the one its closing causes when cancelled.
+bool confirmed(CDialog& dialog) {
+  SkipActiveViewPaints(1);
+  if (dialog.DoModal() == IDOK) return true;
+  SkipActiveViewPaints(1);
+  return false;
+}
+
 const char* const kSection = "HeaderFooterDlg";
 const char* const kDateFormats[kHeaderDateFormatCount] = {
     "%m/%d",    "%m/%d/%y", "%m/%d/%Y", "%d/%m/%y", "%d/%m/%Y", "%m/%y",    "%m/%Y",   "%m.%d.%y",
@@ -406,23 +415,15 @@ void HeaderFooterDlg::OnOptions() {
 }
 
 void HeaderFooterDlg::OnMarginsLink() {
-  SkipActiveViewPaints(1);
   HeaderMargin dialog(m_settings.margins, this);
-  if (dialog.DoModal() != IDOK) {
-    SkipActiveViewPaints(1);
-    return;
-  }
+  if (!confirmed(dialog)) return;
   std::copy(dialog.m_rcMargins, dialog.m_rcMargins + 4, m_settings.margins);
   UpdateLinks();
 }
 
 void HeaderFooterDlg::OnFontLink() {
-  SkipActiveViewPaints(1);
   HeaderFontColour dialog(m_settings.fontName, m_settings.fontSize, m_settings.hasFill, m_settings.hasStroke, this);
-  if (dialog.DoModal() != IDOK) {
-    SkipActiveViewPaints(1);
-    return;
-  }
+  if (!confirmed(dialog)) return;
   m_settings.fontName = dialog.m_strFontName;
   m_settings.fontSize = dialog.m_fFontSize;
   m_settings.hasFill = dialog.m_bFillChecked;
@@ -432,12 +433,8 @@ void HeaderFooterDlg::OnFontLink() {
 }
 
 void HeaderFooterDlg::OnRangeLink() {
-  SkipActiveViewPaints(1);
   CPageRangeFile dialog(m_settings.pageRange, m_settings.fromPage, m_settings.toPage, m_settings.evenOdd, this);
-  if (dialog.DoModal() != IDOK) {
-    SkipActiveViewPaints(1);
-    return;
-  }
+  if (!confirmed(dialog)) return;
   m_settings.pageRange = dialog.m_nRangeMode;
   m_settings.fromPage = dialog.m_nFirst;
   m_settings.toPage = dialog.m_nLast;
