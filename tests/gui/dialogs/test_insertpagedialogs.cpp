@@ -102,6 +102,20 @@ void ResizeDialogResizesThroughTheView() {
   EXPECT_NEAR(media.left, 153, 0.01);
   EXPECT_NEAR(media.right, 459, 0.01);
   EXPECT_TRUE(messages.empty());
+  // Sizes are bounded: 300 inches, or half a percent of a page, is no page size.
+  for (const char* answer : {"300|11|1|2|#1|[ ]", "0.5|0.5|1|1|#0|[ ]"}) {
+    SetModalHook([answer](CDialog& shown) {
+      return fill(dynamic_cast<PageFormDialog&>(shown), answer) ? IDOK : IDCANCEL;
+    });
+    ResizePageDialog bounded(nullptr, &view, doc);
+    EXPECT_EQ(bounded.DoModal(), IDCANCEL) << answer;
+    EXPECT_NE(bounded.GetFieldError().utf8_string().find("between 3 and 14400 points"), std::string::npos)
+        << bounded.GetFieldError();
+    bounded.Destroy();
+  }
+  zpPageGetMediaBox(page = zpDocGetPage(doc, 1), &media);
+  zpPageRelease(page);
+  EXPECT_NEAR(media.right, 459, 0.01);
   SetModalHook(nullptr);
   SetMessageBoxHook(nullptr);
   dialog.Destroy();

@@ -55,9 +55,10 @@ void writeProfile(const WindowUser& user) {
   writeFile(user.home + "/.config/TaveloPDF/TaveloPDF.ini", "[GeneralInfo]\nUserName=Ada Lovelace\n");
 }
 
-// Delete pages 2 to 5, odd pages only; rotate every page clockwise; crop every page to its ink;
+// Delete pages 2 to 5, odd pages only; resize every page to A5 with its content; rotate every page
+// clockwise; crop every page to its ink;
 // move page 1 after page 4; replace the first page by the first page of another file.
-TEST(XdoPageDialogs, DeleteRotateCropReorderAndReplaceFromTheirDialogs) {
+TEST(XdoPageDialogs, DeleteResizeRotateCropReorderAndReplaceFromTheirDialogs) {
   if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
   if (!have("pdftotext") || !have("qpdf") || !have("pdfinfo")) GTEST_SKIP() << "poppler-utils and qpdf are needed";
   WindowUser user;
@@ -68,16 +69,17 @@ TEST(XdoPageDialogs, DeleteRotateCropReorderAndReplaceFromTheirDialogs) {
   writeFile(other, numberedFile(2, "Other"));
   const std::string answers =
       "form=2|5|Odd pages only|#1;"  // Delete Pages: "Page:" 2 to 5, odd pages only
-      "form=||#0|#2;"                // Rotate Pages: all pages, clockwise
+      "form=420|595|1|4|#4|[x];"     // Resize Pages: A5 in points, the content scaled
+      "form=||#0|#2;"               // Rotate Pages: all pages, clockwise
       "form=#1;"                     // Auto Crop: all pages
       "form=1|1|4|#2;"               // Re-order: page 1 after page 4
       "file=" + other + ";form=1|1|1";  // Replace page 1 by page 1 of the other file
   std::optional<Child> window;
   window.emplace(startWindow(user, {file},
-                             {"TAVELO_TEST_KEYS=Cmd=3145,Cmd=3147,Cmd=40021,Cmd=3168,Cmd=40050",
+                             {"TAVELO_TEST_KEYS=Cmd=3145,Cmd=3148,Cmd=3147,Cmd=40021,Cmd=3168,Cmd=40050",
                               "TAVELO_TEST_ANSWERS=" + answers}));
   const std::string state = user.statePath();
-  ASSERT_TRUE(waitForState(state, "s['driver'] == 'keys done' and s['view']['fullyDrawn'] and len(s['keys']) == 5", 180)) << readFile(state);
+  ASSERT_TRUE(waitForState(state, "s['driver'] == 'keys done' and s['view']['fullyDrawn'] and len(s['keys']) == 6", 180)) << readFile(state);
   ASSERT_TRUE(waitForState(state, "s['document']['pageCount'] == 4", 30)) << readFile(state);
   const std::string at = screenPointOfCanvas(state);
   ASSERT_FALSE(at.empty());
@@ -96,7 +98,7 @@ TEST(XdoPageDialogs, DeleteRotateCropReorderAndReplaceFromTheirDialogs) {
             "objs = d['qpdf'][1]\n"
             "for p in d['pages']:\n"
             "    o = objs['obj:' + p['object']]['value']\n"
-            "    print(o.get('/Rotate', 0), o.get('/CropBox'))\n");
+            "    print(o.get('/Rotate', 0), o.get('/CropBox'), [round(v) for v in o.get('/MediaBox', [])])\n");
   writeFile(user.dir.file("pages.json"), json);
   const std::string boxes = run("/usr/bin/python3 " + q(script) + " " + q(user.dir.file("pages.json"))).out;
   // Pages 2 to 4 were turned and cropped to their line of text; the replacing page is as its file has it.
@@ -105,12 +107,17 @@ TEST(XdoPageDialogs, DeleteRotateCropReorderAndReplaceFromTheirDialogs) {
   ASSERT_EQ(lines.size(), 4u) << boxes;
   EXPECT_EQ(lines[0].rfind("0 ", 0), 0u) << boxes;  // not turned
   for (int i = 1; i < 4; i++) {
-    EXPECT_EQ(lines[size_t(i)].rfind("90 [", 0), 0u) << boxes;
-    // The ink of one line of 24-point text: far less high than the page.
+    const std::string& line = lines[size_t(i)];
+    EXPECT_EQ(line.rfind("90 [", 0), 0u) << boxes;
+    // A5, and the ink of one line of 24-point text scaled with the page from 72, 700: far less high
+    // than the page, and left of where it was drawn before the scaling.
+    EXPECT_NE(line.find("] [0, 0, 420, 595]"), std::string::npos) << boxes;
+    const std::string crop = line.substr(3, line.find(']') - 2);
     const std::string box = run("/usr/bin/python3 -c " +
-                                q("import sys; b = eval(sys.argv[1]); print(int(b[3] - b[1] < 60 and b[2] - b[0] < 300))") +
-                                " " + q(lines[size_t(i)].substr(3))).out;
-    EXPECT_EQ(box, "1\n") << lines[size_t(i)];
+                                q("import sys; b = eval(sys.argv[1]); print(int(b[3] - b[1] < 60 and b[2] - b[0] < 300 "
+                                  "and 40 < b[0] < 60 and 500 < b[1] < 560))") +
+                                " " + q(crop)).out;
+    EXPECT_EQ(box, "1\n") << line;
   }
 }
 
