@@ -43,6 +43,10 @@ void FormsReadTheirFields() {
       {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "2|8.5|11|1", ""},
       {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1|8,5|11|1", "Width (in) must be a number"},
       {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "0|8.5|11|1", "Number of pages must be"},
+      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1001|8.5|11|1", "Number of pages must be"},
+      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1|0.01|11|1", "Width (in) must be"},
+      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1|8.5|201|1", "Height (in) must be"},
+      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1|iv|11|1", "Width (in) must be"},
       {[] { return new PlacePageDialog(nullptr, 4); }, "5", "Page of the file must be a number from 1 to 4"},
   };
   for (const Case& c : cases) {
@@ -64,6 +68,15 @@ void FormsReadTheirFields() {
   ASSERT_TRUE(fill(blank, "2|4.25|5.5|1"));
   EXPECT_EQ(blank.Count(), 2);
   EXPECT_FLOAT_EQ(blank.Width(), 4.25f);
+  float w = 0, h = 0;
+  blank.SizeInPoints(&w, &h);
+  EXPECT_FLOAT_EQ(w, 306);
+  EXPECT_FLOAT_EQ(h, 396);
+  // A standard size in landscape wins over the width and height typed.
+  ASSERT_TRUE(fill(blank, "1|4.25|5.5|1|A4 landscape"));
+  blank.SizeInPoints(&w, &h);
+  EXPECT_FLOAT_EQ(w, 842);
+  EXPECT_FLOAT_EQ(h, 595);
 }
 
 // The resize dialog gives its size, unit, run and content choice to the view on OK.

@@ -131,7 +131,7 @@ TEST(XdoPageDialogs, FileNewMakesThePagesAskedForAndInsertNewPagesAddsBlankOnes)
   std::optional<Child> window;
   window.emplace(startWindow(user, {},
                              {"TAVELO_TEST_COMMANDS=57600", "TAVELO_TEST_KEYS=Cmd=3180",
-                              "TAVELO_TEST_ANSWERS=form=3|US Letter|#0|#2;form=2|842|595|3|#1;file=" + file}));
+                              "TAVELO_TEST_ANSWERS=form=3|US Letter|#0|#2;form=2|||3|A4 landscape|#1;file=" + file}));
   const std::string state = user.statePath();
   ASSERT_TRUE(waitForState(state, "s['driver'] == 'keys done' and s['view']['fullyDrawn'] and len(s['keys']) == 1", 180)) << readFile(state);
   ASSERT_TRUE(waitForState(state, "s['document']['pageCount'] == 5", 30)) << readFile(state);
