@@ -339,6 +339,11 @@ RotatePageDialog::RotatePageDialog(wxWindow* parent, COrvaloUnekView* view, int 
     : PageRangeDialog(parent, view, "Rotate Pages", RANGE_ALL) {
   ProposeRange(m_nCurrent + 1, m_nCurrent + 1);
   wxSizer* sizer = GetSizer();
+  // The current page's turn as it is now.
+  int quarter = 0;
+  if (ZPPage* page = view ? view->GetCurPage() : nullptr) quarter = zpPageGetRotationQuarter(page) & 3;
+  sizer->Add(new wxStaticText(Body(), wxID_ANY, wxString::Format("Current Rotation: %d degs", 90 * quarter)), 0,
+             wxALL, 4);
   m_pClockwise = addRadio(Body(), sizer, "&Clockwise 90", true);
   m_pAntiClockwise = addRadio(Body(), sizer, "&Anti-Clockwise 90", false);
   m_pHalf = addRadio(Body(), sizer, "&180", false);

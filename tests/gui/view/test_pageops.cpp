@@ -3,6 +3,8 @@
 // takes, and what the saved file says of it to qpdf.
 #include <gtest/gtest.h>
 
+#include <wx/stattext.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -353,6 +355,13 @@ TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
     EXPECT_EQ(rotateOf(1), 180);
     EXPECT_EQ(rotateOf(2), 180);
     EXPECT_EQ(rotateOf(3), 0);
+    // The next opening shows the current page's turn.
+    RotatePageDialog again(nullptr, view, 1);
+    bool shown = false;
+    for (wxWindow* child : again.GetChildren())
+      if (auto* text = dynamic_cast<wxStaticText*>(child)) shown |= text->GetLabel() == "Current Rotation: 180 degs";
+    EXPECT_TRUE(shown);
+    again.Destroy();
   }
   // Extracting pages 2-3 proposes a name after the document and writes a two-page file.
   {
