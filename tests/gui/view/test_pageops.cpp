@@ -3,13 +3,12 @@
 // takes, and what the saved file says of it to qpdf.
 #include <gtest/gtest.h>
 
-#include <wx/stattext.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <wx/radiobut.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "doc_testfiles.h"
