@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kSection = "NewDocumentDialog";
 
-// The user's locale as "en_US" (the messages locale first, as the toolkit sets it).
+// The user's locale for paper ("en_US.UTF-8"): LC_ALL, else LC_PAPER, else LANG.
 std::string userLocale() {
   for (const char* name : {"LC_ALL", "LC_PAPER", "LANG"})
     if (const char* value = getenv(name); value && *value) return value;

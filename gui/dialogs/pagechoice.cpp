@@ -3,10 +3,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <strings.h>
 #include <system_error>
 
-#include "gui/view/pageunits.h"
 
 namespace {
 
@@ -88,14 +86,6 @@ int OfferedSizeUnit(int unit) { return unit >= 0 && unit < kSizeUnitCount ? unit
 double SizeUnitToPoints(double value, int unit) { return value * kUnits[OfferedSizeUnit(unit)].points; }
 
 double PointsToSizeUnit(double points, int unit) { return points / kUnits[OfferedSizeUnit(unit)].points; }
-
-int ResizeUnitForName(const std::string& name) {
-  static const char* const names[] = {"percent", "inches", "cm", "mm", "points", "picas"};
-  const std::string t = trimmed(name);
-  for (int i = 0; i < 6; i++)
-    if (strcasecmp(t.c_str(), names[i]) == 0) return i;
-  return UNIT_POINTS;
-}
 
 int DefaultSizeIndexForLocale(const std::string& locale) {
   const std::string region = locale.substr(0, locale.find_first_of(".@"));

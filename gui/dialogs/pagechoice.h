@@ -67,11 +67,6 @@ int OfferedSizeUnit(int unit);
 double SizeUnitToPoints(double value, int unit);
 double PointsToSizeUnit(double points, int unit);
 
-// The resize dialog's unit (UNIT_* of gui/view/pageunits.h: percent, inches, cm, mm, points, picas)
-// whose name equals name, case-insensitively; points when none does, so that the unit stored is
-// always one the dialog offers.
-int ResizeUnitForName(const std::string& name);
-
 // The defaults by the user's locale ("en_US", "de_DE.UTF-8"): US Letter in the United States and
 // Canada when the language is English, A4 elsewhere.
 int DefaultSizeIndexForLocale(const std::string& locale);

@@ -177,9 +177,28 @@ PageRangeDialog::PageRangeDialog(wxWindow* parent, COrvaloUnekView* view, const 
   } else {
     m_pRangeRadio->SetValue(true);
   }
+  // The numbers stay open to typing whatever is checked; typing in them chooses the range.
   const bool several = m_nPageCount > 1;
-  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pAll, m_pRangeRadio})
+  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pAll, m_pRangeRadio, m_pFirst, m_pLast})
     if (w) w->Enable(several);
+  // A range of one page follows its first number: "2" typed over "1" to "1" means page 2.
+  m_pFirst->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+    if (m_pLast->GetValue() == m_firstShown) m_pLast->ChangeValue(m_pFirst->GetValue());
+    m_firstShown = m_pFirst->GetValue();
+    event.Skip();
+  });
+  m_firstShown = m_pFirst->GetValue();
+  // Shown, the keys go to the first number with its text selected, so that a page typed replaces it.
+  if (several)
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+      event.Skip();
+      if (!event.IsShown()) return;
+      CallAfter([this] {
+        if (!IsShown() || !m_pFirst->IsEnabled()) return;
+        m_pFirst->SetFocus();
+        m_pFirst->SelectAll();
+      });
+    });
   if (!several) {
     if (m_pRestrict) m_pRestrict->Disable();
     if (m_pCurrent) {
@@ -213,6 +232,7 @@ void PageRangeDialog::OnPageRange() {
 void PageRangeDialog::SetRange(int32_t first, int32_t last, int restriction) {
   if (m_pRange) return;
   m_pFirst->ChangeValue(wxString::Format("%d", first));
+  m_firstShown = m_pFirst->GetValue();
   m_pLast->ChangeValue(wxString::Format("%d", last));
   m_pRangeRadio->SetValue(true);
   OnPageRange();
@@ -222,13 +242,14 @@ void PageRangeDialog::SetRange(int32_t first, int32_t last, int restriction) {
 void PageRangeDialog::ProposeRange(int32_t first, int32_t last) {
   if (m_pRange) return;
   m_pFirst->ChangeValue(wxString::Format("%d", first));
+  m_firstShown = m_pFirst->GetValue();
   m_pLast->ChangeValue(wxString::Format("%d", last));
+  // The radio alone: the numbers stay open to typing (which chooses the range).
   if (m_pCurrent && first == m_nCurrent + 1 && last == first) {
     m_pCurrent->SetValue(true);
-    OnCurrentPage();
+    if (m_pRestrict) m_pRestrict->Disable();
   } else if (m_pAll && first == 1 && last == m_nPageCount) {
     m_pAll->SetValue(true);
-    OnAllPages();
   } else if (m_nPageCount > 1) {
     m_pRangeRadio->SetValue(true);
     OnPageRange();

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/string.h>
+
 #include "platform/gui/dialog.h"
 
 class COrvaloUnekView;
@@ -95,6 +97,7 @@ class PageRangeDialog : public CDialog {
   wxTextCtrl* m_pRange = nullptr;
   wxChoice* m_pRestrict = nullptr;
   bool m_bWholeDocument = false;
+  wxString m_firstShown;  // the first number as last shown, for the one-page range that follows it
   std::vector<int32_t> m_pages;
 };
 

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "gui/dialogs/pagechoice.h"
-#include "gui/view/pageunits.h"
 
 TEST(PageChoice, ARangeAndItsRestrictionGiveAscendingIndexes) {
   using Pages = std::vector<int32_t>;
@@ -97,15 +96,7 @@ TEST(PageChoice, StandardSizesAndUnits) {
   EXPECT_STREQ(SizeUnitName(7), "points");
 }
 
-// The preferences' unit name picks the resize unit; a name the dialog does not list once gave the
-// index 6, past its list, which was then stored.
-TEST(PageChoice, TheResizeUnitIsAlwaysOneTheDialogOffers) {
-  struct Case {
-    const char* name;
-    int unit;
-  } cases[] = {{"inches", UNIT_INCHES}, {"CM", UNIT_CENTIMETRES}, {"mm", UNIT_MILLIMETRES}, {"Points", UNIT_POINTS},
-               {"picas", UNIT_PICAS},   {"percent", UNIT_PERCENT}, {"pixels", UNIT_POINTS}, {"", UNIT_POINTS}};
-  for (const Case& c : cases) EXPECT_EQ(ResizeUnitForName(c.name), c.unit) << c.name;
+TEST(PageChoice, TheLocaleChoosesTheDefaultSize) {
   EXPECT_EQ(DefaultSizeIndexForLocale("en_US.UTF-8"), kSizeUSLetter);
   EXPECT_EQ(DefaultSizeIndexForLocale("en_CA"), kSizeUSLetter);
   EXPECT_EQ(DefaultSizeIndexForLocale("en_GB.UTF-8"), kSizeA4);
