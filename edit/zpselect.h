@@ -228,7 +228,8 @@ void zpSelectUndoDiscardOpenGroup(ZPSelect* select);
 // recorded before stays recorded) or the error of a restorer.
 int zpSelectUndoRollBackOpenGroup(ZPSelect* select);
 // Page records: the rotation quarter of each listed page (0-based indexes) as "Rotate Page"; the
-// boxes of each listed page (1-based numbers) as "Resize Page/s"; one page's CropBox and, with
+// boxes and the /Contents entry of each listed page (1-based numbers) as "Resize Page/s", so that
+// undo also takes back content scaled with the page; one page's CropBox and, with
 // mediaBox, its MediaBox as "Crop Page" (page: the record of page pageIndex, or NULL to take it).
 // Undo puts them back on those pages wherever they stand by then; a page deleted since is left
 // out. 0 or the error code.

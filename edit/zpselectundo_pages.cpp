@@ -1,4 +1,5 @@
-// Undo records of page changes: rotation (type 40), resizing (47) and cropping (54).
+// Undo records of page changes: rotation (type 40), resizing with or without the content (47) and
+// cropping (54).
 //
 // Each keeps the page records it is about (one reference each), so that undo finds the pages where
 // they stand now: "crop page 3, delete page 1, undo" restores the page that is now page 2. A page
@@ -57,6 +58,11 @@ struct PageEntry {
   uint8_t quarter;  // type 40: rotation in quarter turns
   uint8_t ownRotate;  // type 40: the page dictionary has a /Rotate of its own
   PageBoxes boxes;  // type 47
+  // Type 47: the dictionary's /Contents as it was. A resize that scales the content puts new
+  // streams around the page's own ones in a new array; the old value is left as it is, so putting
+  // it back undoes the scaling.
+  uint8_t contentsPresent;
+  ZPObj contents;
 };
 
 // The data of a rotate or resize record.
@@ -181,6 +187,9 @@ int saveList(ZPSelect* select, uint16_t type, const char* label, int32_t count, 
       dvkErrorClear();  // a /Rotate of the wrong type reads as 0
     } else {
       takeBoxes(page, kAllBoxes, &entries[i].boxes);
+      ZPDictEntry* contents = page->dict ? zpDictFind(page->dict, zpNameIntern("Contents")) : nullptr;
+      entries[i].contentsPresent = contents && contents->value.kind != ZPOBJ_NULL;
+      if (entries[i].contentsPresent) entries[i].contents = contents->value;
     }
   }
   int rc = zpSelectUndoPush(select, r);
@@ -193,6 +202,25 @@ int putRotation(const PageEntry& e) {
   int rc = zpPageSetRotation(e.page, e.quarter * 90);
   if (!rc && !e.ownRotate) zpDictRemove(e.page->dict, zpNameIntern("Rotate"));
   return rc;
+}
+
+// Puts back the /Contents a resize record kept; the page is read again from it when it was changed.
+int putContents(const PageEntry& e) {
+  ZPPage* page = e.page;
+  if (!page->dict) return 0;
+  const ZPName* key = zpNameIntern("Contents");
+  ZPDictEntry* now = zpDictFind(page->dict, key);
+  const bool same = now ? e.contentsPresent && now->value.kind == e.contents.kind &&
+                              memcmp(&now->value.payload, &e.contents.payload, sizeof(e.contents.payload)) == 0
+                        : !e.contentsPresent;
+  if (same) return 0;
+  // The display list was read from the scaled contents.
+  if (page->parsed) zpPageDiscardContents(page);
+  if (!e.contentsPresent) {
+    zpDictRemove(page->dict, key);
+    return 0;
+  }
+  return zpDictPut(page->dict, key, &e.contents);
 }
 
 // The info's list of the pages now at these indexes.
@@ -221,6 +249,7 @@ int restoreList(ZPUndoRecord* r, ZPUndoInfo* info) {
     int32_t at = currentIndex(e.page);
     if (at < 0) continue;
     rc = r->type == ZPUNDO_ROTATE_PAGES ? putRotation(e) : putBoxes(e.page, e.boxes);
+    if (!rc && r->type == ZPUNDO_RESIZE_PAGES) rc = putContents(e);
     if (!rc) indexes[restored++] = at;
   }
   if (!rc) rc = setPages(info, indexes, restored);

@@ -7,6 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -14,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "gui/dialogs/pagechoice.h"
 #include "gui/view/pageunits.h"
 
 namespace {
@@ -69,6 +71,14 @@ void PageFormDialog::AddChoices(const std::vector<wxString>& labels, int chosen)
     m_radios.push_back(radio);
   }
   m_choice = chosen;
+}
+
+wxChoice* PageFormDialog::AddChoiceField(const wxString& label, const wxArrayString& entries) {
+  m_grid->GetSizer()->Add(new wxStaticText(m_grid, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+  auto* choice = new wxChoice(m_grid, wxID_ANY, wxDefaultPosition, wxDefaultSize, entries);
+  choice->SetSelection(0);
+  m_grid->GetSizer()->Add(choice, 1, wxEXPAND);
+  return choice;
 }
 
 wxCheckBox* PageFormDialog::AddCheck(const wxString& label, bool checked) {
@@ -161,14 +171,36 @@ InsertNewPageDialog::InsertNewPageDialog(wxWindow* parent, int unit, float width
     : PageFormDialog(parent, "Insert New Pages"), m_unit(unit) {
   const PageUnit* u = GetPageUnit(unit);
   const wxString abbreviation = u ? u->abbreviation : "%";
-  // Sizes up to 200 inches, as the PDF format allows, in the dialog's unit.
-  const double most = 14400.0 / (u ? u->pointsPerUnit : 1.0);
-  AddNumberField("&Number of pages", 1, 1, 10000, true);
-  AddNumberField("&Width (" + abbreviation + ")", width, 0.01, most, false);
-  AddNumberField("&Height (" + abbreviation + ")", height, 0.01, most, false);
+  // The sides a page may have, as the PDF format allows, in the dialog's unit.
+  const double perUnit = u ? u->pointsPerUnit : 1.0;
+  AddNumberField("&Number of pages", 1, 1, kMaxNewPages, true);
+  AddNumberField("&Width (" + abbreviation + ")", width, kMinPageSide / perUnit, kMaxPageSide / perUnit, false);
+  AddNumberField("&Height (" + abbreviation + ")", height, kMinPageSide / perUnit, kMaxPageSide / perUnit, false);
   AddNumberField("&Page", currentPage + 1, 1, targetCount < 1 ? 1 : targetCount, true);
+  wxArrayString sizes;
+  sizes.Add("Width and height above");
+  for (int i = 0; i < kStandardPageSizeCount; i++) {
+    sizes.Add(wxString::Format("%s portrait", GetStandardPageSize(i).name));
+    sizes.Add(wxString::Format("%s landscape", GetStandardPageSize(i).name));
+  }
+  m_pSize = AddChoiceField("&Size:", sizes);
   AddChoices({"&Before", "&After"}, 1);
   FinishForm();
+}
+
+bool InsertNewPageDialog::CheckForm() {
+  m_nSize = m_pSize->GetSelection() > 0 ? m_pSize->GetSelection() : 0;
+  return true;
+}
+
+void InsertNewPageDialog::SizeInPoints(float* width, float* height) const {
+  if (m_nSize > 0) {
+    StandardPageSizePoints((m_nSize - 1) / 2, (m_nSize - 1) % 2 == 1, width, height);
+    return;
+  }
+  *width = Width();
+  *height = Height();
+  UnitToPoints(nullptr, m_unit, width, height);
 }
 
 PlacePageDialog::PlacePageDialog(wxWindow* parent, int32_t sourceCount) : PageFormDialog(parent, "Place Page") {

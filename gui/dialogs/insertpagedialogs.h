@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <wx/arrstr.h>
+
 #include "platform/gui/dialog.h"
 
 class wxCheckBox;
+class wxChoice;
 class wxRadioButton;
 class wxTextCtrl;
 class wxWindow;
@@ -32,6 +35,8 @@ class PageFormDialog : public CDialog {
   // One group of radio buttons; the first starts the group. The index of the chosen one is read.
   void AddChoices(const std::vector<wxString>& labels, int chosen);
   wxCheckBox* AddCheck(const wxString& label, bool checked);
+  // A drop-down list, its first entry chosen; read by the subclass (CheckForm).
+  wxChoice* AddChoiceField(const wxString& label, const wxArrayString& entries);
   // Ends the form: the buttons and the size.
   void FinishForm();
   // Each field's value after a good reading, in the order added; the chosen radio index.
@@ -89,8 +94,9 @@ class ReplacePageDialog : public PageFormDialog {
   int32_t m_sourceCount;
 };
 
-// count blank pages of width by height (in unit, UNIT_* of gui/view/pageunits.h) before or after a
-// page of the document.
+// count blank pages before or after a page of the document: of width by height (in unit, UNIT_* of
+// gui/view/pageunits.h), or of a standard size in portrait or landscape chosen from "&Size:".
+// Counts are bounded (1 to kMaxNewPages) and so are the sides (3 to 14400 points).
 class InsertNewPageDialog : public PageFormDialog {
  public:
   InsertNewPageDialog(wxWindow* parent, int unit, float width, float height, int32_t targetCount, int32_t currentPage);
@@ -100,9 +106,17 @@ class InsertNewPageDialog : public PageFormDialog {
   int32_t Position() const { return static_cast<int32_t>(Number(3)); }
   bool Before() const { return Choice() == 0; }
   int Unit() const { return m_unit; }
+  // The size of the new pages in points: the standard size chosen, else width and height.
+  void SizeInPoints(float* width, float* height) const;
+  wxChoice* GetSizeChoice() const { return m_pSize; }
+
+ protected:
+  bool CheckForm() override;
 
  private:
   int m_unit;
+  wxChoice* m_pSize = nullptr;
+  int m_nSize = 0;  // 0 the width and height typed; 1 + 2 × standard index (+ 1 for landscape)
 };
 
 // Which page (1-based) of a PDF file of several pages is placed on the current page.

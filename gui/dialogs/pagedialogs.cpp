@@ -6,6 +6,7 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -16,6 +17,7 @@
 #include "content/zpguides.h"
 #include "document/zppage.h"
 #include "gui/controls/messagebox.h"
+#include "gui/dialogs/pagechoice.h"
 #include "gui/view/croptool.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -48,6 +50,8 @@ bool readPoints(const wxString& text, float* out) {
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *out);
   return ec == std::errc() && end == t.data() + t.size() && *out == *out;
 }
+
+constexpr unsigned kPleaseEnterValidRange = 2534;  // "Please enter a valid page range"
 
 int32_t pageCountOf(COrvaloUnekView* view) {
   if (!view) return 0;
@@ -110,14 +114,146 @@ bool ParsePageRange(const std::string& text, int32_t pageCount, std::vector<int3
 
 // ---- PageRangeDialog --------------------------------------------------------------------------
 
-PageRangeDialog::PageRangeDialog(wxWindow* parent, COrvaloUnekView* view, const wxString& title)
+PageRangeDialog::PageRangeDialog(wxWindow* parent, COrvaloUnekView* view, const wxString& title, unsigned choices)
     : CDialog(parent, wxID_ANY, title), m_pView(view), m_nPageCount(pageCountOf(view)) {
   m_pBody = this;
-  auto* sizer = new wxBoxSizer(wxVERTICAL);
   const int32_t cur = view ? view->GetCurPageNum() : -1;
-  m_pRange = addField(this, sizer, "Pages (for example 1,3-4):",
-                      cur >= 0 ? wxString::Format("%d", cur + 1) : wxString("1"));
+  m_nCurrent = cur < 0 ? 0 : cur;
+  auto* sizer = new wxBoxSizer(wxVERTICAL);
   SetSizer(sizer);
+  if (choices & RANGE_TYPED) {
+    m_pRange = addField(this, sizer, "Pages (for example 1,3-4):", wxString::Format("%d", m_nCurrent + 1));
+    return;
+  }
+  sizer->Add(new wxStaticText(this, wxID_ANY, "Page range:"), 0, wxLEFT | wxRIGHT | wxTOP, 4);
+  // Made in tab order: the radios, the two numbers, the restriction.
+  bool first = true;
+  if (choices & RANGE_CURRENT) {
+    m_pCurrent = addRadio(this, sizer, "&Current page", first);
+    first = false;
+  }
+  if (choices & RANGE_ALL) {
+    m_pAll = addRadio(this, sizer, "&All Pages", first);
+    first = false;
+  }
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  m_pRangeRadio = new wxRadioButton(this, wxID_ANY, "&Page:", wxDefaultPosition, wxDefaultSize, first ? wxRB_GROUP : 0);
+  row->Add(m_pRangeRadio, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  const wxString number = wxString::Format("%d", m_nCurrent + 1);
+  m_pFirst = new wxTextCtrl(this, wxID_ANY, number);
+  row->Add(m_pFirst, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  row->Add(new wxStaticText(this, wxID_ANY, "&to"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  m_pLast = new wxTextCtrl(this, wxID_ANY, number);
+  row->Add(m_pLast, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  row->Add(new wxStaticText(this, wxID_ANY, wxString::Format("of %d", m_nPageCount)), 0,
+           wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  sizer->Add(row);
+  if (choices & RANGE_RESTRICT) {
+    sizer->Add(new wxStaticText(this, wxID_ANY, "&Restrict to:"), 0, wxLEFT | wxRIGHT | wxTOP, 4);
+    const wxString entries[] = {"Even and Odd pages", "Even pages only", "Odd pages only"};
+    m_pRestrict = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 3, entries);
+    m_pRestrict->SetSelection(0);
+    sizer->Add(m_pRestrict, 0, wxALL, 4);
+  }
+  if (m_pCurrent) m_pCurrent->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnCurrentPage(); });
+  if (m_pAll) m_pAll->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnAllPages(); });
+  m_pRangeRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPageRange(); });
+  // Typing a number chooses the range.
+  for (wxTextCtrl* edit : {m_pFirst, m_pLast})
+    edit->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+      if (!m_pRangeRadio->GetValue()) {
+        m_pRangeRadio->SetValue(true);
+        OnPageRange();
+      }
+      event.Skip();
+    });
+  // All pages when offered, else the current page; a one-page document has only its page.
+  if (m_pAll) {
+    m_pAll->SetValue(true);
+    OnAllPages();
+  } else if (m_pCurrent) {
+    m_pCurrent->SetValue(true);
+    OnCurrentPage();
+  } else {
+    m_pRangeRadio->SetValue(true);
+  }
+  // The numbers stay open to typing whatever is checked; typing in them chooses the range.
+  const bool several = m_nPageCount > 1;
+  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pAll, m_pRangeRadio, m_pFirst, m_pLast})
+    if (w) w->Enable(several);
+  // A range of one page follows its first number: "2" typed over "1" to "1" means page 2.
+  m_pFirst->Bind(wxEVT_TEXT, [this](wxCommandEvent& event) {
+    if (m_pLast->GetValue() == m_firstShown) m_pLast->ChangeValue(m_pFirst->GetValue());
+    m_firstShown = m_pFirst->GetValue();
+    event.Skip();
+  });
+  m_firstShown = m_pFirst->GetValue();
+  // Shown, the keys go to the first number with its text selected, so that a page typed replaces it.
+  if (several)
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+      event.Skip();
+      if (!event.IsShown()) return;
+      CallAfter([this] {
+        if (!IsShown() || !m_pFirst->IsEnabled()) return;
+        m_pFirst->SetFocus();
+        m_pFirst->SelectAll();
+      });
+    });
+  if (!several) {
+    if (m_pRestrict) m_pRestrict->Disable();
+    if (m_pCurrent) {
+      m_pCurrent->SetValue(true);
+      OnCurrentPage();
+    }
+  }
+}
+
+void PageRangeDialog::OnCurrentPage() {
+  if (m_pRange) return;
+  m_pFirst->Disable();
+  m_pLast->Disable();
+  if (m_pRestrict) m_pRestrict->Disable();
+}
+
+void PageRangeDialog::OnAllPages() {
+  if (m_pRange) return;
+  m_pFirst->Disable();
+  m_pLast->Disable();
+  if (m_pRestrict) m_pRestrict->Enable(m_nPageCount > 1);
+}
+
+void PageRangeDialog::OnPageRange() {
+  if (m_pRange) return;
+  m_pFirst->Enable();
+  m_pLast->Enable();
+  if (m_pRestrict) m_pRestrict->Enable(m_nPageCount > 1);
+}
+
+void PageRangeDialog::SetRange(int32_t first, int32_t last, int restriction) {
+  if (m_pRange) return;
+  m_pFirst->ChangeValue(wxString::Format("%d", first));
+  m_firstShown = m_pFirst->GetValue();
+  m_pLast->ChangeValue(wxString::Format("%d", last));
+  m_pRangeRadio->SetValue(true);
+  OnPageRange();
+  if (m_pRestrict) m_pRestrict->SetSelection(restriction);
+}
+
+void PageRangeDialog::ProposeRange(int32_t first, int32_t last) {
+  if (m_pRange) return;
+  m_pFirst->ChangeValue(wxString::Format("%d", first));
+  m_firstShown = m_pFirst->GetValue();
+  m_pLast->ChangeValue(wxString::Format("%d", last));
+  // The radio alone: the numbers stay open to typing (which chooses the range).
+  if (m_pCurrent && first == m_nCurrent + 1 && last == first) {
+    m_pCurrent->SetValue(true);
+    if (m_pRestrict) m_pRestrict->Disable();
+  } else if (m_pAll && first == 1 && last == m_nPageCount) {
+    m_pAll->SetValue(true);
+  } else if (m_nPageCount > 1) {
+    m_pRangeRadio->SetValue(true);
+    OnPageRange();
+  }
 }
 
 void PageRangeDialog::Finish() {
@@ -127,11 +263,65 @@ void PageRangeDialog::Finish() {
 
 void PageRangeDialog::Complain(const wxString& text) { ShowMessageUtf8(text.utf8_str()); }
 
-bool PageRangeDialog::TransferDataFromWindow() {
-  if (!ParsePageRange(m_pRange->GetValue().utf8_string(), m_nPageCount, &m_pages)) {
-    Complain(wxString::Format("Please give pages between 1 and %d, for example 1,3-4", m_nPageCount));
+void PageRangeDialog::ComplainRange() {
+  DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "Page Range");
+  Complain(LoadStringOr(kPleaseEnterValidRange, "Please enter a valid page range"));
+}
+
+bool PageRangeDialog::GetPageRange(int32_t* first, int32_t* last, int* restriction) {
+  m_bWholeDocument = false;
+  if (m_pRange) {
+    std::vector<int32_t> pages;
+    if (!ParsePageRange(m_pRange->GetValue().utf8_string(), m_nPageCount, &pages)) {
+      ComplainRange();
+      return false;
+    }
+    *first = pages.front() + 1;
+    *last = pages.back() + 1;
+    *restriction = PAGES_EVEN_AND_ODD;
+    return true;
+  }
+  if (m_pRangeRadio->GetValue() && m_pRangeRadio->IsEnabled()) {
+    // Whole decimal numbers only: a page label ("iv") is not a page number here.
+    if (!ReadPageNumber(m_pFirst->GetValue().utf8_string(), 1, m_nPageCount, first) ||
+        !ReadPageNumber(m_pLast->GetValue().utf8_string(), 1, m_nPageCount, last) ||
+        !PageRangeIsValid(*first, *last, m_nPageCount)) {
+      ComplainRange();
+      return false;
+    }
+    *restriction = m_pRestrict ? m_pRestrict->GetSelection() : PAGES_EVEN_AND_ODD;
+    if (*restriction < 0) *restriction = PAGES_EVEN_AND_ODD;
+    m_bWholeDocument = *first == 1 && *last == m_nPageCount && *restriction == PAGES_EVEN_AND_ODD;
+    return true;
+  }
+  if (m_pCurrent && m_pCurrent->GetValue()) {
+    *first = *last = m_nCurrent + 1;
+    *restriction = PAGES_EVEN_AND_ODD;
+  } else {
+    *first = 1;
+    *last = m_nPageCount;
+    *restriction = m_pRestrict && m_pRestrict->GetSelection() > 0 ? m_pRestrict->GetSelection() : PAGES_EVEN_AND_ODD;
+  }
+  if (!PageRangeIsValid(*first, *last, m_nPageCount)) {
+    ComplainRange();
     return false;
   }
+  return true;
+}
+
+bool PageRangeDialog::TransferDataFromWindow() {
+  int32_t first = 0, last = 0;
+  int restriction = 0;
+  m_pages.clear();
+  if (m_pRange) {
+    if (!ParsePageRange(m_pRange->GetValue().utf8_string(), m_nPageCount, &m_pages)) {
+      Complain(wxString::Format("Please give pages between 1 and %d, for example 1,3-4", m_nPageCount));
+      return false;
+    }
+    return ReadFields();
+  }
+  if (!GetPageRange(&first, &last, &restriction)) return false;
+  m_pages = PagesOfRange(first, last, restriction);
   return ReadFields();
 }
 
@@ -147,15 +337,34 @@ int PageRangeDialog::DoModal() {
 // ---- The commands' dialogs -----------------------------------------------------------------------
 
 DeletePageDialog::DeletePageDialog(wxWindow* parent, COrvaloUnekView* view)
-    : PageRangeDialog(parent, view, "Delete Pages") {
+    : PageRangeDialog(parent, view, "Delete Pages", RANGE_CURRENT | RANGE_RESTRICT) {
+  ProposeRange(m_nCurrent + 1, m_nCurrent + 1);
   Finish();
 }
 
-void DeletePageDialog::Apply() { m_pView->DeletePages(GetPages().data(), int32_t(GetPages().size())); }
+bool DeletePageDialog::ReadFields() {
+  // Every page, typed or through a restriction that keeps them all (a one-page document).
+  if (IsWholeDocument() || !DeletePagesRefusal(GetPages(), m_nPageCount).empty()) {
+    ComplainRange();
+    return false;
+  }
+  return true;
+}
+
+void DeletePageDialog::Apply() {
+  // An empty list (one odd page, even pages only) deletes nothing.
+  if (!GetPages().empty()) m_pView->DeletePages(GetPages().data(), int32_t(GetPages().size()));
+}
 
 RotatePageDialog::RotatePageDialog(wxWindow* parent, COrvaloUnekView* view, int turn)
-    : PageRangeDialog(parent, view, "Rotate Pages") {
+    : PageRangeDialog(parent, view, "Rotate Pages", RANGE_ALL) {
+  ProposeRange(m_nCurrent + 1, m_nCurrent + 1);
   wxSizer* sizer = GetSizer();
+  // The current page's turn as it is now.
+  int quarter = 0;
+  if (ZPPage* page = view ? view->GetCurPage() : nullptr) quarter = zpPageGetRotationQuarter(page) & 3;
+  sizer->Add(new wxStaticText(Body(), wxID_ANY, wxString::Format("Current Rotation: %d degs", 90 * quarter)), 0,
+             wxALL, 4);
   m_pClockwise = addRadio(Body(), sizer, "&Clockwise 90", true);
   m_pAntiClockwise = addRadio(Body(), sizer, "&Anti-Clockwise 90", false);
   m_pHalf = addRadio(Body(), sizer, "&180", false);
@@ -173,16 +382,20 @@ void RotatePageDialog::Apply() {
 }
 
 ExtractPageDialog::ExtractPageDialog(wxWindow* parent, COrvaloUnekView* view)
-    : PageRangeDialog(parent, view, "Extract Pages") {
+    : PageRangeDialog(parent, view, "Extract Pages", 0) {
   m_pFile = addField(Body(), GetSizer(), LoadString(2464), "");
   ProposeName();
-  GetRangeEdit()->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ProposeName(); });
+  for (wxTextCtrl* edit : {GetFirstEdit(), GetLastEdit()})
+    edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ProposeName(); });
   Finish();
 }
 
 void ExtractPageDialog::ProposeName() {
-  std::vector<int32_t> pages;
-  if (!ParsePageRange(GetRangeEdit()->GetValue().utf8_string(), m_nPageCount, &pages)) return;
+  int32_t first = 0, last = 0;
+  if (!ReadPageNumber(GetFirstEdit()->GetValue().utf8_string(), 1, m_nPageCount, &first) ||
+      !ReadPageNumber(GetLastEdit()->GetValue().utf8_string(), first, m_nPageCount, &last))
+    return;
+  const std::vector<int32_t> pages = PagesOfRange(first, last, PAGES_EVEN_AND_ODD);
   std::string folder, base;
   splitDocumentPath(m_pView, &folder, &base);
   wxString name = pages.size() == 1 ? wxString::Format("%s-%03d.pdf", base, pages.front() + 1)
@@ -220,9 +433,10 @@ void ExtractPageDialog::Apply() {
 
 ReorderPageDialog::ReorderPageDialog(wxWindow* parent, COrvaloUnekView* view, ZPDoc* pdf, int32_t pageCount,
                                      int32_t current)
-    : PageRangeDialog(parent, view, "Re-order Pages"), m_pPdf(pdf) {
+    : PageRangeDialog(parent, view, "Re-order Pages", 0), m_pPdf(pdf) {
   m_nPageCount = pageCount;
-  GetRangeEdit()->ChangeValue(wxString::Format("%d", current + 1));
+  m_nCurrent = current < 0 ? 0 : current;
+  SetRange(m_nCurrent + 1, m_nCurrent + 1);
   wxSizer* sizer = GetSizer();
   m_pTarget = addField(Body(), sizer, "Target page:", wxString::Format("%d", pageCount));
   m_pBefore = addRadio(Body(), sizer, "&Before", true);
@@ -234,13 +448,17 @@ ReorderPageDialog::ReorderPageDialog(wxWindow* parent, COrvaloUnekView* view, ZP
 bool ReorderPageDialog::ReadFields() {
   const std::vector<int32_t>& pages = GetPages();
   int64_t target = 0;
-  if (pages.back() - pages.front() + 1 != int32_t(pages.size())) {
-    Complain("The pages to move must follow each other, for example 2-4");
+  // Moving every page leaves them where they are.
+  if (int32_t(pages.size()) == m_nPageCount) return true;
+  int32_t target32 = 0;
+  if (!ReadPageNumber(m_pTarget->GetValue().utf8_string(), 1, m_nPageCount, &target32)) {
+    ComplainRange();
     return false;
   }
-  if (!readNumber(m_pTarget->GetValue().utf8_string(), &target) || target < 1 || target > m_nPageCount ||
-      (target - 1 >= pages.front() && target - 1 <= pages.back())) {
-    Complain(wxString::Format("Please give a target page between 1 and %d outside the pages moved", m_nPageCount));
+  target = target32;
+  if (target - 1 >= pages.front() && target - 1 <= pages.back()) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "Page Range Invalid");
+    Complain("Unable To reorder Page/s\nLocation is in the page ranges");
     return false;
   }
   m_nTarget = int32_t(target - 1);
@@ -249,20 +467,34 @@ bool ReorderPageDialog::ReadFields() {
 
 void ReorderPageDialog::Apply() {
   const std::vector<int32_t>& pages = GetPages();
+  if (int32_t(pages.size()) == m_nPageCount) return;
   m_pView->MovePages(m_pPdf, pages.front(), int32_t(pages.size()), m_nTarget, m_pBefore->GetValue() ? 1 : 0);
 }
 
 CropPageDialog::CropPageDialog(wxWindow* parent, COrvaloUnekView* view, int mode)
-    : PageRangeDialog(parent, view, mode == 2 ? "Automatic Crop" : "Remove Crop"), m_nMode(mode) {
+    : PageRangeDialog(parent, view, mode == 2 ? "Auto Crop" : "Remove Crop",
+                      RANGE_CURRENT | RANGE_ALL | RANGE_RESTRICT),
+      m_nMode(mode) {
+  ProposeRange(m_nCurrent + 1, m_nCurrent + 1);
+  // Removing the crop never changes the MediaBox.
+  if (mode == 2) {
+    m_pMediaBox = new wxCheckBox(Body(), wxID_ANY, "&Set Page Media Box");
+    GetSizer()->Add(m_pMediaBox, 0, wxALL, 4);
+  }
   Finish();
 }
 
 void CropPageDialog::Apply() {
-  m_pView->CropPages(GetPages().data(), int32_t(GetPages().size()), nullptr, false, m_nMode == 2);
+  // An empty list (one even page, odd pages only) crops nothing.
+  if (GetPages().empty()) return;
+  const bool media = m_pMediaBox && m_pMediaBox->GetValue();
+  m_pView->CropPages(GetPages().data(), int32_t(GetPages().size()), nullptr, media, m_nMode == 2);
 }
 
 Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode, const ZPRect* cropRect)
-    : PageRangeDialog(parent, view, mode == 1 ? "Crop Pages" : "Page Margins"), m_nMode(mode) {
+    : PageRangeDialog(parent, view, mode == 1 ? "Crop Pages" : "Page Margins", RANGE_ALL | RANGE_RESTRICT),
+      m_nMode(mode) {
+  ProposeRange(m_nCurrent + 1, m_nCurrent + 1);
   const char* labels[] = {"Left:", "Top:", "Right:", "Bottom:"};
   for (int i = 0; i < 4; i++) m_pEdits[i] = addField(Body(), GetSizer(), labels[i], "0");
   if (ZPPage* page = mode == 0 && view ? view->GetCurPage() : nullptr) {

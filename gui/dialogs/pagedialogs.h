@@ -6,38 +6,70 @@
 #include <string>
 #include <vector>
 
+#include <wx/string.h>
+
 #include "platform/gui/dialog.h"
 
 class COrvaloUnekView;
 class wxCheckBox;
+class wxChoice;
 class wxRadioButton;
 class wxTextCtrl;
 struct ZPDoc;
 struct ZPRect;
 
-// Reads a page range typed by the user: 1-based numbers and runs ("2-3", "1,3-4", " 5 "), commas
+// Reads a page list typed by the user: 1-based numbers and runs ("2-3", "1,3-4", " 5 "), commas
 // between the items. The 0-based indexes in ascending order, each once. False, with pages empty,
 // for text that is not such a list, a run that goes down, or a page outside 1..pageCount.
 bool ParsePageRange(const std::string& text, int32_t pageCount, std::vector<int32_t>* pages);
 
-// A dialog with a page range field, preset to the view's current page. OK reads the range; a range
-// that cannot be read shows why and the dialog stays open. After OK the command's work runs.
+// A dialog that asks for a page range of the active document: the current page, all pages, or the
+// pages "from" to "to", optionally restricted to even or odd page numbers. Each subclass says which
+// of these choices it offers. OK reads the range; a range that cannot be read says "Please enter a
+// valid page range" (core error 19 "Page Range") and the dialog stays open. After OK the command's
+// work runs on the pages chosen.
 class PageRangeDialog : public CDialog {
  public:
-  PageRangeDialog(wxWindow* parent, COrvaloUnekView* view, const wxString& title);
+  enum : unsigned {
+    RANGE_CURRENT = 1,   // "&Current page"
+    RANGE_ALL = 2,       // "&All Pages"
+    RANGE_RESTRICT = 4,  // "&Restrict to:" even and odd pages
+    // A typed page list ("1,3-4") in one field instead of the choices above, for dialogs that keep
+    // their own radios and fill the list from them (GetRangeEdit).
+    RANGE_TYPED = 8,
+  };
+  PageRangeDialog(wxWindow* parent, COrvaloUnekView* view, const wxString& title, unsigned choices = RANGE_TYPED);
   // The modal run (or the test hook); on IDOK the fields are read once more and the work runs.
   // IDCANCEL when the fields cannot be read.
   int DoModal() override;
   bool TransferDataFromWindow() override;
 
-  wxTextCtrl* GetRangeEdit() const { return m_pRange; }
+  wxTextCtrl* GetRangeEdit() const { return m_pRange; }  // RANGE_TYPED only
+  wxTextCtrl* GetFirstEdit() const { return m_pFirst; }
+  wxTextCtrl* GetLastEdit() const { return m_pLast; }
+  wxRadioButton* GetCurrentRadio() const { return m_pCurrent; }
+  wxRadioButton* GetAllRadio() const { return m_pAll; }
+  wxRadioButton* GetRangeRadio() const { return m_pRangeRadio; }
+  wxChoice* GetRestrictChoice() const { return m_pRestrict; }
+  // Chooses "&Page:" with first..last (1-based) and a restriction, as the user does.
+  void SetRange(int32_t first, int32_t last, int restriction = 0);
   // The pages read by the last TransferDataFromWindow.
   const std::vector<int32_t>& GetPages() const { return m_pages; }
+  // The range read (1-based, last the page count for all pages) and its restriction; false after
+  // telling the user why it cannot be read.
+  bool GetPageRange(int32_t* first, int32_t* last, int* restriction);
+  // Set by the last GetPageRange when the range is 1 to the page count, typed, without restriction.
+  bool IsWholeDocument() const { return m_bWholeDocument; }
+  int32_t GetPageCount() const { return m_nPageCount; }
+
+  // The radios' enabling.
+  void OnCurrentPage();
+  void OnAllPages();
+  void OnPageRange();
 
  protected:
-  // Adds the dialog's own fields below the range (called by the subclasses' constructors) and
-  // finishes the layout with the OK and Cancel buttons.
   wxWindow* Body() const { return m_pBody; }
+  // Finishes the layout with the OK and Cancel buttons.
   void Finish();
   // The command's own fields, read after the range; false with a message shown when they are wrong.
   virtual bool ReadFields() { return true; }
@@ -45,22 +77,39 @@ class PageRangeDialog : public CDialog {
   virtual void Apply() = 0;
   // A message about the fields (a message box; the test hook sees it).
   static void Complain(const wxString& text);
+  // "Please enter a valid page range", with core error 19 "Page Range" recorded.
+  static void ComplainRange();
+  // Proposes the range first..last (1-based) and checks "Current page" when it is the current page
+  // alone, "All Pages" when it is every page (when offered), "Page:" otherwise.
+  void ProposeRange(int32_t first, int32_t last);
 
   COrvaloUnekView* m_pView;
   int32_t m_nPageCount = 0;
+  int32_t m_nCurrent = 0;  // the view's current page, 0-based
 
  private:
   wxWindow* m_pBody = nullptr;
+  wxRadioButton* m_pCurrent = nullptr;
+  wxRadioButton* m_pAll = nullptr;
+  wxRadioButton* m_pRangeRadio = nullptr;
+  wxTextCtrl* m_pFirst = nullptr;
+  wxTextCtrl* m_pLast = nullptr;
   wxTextCtrl* m_pRange = nullptr;
+  wxChoice* m_pRestrict = nullptr;
+  bool m_bWholeDocument = false;
+  wxString m_firstShown;  // the first number as last shown, for the one-page range that follows it
   std::vector<int32_t> m_pages;
 };
 
 // Deletes the pages of the range.
+// There is no "All Pages" choice, and a range that covers every page is refused: a document keeps
+// at least one page. The range proposed is the thumbnail pane's selection or the current page.
 class DeletePageDialog : public PageRangeDialog {
  public:
   DeletePageDialog(wxWindow* parent, COrvaloUnekView* view);
 
  protected:
+  bool ReadFields() override;
   void Apply() override;
 };
 
@@ -115,17 +164,20 @@ class ReorderPageDialog : public PageRangeDialog {
   int32_t m_nTarget = 0;
 };
 
-// Mode 1 removes the crop of the pages of the range, mode 2 crops them to their content.
+// Mode 1 removes the crop of the pages of the range ("Remove Crop"), mode 2 crops them to the
+// extent of their content ("Auto Crop"), with "&Set Page Media Box" also setting the MediaBox.
 class CropPageDialog : public PageRangeDialog {
  public:
   CropPageDialog(wxWindow* parent, COrvaloUnekView* view, int mode);
   int GetMode() const { return m_nMode; }
+  wxCheckBox* GetMediaBoxCheck() const { return m_pMediaBox; }
 
  protected:
   void Apply() override;
 
  private:
   int m_nMode;
+  wxCheckBox* m_pMediaBox = nullptr;
 };
 
 // The margins dialog, four distances in points (left, top, right, bottom). In crop mode (1) it crops

@@ -4,8 +4,11 @@
 #include <wx/checkbox.h>
 
 #include "document/zpdocapi.h"
+#include "document/zppage.h"
+#include "gui/dialogs/pagechoice.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageunits.h"
+#include "runtime/diag.h"
 
 ResizePageDialog::ResizePageDialog(wxWindow* parent, COrvaloUnekView* view, ZPDoc* pdf)
     : PageFormDialog(parent, "Resize Pages"), m_view(view), m_pdf(pdf) {
@@ -24,8 +27,28 @@ ResizePageDialog::ResizePageDialog(wxWindow* parent, COrvaloUnekView* view, ZPDo
 
 bool ResizePageDialog::CheckForm() {
   m_scaleValue = m_scale->GetValue();
-  if (FirstPage() > LastPage()) m_error = "The first page comes after the last";
-  return m_error.empty();
+  if (FirstPage() > LastPage()) {
+    m_error = "The first page comes after the last";
+    return false;
+  }
+  // Every page of the run must come out within the sides a page may have (a percentage gives each
+  // page its own size).
+  for (int32_t number = FirstPage(); m_pdf && number <= LastPage(); number++) {
+    ZPPage* page = zpDocGetPage(m_pdf, number - 1);
+    if (!page) {
+      dvkErrorClear();
+      continue;
+    }
+    float width = Width(), height = Height();
+    UnitToPoints(page, Unit(), &width, &height);
+    zpPageRelease(page);
+    if (!PageSideInBounds(width) || !PageSideInBounds(height)) {
+      m_error = wxString::Format("Page %d would be %.0f x %.0f points: each side must lie between 3 and 14400 points",
+                                 number, width, height);
+      return false;
+    }
+  }
+  return true;
 }
 
 int ResizePageDialog::DoModal() {

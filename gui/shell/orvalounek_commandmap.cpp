@@ -3,14 +3,19 @@
 #include "gui/controls/commandenabling.h"
 #include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
-#include "gui/controls/singleinstance.h"
 #include "gui/controls/resource.h"
+#include "gui/controls/singleinstance.h"
+#include "gui/dialogs/newdocdialog.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/shell/orvalounek.h"
+#include "gui/view/activedoc.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
+
+#include <cmath>
+#include <string>
 
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -155,14 +160,30 @@ void COrvaloUnekApp::OnFileOpenInWindow() {
   dvkErrorClear();
 }
 
-// A new document of one blank page from the template, in a window of its own. The New Document
-// dialog (size and page count) comes with its own issue.
+// A new document of the pages and size the New Document dialog asks for, from the template, in a
+// tab of its own or in a new window.
 void COrvaloUnekApp::OnFileNew() {
   if (!m_pDocTemplate) {
     ReportCommandNotInVersion("COrvaloUnekApp::OnFileNew");
     return;
   }
+  NewDocumentDialog dialog(GetMainFrame());
+  COrvaloUnekView* view = GetDocView(GetActiveDoc());
+  dialog.SetUp(view, view);
+  SkipActiveViewPaints(1);
+  if (dialog.DoModal() != IDOK) {
+    SkipActiveViewPaints(1);
+    return;
+  }
+  if (dialog.m_bNewWindow) {
+    if (StartNewInstance(std::string(), dialog.m_fWidth, dialog.m_fHeight, dialog.m_nPages, 1) != 0) ShowLastError();
+    return;
+  }
+  m_nNewDocWidth = int(std::lround(dialog.m_fWidth));
+  m_nNewDocHeight = int(std::lround(dialog.m_fHeight));
+  m_nNewDocPages = dialog.m_nPages;
   m_bCreatingNewDoc = true;
   NewDocumentWithTemplate(m_pDocTemplate);
   m_bCreatingNewDoc = false;
+  m_nNewDocWidth = m_nNewDocHeight = m_nNewDocPages = 0;
 }

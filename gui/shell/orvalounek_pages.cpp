@@ -49,8 +49,10 @@ wxString choosePdf(unsigned titleId, const char* title, wxString& folder) {
     SkipActiveViewPaints(1);
     return wxString();
   }
-  folder = wxFileName(dialog.GetPath()).GetPath();
-  return dialog.GetPath();
+  // GetChosenPath: a chooser answered without being shown has no path of the toolkit's own.
+  const wxString path = GetChosenPath(dialog);
+  folder = wxFileName(path).GetPath();
+  return path;
 }
 
 // Runs a view operation on the chosen file, as the view's 16-bit path.

@@ -1,5 +1,6 @@
 // Opening and loading a document: the open slot, the load under a progress window, and the load
 // itself with the password loop.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"
 #include "document/zpdoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpdoc_state.h"
 #include "document/zpdoc_view.h"
 #include "document/zppage.h"
@@ -115,7 +117,9 @@ bool COrvaloUnekDoc::OnNewDocument() {
   ViewAppState* app = GetViewAppState();
   // The application's request: a size and page count (0 keeps the template's page).
   float width = app ? float(app->m_nNewDocWidth) : 0, height = app ? float(app->m_nNewDocHeight) : 0;
-  int count = app && app->m_nNewDocPages > 1 ? app->m_nNewDocPages : 1;
+  // The request may come from another instance's command line: bounded as the dialog bounds it.
+  int count = app && app->m_nNewDocPages > 1 ? std::min(app->m_nNewDocPages, 1000) : 1;
+  if (!(width >= 3 && width <= 14400 && height >= 3 && height <= 14400)) width = height = 0;
   bool wasJob = app && app->m_bPrintJob;
   int made = CreateBlankDocument(width, height, count);
   if (app && wasJob) app->m_bPrintJob = false;
@@ -144,8 +148,8 @@ int COrvaloUnekDoc::CreateBlankDocument(float width, float height, int count) {
   ichar* author = utf8toistrAlloc(GetProfileUserName().utf8_str().data());
   zpDocResetInfo(GetPdfDoc(), "Pallex PDF Editor", author);
   free(author);
-  // Another page size and more pages need the view's page resizing and page insertion, which come
-  // with their own issue: such a request is refused rather than answered with the wrong document.
+  // Another size or more pages: the pages asked for go in after the template's page, which then
+  // goes, through the view's page operations (which keep the view and its records in step).
   bool sizeDiffers = false;
   if (width > 0 && height > 0) {
     if (ZPPage* page = zpDocGetPage(GetPdfDoc(), 0)) {
@@ -157,10 +161,28 @@ int COrvaloUnekDoc::CreateBlankDocument(float width, float height, int count) {
     }
   }
   if (sizeDiffers || count > 1) {
-    dvkErrorNotInVersion(sizeDiffers ? "COrvaloUnekView::ResizePages" : "COrvaloUnekView::InsertBlankPage");
-    ShowLastError();
-    CloseContents(false);
-    return 0;
+    COrvaloUnekView* view = GetPageView();
+    ZPDoc* pdf = GetPdfDoc();
+    bool made = view != nullptr;
+    if (!view) dvkErrorNotInVersion("COrvaloUnekDoc::CreateBlankDocument without a page view");
+    const float w = sizeDiffers ? width : -1, h = sizeDiffers ? height : -1;
+    const int32_t pages = sizeDiffers ? count : count - 1;
+    for (int32_t i = 0; made && i < pages; i++) {
+      const int32_t before = zpDocPageMapCount(pdf);
+      view->InsertBlankPage(pdf, i, 0, 0, w, h);
+      made = zpDocPageMapCount(pdf) == before + 1;  // a failure has been shown
+    }
+    if (made && sizeDiffers) {
+      const int32_t first = 0;
+      view->DeletePages(&first, 1);
+      made = zpDocPageMapCount(pdf) == count;
+    }
+    if (!made) {
+      if (!view) ShowLastError();
+      CloseContents(false);
+      return 0;
+    }
+    view->GoToPage(0, 1);
   }
   m_autosaveUndoMark = 0;
   Modify(false);

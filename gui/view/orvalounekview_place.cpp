@@ -157,8 +157,8 @@ int COrvaloUnekView::InsertBlankPages() {
   InsertNewPageDialog dialog(GetCanvas(), UNIT_POINTS, width, height, zpDocPageMapCount(pdf), GetCurPageNum());
   int answer = RunModalOverView(dialog);
   if (answer != IDOK) return answer;
-  float w = dialog.Width(), h = dialog.Height();
-  UnitToPoints(nullptr, dialog.Unit(), &w, &h);
+  float w = 0, h = 0;
+  dialog.SizeInPoints(&w, &h);
   for (int32_t i = 0; i < dialog.Count(); i++) {
     // Each new page goes after the one inserted before it.
     const int32_t position = dialog.Position() - 1 + (dialog.Before() ? 0 : i);

@@ -141,12 +141,6 @@ int COrvaloUnekView::ResizePages(ZPDoc* pdf, int unit, float width, float height
     return rc;
   };
   if (recordUndo) {
-    if (scaleContent) {
-      // The content is scaled with undo through the selection's transforms, which do not exist
-      // yet; asking before anything is recorded leaves the undo stack as it was.
-      dvkErrorNotInVersion("COrvaloUnekView::ResizePages scaling the content with undo");
-      return resizeFailed();
-    }
     if (!select) {
       DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", "The document keeps no undo records");
       return resizeFailed();
@@ -155,6 +149,14 @@ int COrvaloUnekView::ResizePages(ZPDoc* pdf, int unit, float width, float height
       return resizeFailed();
     std::vector<int32_t> numbers(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; i++) numbers[static_cast<size_t>(i)] = firstPage + i;
+    // Scaling wraps the page's streams; edits not yet written into them are written first, so that
+    // the contents the undo record keeps hold them.
+    for (int32_t i = 0; scaleContent && i < count; i++) {
+      ZPPage* page = zpDocGetPage(pdf, firstPage - 1 + i);
+      const int rc = page && page->parsed && page->editCount != 0 ? zpSerialiseRewritePage(page, 1) : 0;
+      zpPageRelease(page);
+      if (!page || rc != 0) return stop();
+    }
     if (zpSelectUndoSaveResizePage(select, numbers.data(), count) != 0) return stop();
   }
 
@@ -173,8 +175,9 @@ int COrvaloUnekView::ResizePages(ZPDoc* pdf, int unit, float width, float height
       if (std::abs(h - 1.0) >= 0.0005 || std::abs(v - 1.0) >= 0.0005) {
         DVKQuadSpace space{};
         zpPageGetQuadSpace(page, &space);
-        if (zpPageResize(page, recordUndo ? select : nullptr, static_cast<float>(h), static_cast<float>(v),
-                         scaleContent ? 0 : 1, &space, recordUndo ? 1 : 0) != 0) {
+        // The resize record keeps the boxes and the contents: no selection to scale with the page.
+        if (zpPageResize(page, nullptr, static_cast<float>(h), static_cast<float>(v), scaleContent ? 0 : 1, &space,
+                         recordUndo ? 1 : 0) != 0) {
           zpPageRelease(page);
           return stop();
         }

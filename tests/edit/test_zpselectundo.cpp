@@ -339,6 +339,24 @@ TEST_F(SelectUndoTest, ResizeUndoRestoresEveryBoxTheResizeWrote) {
   }
 }
 
+// A resize that scales the content wraps the page's streams in a new /Contents array; undo puts the
+// page's own /Contents back (here: none), so that the content is drawn at its old size again.
+TEST_F(SelectUndoTest, ResizeUndoTakesBackTheScaledContent) {
+  makePages({""});
+  const ZPName* key = zpNameIntern("Contents");
+  ASSERT_EQ(zpDictFind(m.dict("p0"), key), nullptr);
+  int32_t numbers[] = {1};
+  ASSERT_EQ(zpSelectUndoSaveResizePage(select, numbers, 1), 0);
+  ASSERT_EQ(zpPageResize(page(0), nullptr, 0.5f, 0.5f, 0, nullptr, 1), 0);
+  ASSERT_NE(zpDictFind(m.dict("p0"), key), nullptr);
+  EXPECT_EQ(own("p0", "MediaBox"), (Box{0, 0, 300, 400}));
+  undo();
+  EXPECT_EQ(zpDictFind(m.dict("p0"), key), nullptr);
+  EXPECT_EQ(own("p0", "MediaBox"), Box{});
+  ZPRect box{};
+  EXPECT_EQ(zpPageGetMediaBox(page(0), &box)->right, 600);
+}
+
 // Page records follow their pages: whatever happened to the page order since the change, undo acts
 // on the page that was changed, and leaves out a page deleted since.
 TEST_F(SelectUndoTest, UndoFindsChangedPagesWhereTheyStandNow) {

@@ -1,4 +1,4 @@
-// tvtool rotate and crop record their change as one undo step; with --undo the saved file has the
+// tvtool rotate, crop and resize record their change as one undo step; with --undo the saved file has the
 // /Rotate and boxes of the input again, as qpdf reads them, on the pages that were changed even when
 // a page before them was deleted in between.
 #include <gtest/gtest.h>
@@ -49,6 +49,8 @@ TEST(TvtoolUndo, UndoneChangesLeaveTheInputsRotationAndBoxes) {
     lines.erase(lines.begin() + static_cast<long>(page - 1));
     return lines;
   };
+  std::vector<std::string> halved = input;
+  halved[0] = "/CropBox=0 0 150 200 /MediaBox=0 0 150 200";  // scaled with its content from the corner
   std::vector<std::string> turned = input;
   turned[2] = "/Rotate=0 /MediaBox=0 0 300 400";  // 270 + 90 wraps round
 
@@ -65,6 +67,10 @@ TEST(TvtoolUndo, UndoneChangesLeaveTheInputsRotationAndBoxes) {
       {"crop in.pdf out.pdf 3 10 10 100 100 --media --delete 1 --undo", without(1), "pages undone: 2"},
       // A page deleted after its change has nothing to undo; the others are left alone.
       {"crop in.pdf out.pdf 2 10 10 100 100 --delete 2 --undo", without(2), "pages undone:\n"},
+      {"resize in.pdf out.pdf 1 0.5 0.5 --content", halved, nullptr},
+      // The content scaled with the pages goes back with their boxes.
+      {"resize in.pdf out.pdf 1-2 0.5 0.5 --content --undo", input, "pages undone: 2 1"},
+      {"resize in.pdf out.pdf 2 2 2 --delete 1 --undo", without(1), "pages undone: 1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

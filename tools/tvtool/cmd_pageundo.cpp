@@ -1,5 +1,6 @@
 // tvtool rotate IN OUT RANGE TURN [--delete PAGE] [--undo]
 // tvtool crop IN OUT RANGE LEFT BOTTOM RIGHT TOP [--media] [--delete PAGE] [--undo]
+// tvtool resize IN OUT RANGE SCALEX SCALEY [--content] [--delete PAGE] [--undo]
 //
 // Page changes made as the editor makes them: one undo step recorded on the document's undo stack,
 // then the change. --delete deletes page PAGE (numbered as before the change) after it, and --undo
@@ -119,6 +120,32 @@ int tvtoolCrop(TvArgs& args) {
     return changePages(args, doc, "Crop Pages", range, deleteAfter, [&](ZPSelect* select, int32_t index, ZPPage* page) {
       int rc = zpSelectUndoSaveCropPage(select, index, page, media);
       if (!rc) rc = zpPageSetCropAndMediaBox(page, &box, media);
+      return rc;
+    });
+  });
+}
+
+int tvtoolResize(TvArgs& args) {
+  const char* range = args.positional[2];
+  float scale[2];
+  const char* names[2] = {"SCALEX", "SCALEY"};
+  int32_t deleteAfter = 0;
+  if (!tvtoolRangeArg(args, "RANGE", range)) return 2;
+  for (int i = 0; i < 2; i++) {
+    const char* text = args.positional[3 + i];
+    const size_t n = strlen(text);
+    auto [end, ec] = std::from_chars(text, text + n, scale[i]);
+    if (!n || ec != std::errc() || end != text + n || !(scale[i] >= 0.01f && scale[i] <= 100.0f))
+      return tvtoolUsageError(args.command, "%s '%s' is not a scale from 0.01 to 100", names[i], text);
+  }
+  if (!deleteArg(args, &deleteAfter)) return 2;
+  // With the content: scaled about the MediaBox's lower left corner; else the boxes about their centre.
+  const int mode = args.has("content") ? 0 : 1;
+  return tvtoolEditAndSave(args, [&](ZPDoc* doc) {
+    return changePages(args, doc, "Resize Page/s", range, deleteAfter, [&](ZPSelect* select, int32_t index, ZPPage* page) {
+      const int32_t number = index + 1;
+      int rc = zpSelectUndoSaveResizePage(select, &number, 1);
+      if (!rc) rc = zpPageResize(page, nullptr, scale[0], scale[1], mode, nullptr, 1);
       return rc;
     });
   });

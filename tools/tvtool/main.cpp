@@ -103,6 +103,14 @@ const std::vector<TvCommand>& commands() {
        "                      has none again)\n",
        {"IN", "OUT", "RANGE", "LEFT", "BOTTOM", "RIGHT", "TOP"}, 7, 7,
        {{"media", 0, nullptr}, {"delete", 1, nullptr}, {"undo", 0, nullptr}}, true, tvtoolCrop},
+      {"resize", "IN OUT RANGE SCALEX SCALEY [--content] [--delete PAGE] [--undo] [--password PW]",
+       "scale the pages of RANGE by SCALEX and SCALEY, as one undo step",
+       "  --content           scale the content with the page (about the MediaBox's lower left\n"
+       "                      corner); without it the boxes change about their centre\n"
+       "  --delete PAGE       then delete page PAGE (numbered as in IN)\n"
+       "  --undo              then undo the step: OUT has the boxes and contents of IN\n",
+       {"IN", "OUT", "RANGE", "SCALEX", "SCALEY"}, 5, 5,
+       {{"content", 0, nullptr}, {"delete", 1, nullptr}, {"undo", 0, nullptr}}, true, tvtoolResize},
       {"extract", "IN OUT RANGE [--password PW]", "write the pages of RANGE into a new file",
        "The pages come in the order RANGE gives them.\n", {"IN", "OUT", "RANGE"}, 3, 3, {}, true,
        tvtoolExtract},

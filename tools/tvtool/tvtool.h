@@ -198,6 +198,7 @@ int tvtoolPictureConvert(TvArgs& args);
 int tvtoolStripes(TvArgs& args);
 int tvtoolZone(TvArgs& args);
 int tvtoolRotate(TvArgs& args);
+int tvtoolResize(TvArgs& args);
 int tvtoolCrop(TvArgs& args);
 int tvtoolWatermark(TvArgs& args);
 int tvtoolUnwatermark(TvArgs& args);

@@ -10,12 +10,15 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "gui/dialogs/insertpagedialogs.h"
+#include "gui/dialogs/newdocdialog.h"
+#include "gui/dialogs/pagechoice.h"
 #include "gui/dialogs/resizepagedialog.h"
 #include "gui/gui_testutil.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/test_place_fixtures.h"
 #include "pdf_bytes_testutil.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/profile.h"
 
 using placetest::fill;
 
@@ -40,6 +43,10 @@ void FormsReadTheirFields() {
       {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "2|8.5|11|1", ""},
       {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1|8,5|11|1", "Width (in) must be a number"},
       {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "0|8.5|11|1", "Number of pages must be"},
+      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1001|8.5|11|1", "Number of pages must be"},
+      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1|0.01|11|1", "Width (in) must be"},
+      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1|8.5|201|1", "Height (in) must be"},
+      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1|iv|11|1", "Width (in) must be"},
       {[] { return new PlacePageDialog(nullptr, 4); }, "5", "Page of the file must be a number from 1 to 4"},
   };
   for (const Case& c : cases) {
@@ -61,6 +68,15 @@ void FormsReadTheirFields() {
   ASSERT_TRUE(fill(blank, "2|4.25|5.5|1"));
   EXPECT_EQ(blank.Count(), 2);
   EXPECT_FLOAT_EQ(blank.Width(), 4.25f);
+  float w = 0, h = 0;
+  blank.SizeInPoints(&w, &h);
+  EXPECT_FLOAT_EQ(w, 306);
+  EXPECT_FLOAT_EQ(h, 396);
+  // A standard size in landscape wins over the width and height typed.
+  ASSERT_TRUE(fill(blank, "1|4.25|5.5|1|A4 landscape"));
+  blank.SizeInPoints(&w, &h);
+  EXPECT_FLOAT_EQ(w, 842);
+  EXPECT_FLOAT_EQ(h, 595);
 }
 
 // The resize dialog gives its size, unit, run and content choice to the view on OK.
@@ -99,11 +115,105 @@ void ResizeDialogResizesThroughTheView() {
   EXPECT_NEAR(media.left, 153, 0.01);
   EXPECT_NEAR(media.right, 459, 0.01);
   EXPECT_TRUE(messages.empty());
+  // Sizes are bounded: 300 inches, or half a percent of a page, is no page size.
+  for (const char* answer : {"300|11|1|2|#1|[ ]", "0.5|0.5|1|1|#0|[ ]"}) {
+    SetModalHook([answer](CDialog& shown) {
+      return fill(dynamic_cast<PageFormDialog&>(shown), answer) ? IDOK : IDCANCEL;
+    });
+    ResizePageDialog bounded(nullptr, &view, doc);
+    EXPECT_EQ(bounded.DoModal(), IDCANCEL) << answer;
+    EXPECT_NE(bounded.GetFieldError().utf8_string().find("between 3 and 14400 points"), std::string::npos)
+        << bounded.GetFieldError();
+    bounded.Destroy();
+  }
+  zpPageGetMediaBox(page = zpDocGetPage(doc, 1), &media);
+  zpPageRelease(page);
+  EXPECT_NEAR(media.right, 459, 0.01);
   SetModalHook(nullptr);
   SetMessageBoxHook(nullptr);
   dialog.Destroy();
   zpDocClose(doc);
   dvkErrorClear();
+}
+
+// The New Document dialog: a standard size in either orientation or a custom size in a unit, and a
+// page count, each checked; a roman numeral is no width, and sizes and counts are bounded.
+void NewDocumentDialogReadsSizeAndCount() {
+  std::vector<std::string> messages;
+  SetMessageBoxHook([&](const wxString& text, unsigned) {
+    messages.push_back(text.utf8_string());
+    return IDOK;
+  });
+  struct Case {
+    const char* pages;
+    int size;            // standard size index, or -1 for the custom size
+    bool landscape;
+    const char* width;   // custom size, in the unit
+    const char* height;
+    int unit;
+    float w, h;          // points; 0: refused
+    int32_t count;
+    const char* refusal;
+  } cases[] = {
+      {"3", kSizeUSLetter, false, "", "", 0, 612, 792, 3, ""},
+      {"1", kSizeA4, true, "", "", 0, 842, 595, 1, ""},
+      {" 2 ", -1, false, "8.5", "11", kSizeUnitInches, 612, 792, 2, ""},
+      {"1", -1, false, "14.8", "21", 1, 419.53f, 595.28f, 1, ""},
+      {"1", -1, false, "iv", "11", kSizeUnitInches, 0, 0, 0, "'width'"},
+      {"1", -1, false, "8.5", "v", kSizeUnitInches, 0, 0, 0, "'height'"},
+      {"1", -1, false, "8,5", "11", kSizeUnitInches, 0, 0, 0, "'width'"},
+      {"1", -1, false, "0.01", "11", kSizeUnitInches, 0, 0, 0, "between 3 and 14400"},
+      {"1", -1, false, "300", "11", kSizeUnitInches, 0, 0, 0, "between 3 and 14400"},
+      {"0", kSizeUSLetter, false, "", "", 0, 0, 0, 0, "from 1 to 1000"},
+      {"1001", kSizeUSLetter, false, "", "", 0, 0, 0, 0, "from 1 to 1000"},
+      {"iii", kSizeUSLetter, false, "", "", 0, 0, 0, 0, "from 1 to 1000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.pages) + "/" + c.width);
+    messages.clear();
+    NewDocumentDialog dialog;
+    dialog.GetPagesEdit()->ChangeValue(c.pages);
+    if (c.size >= 0) {
+      dialog.GetBuiltInRadio()->SetValue(true);
+      dialog.GetSizeChoice()->SetSelection(c.size);
+      dialog.GetLandscapeRadio()->SetValue(c.landscape);
+    } else {
+      dialog.GetCustomRadio()->SetValue(true);
+      dialog.GetUnitChoice()->SetSelection(c.unit);
+      dialog.GetWidthEdit()->ChangeValue(c.width);
+      dialog.GetHeightEdit()->ChangeValue(c.height);
+    }
+    const bool read = dialog.TransferDataFromWindow();
+    EXPECT_EQ(read, *c.refusal == 0);
+    if (read) {
+      EXPECT_NEAR(dialog.m_fWidth, c.w, 0.01);
+      EXPECT_NEAR(dialog.m_fHeight, c.h, 0.01);
+      EXPECT_EQ(dialog.m_nPages, c.count);
+      EXPECT_TRUE(messages.empty());
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find(c.refusal), std::string::npos) << messages[0];
+    }
+  }
+  // Changing units keeps the size.
+  NewDocumentDialog dialog;
+  dialog.GetCustomRadio()->SetValue(true);
+  dialog.GetUnitChoice()->SetSelection(kSizeUnitInches);
+  dialog.OnUnitChanged();
+  dialog.GetWidthEdit()->ChangeValue("8.5");
+  dialog.GetHeightEdit()->ChangeValue("11");
+  dialog.GetUnitChoice()->SetSelection(2);  // mm
+  dialog.OnUnitChanged();
+  EXPECT_EQ(dialog.GetWidthEdit()->GetValue(), "215.90");
+  EXPECT_TRUE(dialog.TransferDataFromWindow());
+  EXPECT_NEAR(dialog.m_fWidth, 612, 0.02);
+  // A stored unit the dialog does not offer opens as points, and points are stored again.
+  WriteProfileInt("NewDocumentDialog", "initUnitIndex", 6);
+  NewDocumentDialog stored;
+  EXPECT_EQ(stored.GetUnitChoice()->GetSelection(), kSizeUnitPoints);
+  EXPECT_TRUE(stored.TransferDataFromWindow());
+  EXPECT_EQ(GetProfileInt("NewDocumentDialog", "initUnitIndex", -1), kSizeUnitPoints);
+  SetMessageBoxHook(nullptr);
 }
 
 }  // namespace
@@ -116,4 +226,9 @@ TEST(PageDialogs, FormsReadTheirFieldsUnderXvfb) {
 TEST(PageDialogs, ResizeDialogResizesThroughTheViewUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return ResizeDialogResizesThroughTheView();
   ExpectPassesUnderXvfb(kInner, "PageDialogs.ResizeDialogResizesThroughTheViewUnderXvfb");
+}
+
+TEST(PageDialogs, NewDocumentDialogReadsSizeAndCountUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return NewDocumentDialogReadsSizeAndCount();
+  ExpectPassesUnderXvfb(kInner, "PageDialogs.NewDocumentDialogReadsSizeAndCountUnderXvfb");
 }

@@ -123,8 +123,10 @@ TEST(LongSession, RoundsOfEditingCommandsEndCleanlyAndTheSavedFilesHoldTheEdits)
     }
     // The highlight's dialog: line width, opacity and title (a highlight has none to change) kept.
     answers.push_back("form=|||Round " + std::to_string(round));
-    answers.push_back("form=" + std::to_string(kPages - round));
-    answers.push_back("form=2|#0");
+    // Delete Pages: "Page:" from the last page to the last; Rotate Pages: page 2 to 2, clockwise.
+    const std::string last = std::to_string(kPages - round);
+    answers.push_back("form=" + last + "|" + last + "||#1");
+    answers.push_back("form=2|2|#1|#2");
     saved.push_back(user.dir.file("round" + std::to_string(round) + ".pdf"));
     answers.push_back("file=" + saved.back());
   }

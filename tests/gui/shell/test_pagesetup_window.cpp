@@ -180,7 +180,7 @@ void MarginsAreStoredOnTheRangeAndShowTheGuides(PageSetupWindow& w) {
   SetModalHook([](CDialog& dialog) {
     auto& margins = dynamic_cast<Margin&>(dialog);
     EXPECT_EQ(margins.GetMode(), 0);
-    margins.GetRangeEdit()->SetValue("1-2");
+    margins.SetRange(1, 2);
     margins.SetMargins(10, 20, 30, 40);  // left, top, right, bottom
     return IDOK;
   });
@@ -201,7 +201,7 @@ void MarginsAreStoredOnTheRangeAndShowTheGuides(PageSetupWindow& w) {
   SetModalHook([](CDialog& dialog) {
     auto& crop = dynamic_cast<Margin&>(dialog);
     EXPECT_EQ(crop.GetMode(), 1);
-    crop.GetRangeEdit()->SetValue("3");
+    crop.SetRange(3, 3);
     crop.SetMargins(10, 20, 30, 40);
     return IDOK;
   });
@@ -219,9 +219,11 @@ void MarginsAreStoredOnTheRangeAndShowTheGuides(PageSetupWindow& w) {
   std::vector<int32_t> none;
   std::vector<wxWindow*> fields;
   placetest::collectControls(&again, fields);
-  ASSERT_EQ(fields.size(), 5u);
-  EXPECT_EQ(static_cast<wxTextCtrl*>(fields[1])->GetValue(), "10");
-  EXPECT_EQ(static_cast<wxTextCtrl*>(fields[4])->GetValue(), "40");
+  // The range's fields, then left, top, right and bottom.
+  ASSERT_GE(fields.size(), 4u);
+  const size_t left = fields.size() - 4;
+  EXPECT_EQ(static_cast<wxTextCtrl*>(fields[left])->GetValue(), "10");
+  EXPECT_EQ(static_cast<wxTextCtrl*>(fields[left + 3])->GetValue(), "40");
   again.Destroy();
   const std::string out = w.save("margins.pdf");
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);

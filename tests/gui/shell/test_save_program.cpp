@@ -50,9 +50,9 @@ TEST_F(SaveProgramTest, CtrlSWritesACheckedFileAndKeepsTheOldAsItsBackup) {
   EXPECT_EQ(stateQuery(user.statePath(), "s['messages']"), "[]");
 }
 
-// The user's own road: Delete Pages answered with "2-3", then Ctrl+S.
+// The user's own road: Delete Pages answered with "Page:" 2 to 3, then Ctrl+S.
 TEST_F(SaveProgramTest, DeletingPagesTwoAndThreeThenCtrlSWritesThreePages) {
-  Child window = startWindow(user, {file}, {"TAVELO_TEST_VIEW_COMMANDS=3145", "TAVELO_TEST_ANSWERS=form=2-3;ok",
+  Child window = startWindow(user, {file}, {"TAVELO_TEST_VIEW_COMMANDS=3145", "TAVELO_TEST_ANSWERS=form=2|3||#1;ok",
                                             "TAVELO_TEST_KEYS=Ctrl+S"});
   ASSERT_TRUE(waitForState(user.statePath(), "len(s['keys']) == 1 and not s['document']['modified']", 180))
       << log() << state();

@@ -8,10 +8,12 @@
 #include <vector>
 
 #include <wx/radiobut.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 
 #include "doc_testfiles.h"
 #include "docwindow_testutil.h"
+#include "gui/dialogs/pagechoice.h"
 #include "gui/dialogs/pagedialogs.h"
 #include "gui/gui_testutil.h"
 #include "document/zpdoc.h"
@@ -338,19 +340,27 @@ class PageDialogs : public PageOps {
 };
 
 TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
-  // Rotate left presets the anti-clockwise turn; the user picks the half turn for pages 1 and 3.
+  // Rotate left presets the anti-clockwise turn; the user picks the half turn for pages 1 to 3.
   {
     RotatePageDialog dialog(nullptr, view, 0);
     EXPECT_EQ(dialog.GetTurn(), 0);
     answer([](CDialog& d) {
-      type(static_cast<RotatePageDialog&>(d).GetRangeEdit(), "1,3");
+      static_cast<RotatePageDialog&>(d).SetRange(1, 3);
       for (wxWindow* child : d.GetChildren())
         if (auto* radio = dynamic_cast<wxRadioButton*>(child); radio && radio->GetLabel() == "&180") radio->SetValue(true);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(rotateOf(0), 180);
-    EXPECT_EQ(rotateOf(1), 0);
+    EXPECT_EQ(rotateOf(1), 180);
     EXPECT_EQ(rotateOf(2), 180);
+    EXPECT_EQ(rotateOf(3), 0);
+    // The next opening shows the current page's turn.
+    RotatePageDialog again(nullptr, view, 1);
+    bool shown = false;
+    for (wxWindow* child : again.GetChildren())
+      if (auto* text = dynamic_cast<wxStaticText*>(child)) shown |= text->GetLabel() == "Current Rotation: 180 degs";
+    EXPECT_TRUE(shown);
+    again.Destroy();
   }
   // Extracting pages 2-3 proposes a name after the document and writes a two-page file.
   {
@@ -358,8 +368,8 @@ TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
     std::string proposed;
     answer([&](CDialog& d) {
       auto& extract = static_cast<ExtractPageDialog&>(d);
-      type(extract.GetRangeEdit(), "2-3");
-      extract.GetRangeEdit()->SetValue("2-3");  // sends the change that proposes the name
+      extract.SetRange(2, 2);
+      extract.GetLastEdit()->SetValue("3");  // sends the change that proposes the name
       proposed = extract.GetFileEdit()->GetValue().utf8_string();
       type(extract.GetFileEdit(), dir.file("part").c_str());
     });
@@ -376,9 +386,10 @@ TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
       std::vector<wxTextCtrl*> edits;
       for (wxWindow* child : d.GetChildren())
         if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) edits.push_back(edit);
-      ASSERT_EQ(edits.size(), 2u);
+      ASSERT_EQ(edits.size(), 3u);
       type(edits[0], "1");
-      type(edits[1], "3");
+      type(edits[1], "1");
+      type(edits[2], "3");
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(original(2), 0);
@@ -388,7 +399,7 @@ TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
   {
     Margin dialog(nullptr, view, 1);
     dialog.SetMargins(10, 20, 30, 40);
-    answer([](CDialog& d) { type(static_cast<Margin&>(d).GetRangeEdit(), "5"); });
+    answer([](CDialog& d) { static_cast<Margin&>(d).SetRange(5, 5); });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     ZPPage* page = zpDocGetPage(pdf(), 4);
     ZPRect media;
@@ -400,53 +411,81 @@ TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
     EXPECT_FLOAT_EQ(crop.right, media.right - 30);
     EXPECT_FLOAT_EQ(crop.bottom, media.bottom + 40);
     CropPageDialog remove(nullptr, view, 1);
-    answer([](CDialog& d) { type(static_cast<CropPageDialog&>(d).GetRangeEdit(), "5"); });
+    answer([](CDialog& d) { static_cast<CropPageDialog&>(d).SetRange(5, 5); });
     EXPECT_EQ(remove.DoModal(), IDOK);
     EXPECT_FLOAT_EQ(cropOf(4).right, media.right);
   }
   // Deleting pages 2-3.
   {
     DeletePageDialog dialog(nullptr, view);
-    answer([](CDialog& d) { type(static_cast<DeletePageDialog&>(d).GetRangeEdit(), "2-3"); });
+    answer([](CDialog& d) { static_cast<DeletePageDialog&>(d).SetRange(2, 3); });
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(doc->GetPageCount(), 3);
   }
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// Pages 2 to 5 with "Odd pages only" delete pages 3 and 5; a lone odd page with "Even pages only"
+// deletes nothing and still closes the dialog.
+TEST_F(PageDialogs, DeletingKeepsThePagesTheRestrictionLeaves) {
+  {
+    DeletePageDialog dialog(nullptr, view);
+    answer([](CDialog& d) { static_cast<DeletePageDialog&>(d).SetRange(2, 5, PAGES_ODD_ONLY); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+  }
+  ASSERT_EQ(doc->GetPageCount(), 3);
+  EXPECT_EQ(original(0), 0);
+  EXPECT_EQ(original(1), 1);
+  EXPECT_EQ(original(2), 3);
+  {
+    DeletePageDialog dialog(nullptr, view);
+    answer([](CDialog& d) { static_cast<DeletePageDialog&>(d).SetRange(3, 3, PAGES_EVEN_ONLY); });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+  }
+  EXPECT_EQ(doc->GetPageCount(), 3);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 TEST_F(PageDialogs, FieldsThatCannotBeReadChangeNothing) {
   struct Case {
-    const char* range;
+    const char* first;
+    const char* last;
     const char* target;  // the re-order dialog's target; null: the delete dialog
-  } cases[] = {{"2-9", nullptr}, {"x", nullptr}, {"1-5", nullptr}, {"1,3", "5"}, {"2-3", "3"}, {"1", "0"}};
+    const char* message;
+  } cases[] = {
+      {"2", "9", nullptr, "valid page range"},
+      {"x", "2", nullptr, "valid page range"},
+      {"iv", "iv", nullptr, "valid page range"},  // a page label is no page number
+      {"3", "2", nullptr, "valid page range"},
+      {"1", "5", nullptr, "valid page range"},  // every page: a document keeps one
+      {"2", "3", "3", "Location is in the page ranges"},
+      {"1", "1", "0", "valid page range"},
+      {"1", "1", "ii", "valid page range"},
+  };
   for (const Case& c : cases) {
     messages.clear();
     std::unique_ptr<PageRangeDialog> dialog;
     if (c.target) dialog = std::make_unique<ReorderPageDialog>(nullptr, view, pdf(), 5, 0);
     else dialog = std::make_unique<DeletePageDialog>(nullptr, view);
     answer([&c](CDialog& d) {
+      auto& range = static_cast<PageRangeDialog&>(d);
+      range.SetRange(1, 1);
+      type(range.GetFirstEdit(), c.first);
+      type(range.GetLastEdit(), c.last);
       std::vector<wxTextCtrl*> edits;
       for (wxWindow* child : d.GetChildren())
         if (auto* edit = dynamic_cast<wxTextCtrl*>(child)) edits.push_back(edit);
-      type(edits[0], c.range);
-      if (c.target) type(edits[1], c.target);
+      if (c.target) type(edits.back(), c.target);
     });
-    const int result = dialog->DoModal();
-    // Every page in the range is refused by the view, which keeps the last page and says so.
-    if (std::string(c.range) == "1-5") {
-      EXPECT_EQ(result, IDOK);
-      ASSERT_EQ(messages.size(), 1u);
-      EXPECT_NE(messages[0].find("at least one page"), std::string::npos) << messages[0];
-    } else {
-      EXPECT_EQ(result, IDCANCEL) << c.range;
-      EXPECT_EQ(messages.size(), 1u) << c.range;
-    }
-    EXPECT_EQ(doc->GetPageCount(), 5) << c.range;
-    for (int32_t i = 0; i < 5; i++) EXPECT_EQ(original(i), i) << c.range;
+    EXPECT_EQ(dialog->DoModal(), IDCANCEL) << c.first << "-" << c.last;
+    ASSERT_FALSE(messages.empty()) << c.first << "-" << c.last;
+    EXPECT_NE(messages[0].find(c.message), std::string::npos) << messages[0];
+    EXPECT_EQ(doc->GetPageCount(), 5) << c.first;
+    for (int32_t i = 0; i < 5; i++) EXPECT_EQ(original(i), i) << c.first;
   }
   EXPECT_FALSE(doc->IsModified());
 }
 
 }  // namespace
 
-TEST(PageOpsWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "PageDialogs.*", 2); }
+TEST(PageOpsWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "PageDialogs.*", 3); }

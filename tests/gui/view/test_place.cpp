@@ -268,3 +268,30 @@ TEST_F(PlaceTest, PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDial
     }
   }
 }
+
+// A replacement whose insertion fails (the file went while the dialog was open) keeps the pages it
+// was to replace: they go only once the new ones are in.
+TEST_F(PlaceTest, AFailedReplacementDeletesNoPageUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  TempDir dir;
+  const std::string source = textPdf(dir, "source.pdf", {"Placed one", "Placed two"});
+  const std::u16string path(source.begin(), source.end());
+  SetModalHook([&](CDialog& dialog) {
+    auto* page = dynamic_cast<PageFormDialog*>(&dialog);
+    if (!page || !placetest::fill(*page, "2|3|1")) return IDCANCEL;
+    writeFile(source, "not a PDF");
+    return IDOK;
+  });
+  ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
+  const std::string target = textPdf(dir, "target.pdf", {"First", "Second", "Third"});
+  doctest::OpenedFile opened(target, false);
+  ASSERT_NE(opened.pdf, nullptr) << dvkErrorGetMessage();
+  opened.view->ReplacePagesFromFile(path.c_str());
+  EXPECT_EQ(zpDocPageMapCount(opened.doc->GetPdfDoc()), 3);
+  EXPECT_EQ(opened.doc->GetPageCount(), 3);
+  ASSERT_FALSE(messages.empty());
+  EXPECT_NE(messages.back().find("Unable To Insert Page/s"), std::string::npos) << messages.back();
+  const std::string out = dir.file("out.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), opened.doc->GetPdfDoc(), 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  EXPECT_NE(run("pdftotext -f 2 -l 2 " + q(out) + " -").out.find("Second"), std::string::npos);
+}

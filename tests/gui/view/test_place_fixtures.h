@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/tokenzr.h>
@@ -48,7 +49,8 @@ class EngineTest : public ::testing::Test {
 
 inline void collectControls(wxWindow* window, std::vector<wxWindow*>& out) {
   for (wxWindow* child : window->GetChildren()) {
-    if (dynamic_cast<wxTextCtrl*>(child) || dynamic_cast<wxRadioButton*>(child) || dynamic_cast<wxCheckBox*>(child))
+    if (dynamic_cast<wxTextCtrl*>(child) || dynamic_cast<wxChoice*>(child) || dynamic_cast<wxRadioButton*>(child) ||
+        dynamic_cast<wxCheckBox*>(child))
       out.push_back(child);
     collectControls(child, out);
   }
@@ -59,11 +61,11 @@ inline void collectControls(wxWindow* window, std::vector<wxWindow*>& out) {
 inline bool fill(PageFormDialog& dialog, const std::string& answer) {
   std::vector<wxWindow*> controls;
   collectControls(&dialog, controls);
-  std::vector<wxTextCtrl*> texts;
+  std::vector<wxWindow*> texts;  // text fields and drop-down lists, in tab order
   std::vector<wxRadioButton*> radios;
   std::vector<wxCheckBox*> checks;
   for (wxWindow* c : controls) {
-    if (auto* t = dynamic_cast<wxTextCtrl*>(c)) texts.push_back(t);
+    if (dynamic_cast<wxTextCtrl*>(c) || dynamic_cast<wxChoice*>(c)) texts.push_back(c);
     if (auto* r = dynamic_cast<wxRadioButton*>(c)) radios.push_back(r);
     if (auto* b = dynamic_cast<wxCheckBox*>(c)) checks.push_back(b);
   }
@@ -76,8 +78,10 @@ inline bool fill(PageFormDialog& dialog, const std::string& answer) {
       radios[static_cast<size_t>(n)]->SetValue(true);
     else if ((part == "[x]" || part == "[ ]") && check < checks.size())
       checks[check++]->SetValue(part == "[x]");
+    else if (text < texts.size() && dynamic_cast<wxChoice*>(texts[text]))
+      static_cast<wxChoice*>(texts[text++])->SetStringSelection(part);
     else if (text < texts.size())
-      texts[text++]->SetValue(part);
+      static_cast<wxTextCtrl*>(texts[text++])->SetValue(part);
   }
   return dialog.TransferDataFromWindow();
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 #include <sstream>
 #include <string>
@@ -18,6 +19,7 @@
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageunits.h"
 #include "gui/view/test_place_fixtures.h"
+#include "pdf/zpfdict.h"
 #include "pdf/zpserialise.h"
 #include "pdf_bytes_testutil.h"
 #include "platform/gui/msgbox.h"
@@ -218,10 +220,21 @@ TEST_F(ResizeTest, AnUndoableResizeIsOneUndoStep) {
   ZPDoc* doc = zpDocOpen(twoPagePdf(dir).c_str());
   ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
   COrvaloUnekView view;
-  // Content scaled with undo needs the selection's transforms: refused before anything changes.
-  EXPECT_EQ(view.ResizePages(doc, UNIT_PERCENT, 50, 50, 1, 1, true, true), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_TRUE(shown("Unable To Resize Page/s"));
+  // Content scaled with the page: undo gives back the boxes and the page's own contents.
+  ZPPage* first = zpDocGetPage(doc, 0);
+  ASSERT_NE(first, nullptr);
+  const ZPObj contents = zpDictFind(first->dict, zpNameIntern("Contents"))->value;
+  ASSERT_EQ(view.ResizePages(doc, UNIT_PERCENT, 50, 50, 1, 1, true, true), 0) << dvkErrorGetMessage();
+  expectBox(boxOf(doc, 0, "MediaBox"), 0, 0, 306, 396);
+  EXPECT_EQ(zpDictFind(first->dict, zpNameIntern("Contents"))->value.kind, ZPOBJ_ARRAY);
+  ZPUndoInfo* scaled = zpSelectUndoForView(zpDocGetSelect(doc));
+  ASSERT_NE(scaled, nullptr) << dvkErrorGetMessage();
+  zpUndoInfoFree(scaled);
   expectBox(boxOf(doc, 0, "MediaBox"), 0, 0, 612, 792);
+  const ZPObj back = zpDictFind(first->dict, zpNameIntern("Contents"))->value;
+  EXPECT_EQ(back.kind, contents.kind);
+  EXPECT_EQ(memcmp(&back.payload, &contents.payload, sizeof back.payload), 0);
+  zpPageRelease(first);
   EXPECT_EQ(zpDocGetUndoCount(doc), 0);
 
   ASSERT_EQ(view.ResizePages(doc, UNIT_PERCENT, 50, 50, 1, 2, true, false), 0) << dvkErrorGetMessage();
