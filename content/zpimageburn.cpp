@@ -446,6 +446,9 @@ int zpImageBurnCommitCopy(ZPImageBurn* burn) {
     details->decodeFlag = 0;
     details->decode[0] = -1.0f;
   }
+  // The old record's samples, loaded for the burn, go with this placement: no other placement
+  // may hold the record, and those that do load them again when they draw.
+  zpImageFreePixels(doc, burn->image);
   iv->image.details = details;
   iv->xobjectStream = copy;
   zpObjSetStream(copy, &iv->object);
