@@ -5,6 +5,7 @@
 
 #include "document/zpdocapi.h"
 #include "document/zpdocmerge.h"
+#include "document/zpdocsplit.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -40,26 +41,13 @@ int32_t pageCountOf(COrvaloUnekView* view) {
 std::vector<std::string> SplitDocumentFileNames(const std::string& folder, const std::string& base, int32_t pageCount,
                                                 int32_t pagesPerFile) {
   std::vector<std::string> files;
-  if (pagesPerFile < 1) return files;
-  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
-  for (int32_t first = 0; first < pageCount; first += pagesPerFile) {
+  const int32_t parts = zpDocSplitPartCount(pageCount, pagesPerFile);
+  for (int32_t part = 0; part < parts; part++) {
+    const int32_t first = part * pagesPerFile;
     const int32_t last = first + pagesPerFile < pageCount ? first + pagesPerFile - 1 : pageCount - 1;
-    files.push_back(prefix + wxString::Format("%s-%03d-%03d.pdf", wxString::FromUTF8(base), first + 1, last + 1)
-                                 .utf8_string());
+    files.push_back(zpDocSplitPartPath(folder.c_str(), base.c_str(), first + 1, last + 1));
   }
   return files;
-}
-
-int SplitDocumentInto(ZPDoc* pdf, const std::vector<std::string>& files, int32_t pagesPerFile, int32_t* written) {
-  *written = 0;
-  const int32_t pageCount = pdf ? zpDocGetPageCount(pdf) : 0;
-  for (size_t i = 0; i < files.size(); i++) {
-    const int32_t first = static_cast<int32_t>(i) * pagesPerFile;
-    const int32_t count = first + pagesPerFile <= pageCount ? pagesPerFile : pageCount - first;
-    if (const int rc = zpDocExtractPages(pdf, files[i].c_str(), first, count, 0, 0, nullptr)) return rc;
-    ++*written;
-  }
-  return 0;
 }
 
 CSplitDoc::CSplitDoc(wxWindow* parent, COrvaloUnekView* view)
@@ -101,7 +89,7 @@ int CSplitDoc::DoModal() {
   int rc = 0;
   {
     wxBusyCursor wait;
-    rc = SplitDocumentInto(pdf, files, perFile, &written);
+    rc = zpDocSplit(pdf, GetFolder().utf8_string().c_str(), base.c_str(), perFile, nullptr, &written);
   }
   m_written.assign(files.begin(), files.begin() + written);
   if (rc != 0) {

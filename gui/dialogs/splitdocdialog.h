@@ -10,15 +10,11 @@
 class COrvaloUnekView;
 struct ZPDoc;
 
-// The files a split of pageCount pages into parts of pagesPerFile pages writes: "FOLDER/BASE-FFF-LLL.pdf"
-// with the 1-based first and last page of each part (the last part takes what remains). Empty for a
-// pagesPerFile below 1.
+// The files the engine's split of pageCount pages into parts of pagesPerFile pages writes (zpDocSplit):
+// "FOLDER/BASE-FFF-LLL.pdf" with the 1-based first and last page of each part (the last part takes
+// what remains). Empty for a pagesPerFile below 1.
 std::vector<std::string> SplitDocumentFileNames(const std::string& folder, const std::string& base, int32_t pageCount,
                                                 int32_t pagesPerFile);
-
-// Writes the parts of pdf into the files SplitDocumentFileNames gives, in order, and stops at the
-// first part that fails. 0 or the engine's error code; written counts the files made.
-int SplitDocumentInto(ZPDoc* pdf, const std::vector<std::string>& files, int32_t pagesPerFile, int32_t* written);
 
 class CSplitDoc : public PageFormDialog {
  public:
