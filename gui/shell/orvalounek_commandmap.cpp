@@ -109,19 +109,34 @@ wxString OpenDialogFolder(const wxString& activeDocPath, const wxString& lastFol
   return wxGetHomeDir();
 }
 
+namespace {
+
+// The file types of the choosers that open PDF files.
+wxString pdfOpenFilter() {
+  wxString filter;
+  if (!LoadString(2531, filter)) filter = "PDF files (*.pdf)|*.pdf;*.PDF|All files (*)|*";
+  return filter;
+}
+
+// Where those choosers start: beside the active document, else in the folder chosen last.
+wxString openDialogStart(const wxString& lastFolder) {
+  wxString activePath;
+  if (CMainFrame* frame = GetMainFrame()) frame->GetDocPath(activePath);
+  return OpenDialogFolder(activePath, lastFolder);
+}
+
+}  // namespace
+
 // A file dialog for PDF files; each chosen file opens in a window of its own.
 void COrvaloUnekApp::OnFileOpen() {
   // The file dialog needs the running window system; outside it nobody could choose a file.
   if (!IsMainLoopRunning()) return;
-  wxString filter;
-  if (!LoadString(2531, filter)) filter = "PDF files (*.pdf)|*.pdf;*.PDF|All files (*)|*";
+  const wxString filter = pdfOpenFilter();
   wxString title;
   if (!LoadString(252, title) || title.empty()) title = "Select PDF file to edit";
-  wxString activePath;
-  if (CMainFrame* frame = GetMainFrame()) frame->GetDocPath(activePath);
   SkipActiveViewPaints(1);
   CMvFileDialog dialog(true, wxString(), wxString(), wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE, filter, GetMainFrame(),
-                       title, OpenDialogFolder(activePath, m_strOpenFolder));
+                       title, openDialogStart(m_strOpenFolder));
   if (dialog.DoModal() != IDOK) {
     SkipActiveViewPaints(1);
     return;
@@ -134,15 +149,12 @@ void COrvaloUnekApp::OnFileOpen() {
 
 int COrvaloUnekApp::AskPdfFileName(wxString& path, int purpose) {
   if (!IsMainLoopRunning()) return IDCANCEL;
-  wxString filter;
-  if (!LoadString(2531, filter)) filter = "PDF files (*.pdf)|*.pdf;*.PDF|All files (*)|*";
+  const wxString filter = pdfOpenFilter();
   wxString title;
   if (purpose == 0) title = LoadStringOr(252, "Select PDF file to edit");
   else if (purpose == 1) title = LoadStringOr(755, "Select PDF file to compare");
-  wxString activePath;
-  if (CMainFrame* frame = GetMainFrame()) frame->GetDocPath(activePath);
   CMvFileDialog dialog(true, wxString(), path, wxFD_FILE_MUST_EXIST, filter, GetMainFrame(), title,
-                       OpenDialogFolder(activePath, m_strOpenFolder));
+                       openDialogStart(m_strOpenFolder));
   const int answer = dialog.DoModal();
   if (answer != IDOK) return answer;
   const wxString chosen = GetChosenPath(dialog);

@@ -50,20 +50,20 @@ void COrvaloUnekApp::OnAttachToEmail() {
   // The copy keeps the document's name for the recipient, in a folder of its own that nobody else
   // can read or guess; the mail program reads it after xdg-email has returned, so it stays until
   // the program ends.
+  const auto notWritten = [](const wxString& file, int rc) {
+    AfxMessageBox(wxString::Format(LoadStringOr(565, "Failed to write temporary PDF %s to send as EMail: %d"), file, rc),
+                  MB_ICONEXCLAMATION);
+  };
   char folder[4096];
   if (int rc = platTempFolderCreate(folder, sizeof folder)) {
-    AfxMessageBox(wxString::Format(LoadStringOr(565, "Failed to write temporary PDF %s to send as EMail: %d"),
-                                   name, rc),
-                  MB_ICONEXCLAMATION);
+    notWritten(name, rc);
     return;
   }
   const std::string copy = std::string(folder) + "/" + name.utf8_string();
   const int rc = doc->SaveCopyTo(copy);
   if (rc == DVK_ERR_CANCEL) return;
   if (rc) {
-    AfxMessageBox(wxString::Format(LoadStringOr(565, "Failed to write temporary PDF %s to send as EMail: %d"),
-                                   wxString::FromUTF8(copy), rc),
-                  MB_ICONEXCLAMATION);
+    notWritten(wxString::FromUTF8(copy), rc);
     dvkErrorClear();
     return;
   }
