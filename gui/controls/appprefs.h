@@ -91,6 +91,7 @@ struct AppPrefs {
   int jpegQuality;
 
   // ---- Not stored in the file ----
+  int diagnosticMode;  // the Advanced page's diagnostic editing mode, for as long as the program runs
   int loaded;  // set by the loader; shutdown saves only a loaded record
   int firstStart;  // set by the frame's set-up; start-up opens the welcome document
   CharEncoding* encodings;

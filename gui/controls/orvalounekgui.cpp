@@ -398,6 +398,10 @@ int appPrefsGetUnits(AppPrefs* prefs, int paragraph) {
   return fallback;
 }
 
+const char* appPrefsUnitName(int index) {
+  return index >= 0 && index < int(sizeof kUnits / sizeof kUnits[0]) ? kUnits[index].name : nullptr;
+}
+
 DVKPrefs* LoadPrefsFile() {
   char user[APP_PATH_SIZE], installed[APP_PATH_SIZE];
   GetAppFile(APP_FILE_USER_PREFS, user);

@@ -28,6 +28,8 @@ void appPrefsFreeTexts(AppPrefs* prefs);
 // inches, 1 centimetres, 2 millimetres, 3 points, 4 picas; an unknown name is replaced by
 // "Centimeters" (ruler) or "Millimeters" (paragraph) and gives that index.
 int appPrefsGetUnits(AppPrefs* prefs, int paragraph);
+// The English name of a row of the unit table (stored in "Ruler Units"); null past the last row.
+const char* appPrefsUnitName(int index);
 
 // The user's preference file (file kind 5) over the defaults; a file that cannot be read is
 // replaced by the installed default file (kind 6), else the defaults alone. Null with

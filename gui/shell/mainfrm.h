@@ -221,7 +221,11 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   void UpdateSizeIndicators() override;
   // The application's preference sheet (app), else the export preferences (the two export
   // flags); true when a sheet was shown and closed.
+  // The application's preference sheet (app), else the export's; false when the sheet could not
+  // be shown.
   bool ShowPreferences(bool app, bool exportFirst, bool exportSecond);
+  bool ShowAppPreferences();
+  bool ShowExportPreferences(bool exportFirst, bool exportSecond);
   // The navigation bar's zoom box (1678) and page-number box (1680); null before the bar exists.
   wxComboBox* GetZoomBox() const { return m_pZoomBox; }
   wxTextCtrl* GetPageBox() const { return m_pPageBox; }

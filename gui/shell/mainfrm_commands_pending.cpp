@@ -35,8 +35,8 @@ void CMainFrame::OnToggleComparisonPane() { ReportCommandNotInVersion("CMainFram
 void CMainFrame::OnOemCommandRange(unsigned) { ReportCommandNotInVersion("CMainFrame::OnOemCommandRange"); }
 void CMainFrame::OnHelpFinder() { ReportCommandNotInVersion("CMainFrame::OnHelpFinder"); }
 void CMainFrame::OnContextHelp() { ReportCommandNotInVersion("CMainFrame::OnContextHelp"); }
-// The preference sheets come with the preferences' own dialogs.
-bool CMainFrame::ShowPreferences(bool, bool, bool) {
-  ReportCommandNotInVersion("CMainFrame::ShowPreferences");
+// The export preference sheet comes with the export preferences the engine keeps.
+bool CMainFrame::ShowExportPreferences(bool, bool) {
+  ReportCommandNotInVersion("CMainFrame::ShowExportPreferences");
   return false;
 }

@@ -11,6 +11,7 @@
 #include "analysis/runway.h"
 #include "fonts/zpsysfonts.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/spelllanguages.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpd.h"
@@ -79,6 +80,9 @@ int COrvaloUnekDoc::InitEngine() {
   runway = runwayCreate(nullptr);
   if (!runway) return dvkErrorCodeOr(4);
   AppPrefs* prefs = GetAppPrefs();
+  // De-hyphenation asks the user's spell checker rather than the run's word list.
+  InstallSpellCheckWord();
+  runwayUseSpellChecker(runway);
 
   // Fonts written out of documents go to the per-user data folder.
   char work[APP_PATH_SIZE];

@@ -15,6 +15,7 @@
 
 #include "gui/controls/orvalounekgui.h"
 #include "gui/controls/resource.h"
+#include "gui/dialogs/pallexprefs.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/frame_testutil.h"
@@ -181,14 +182,19 @@ void RunInner() {
   EXPECT_TRUE(frame->GetWindowTitles().empty());
   EXPECT_EQ(frame->GetActiveMdiWindow(), nullptr);
 
-  // A preferences page command remembers its page for the sheet, then opens it (which this
-  // version reports, naming the sheet).
+  // A preferences page command remembers its page for the sheet, then opens the sheet on it.
   dvkErrorClear();
   shown.clear();
+  int sheetPage = -1;
+  SetModalHook([&](CDialog& dialog) {
+    if (auto* sheet = dynamic_cast<CPallexPrefsSheet*>(&dialog)) sheetPage = sheet->GetActiveIndex();
+    return IDCANCEL;
+  });
   EXPECT_TRUE(frame->OnCmdMsg(ID_PREFSEDIT3, CN_COMMAND, nullptr));
+  SetModalHook(nullptr);
+  EXPECT_EQ(sheetPage, 2);
   EXPECT_EQ(GetProfileInt("PallexPrefs", "LastPane", -1), 2);
-  EXPECT_NE(std::string(dvkErrorGetMessage()).find("CMainFrame::ShowPreferences"), std::string::npos);
-  EXPECT_EQ(shown.size(), 1u);
+  EXPECT_TRUE(shown.empty());
   dvkErrorClear();
 
   // Exit goes through the frame to the application's map and closes the main frame.
