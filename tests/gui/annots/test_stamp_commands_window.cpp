@@ -19,6 +19,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/controls/cmdroute.h"
 #include "gui/controls/resource.h"
+#include "gui/dialogs/pallexprefs.h"
 #include "gui/gui_testutil.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekview_public.h"
@@ -80,11 +81,18 @@ TEST_F(StampCommandsWindow, AStampCommandKeepsItsStampAndChoosesTheStampTool) {
   EXPECT_EQ(checkOf(IDB_ST_APPROVED), 0);
   EXPECT_EQ(checkOf(IDSTAMPMENU_MIN), 0);
 
-  // With no user stamp in the folder, a user stamp command says why nothing happens.
+  // With no user stamp in the folder, a user stamp command opens the preferences on the Editing
+  // page, where the stamps folder is chosen; cancelled, nothing happens.
   view.SelectMouseMode(MOUSE_MODE_HAND, false);
   world->messages.clear();
+  std::vector<int> sheetPages;
+  world->dialog = [&](CDialog& dialog) {
+    if (auto* sheet = dynamic_cast<CPallexPrefsSheet*>(&dialog)) sheetPages.push_back(sheet->GetActiveIndex());
+    return int(IDCANCEL);
+  };
   frame.OnStamp(IDSTAMPMENU_MIN);
-  EXPECT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(sheetPages, (std::vector<int>{PREFS_PAGE_EDITING}));
+  EXPECT_TRUE(world->messages.empty());
   EXPECT_EQ(host.GetStampIndex(), 5);
   EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_HAND);
 
@@ -92,8 +100,11 @@ TEST_F(StampCommandsWindow, AStampCommandKeepsItsStampAndChoosesTheStampTool) {
   writeFile(stamps + "/Checked.pdf", readFile(path));
   writeFile(stamps + "/Paid.pdf", readFile(path));
   world->messages.clear();
+  sheetPages.clear();
   frame.OnStamp(IDSTAMPMENU_MIN + 1);
-  EXPECT_EQ(world->messages.size(), 1u);  // the list was empty when the command came
+  // The list was empty when the command came: the sheet opened, and the folder read again has them.
+  EXPECT_EQ(sheetPages, (std::vector<int>{PREFS_PAGE_EDITING}));
+  world->dialog = [](CDialog&) { return int(IDCANCEL); };
   EXPECT_EQ(host.GetStampIndex(), -1);
   EXPECT_EQ(host.GetUserStampIndex(), 1);
   EXPECT_EQ(view.GetMouseMode(), MOUSE_MODE_ANNOT_LAST);
