@@ -2,11 +2,7 @@
 
 #include <string>
 
-#include <wx/app.h>
-#include <wx/listbox.h>
-#include <wx/sizer.h>
-#include <wx/stattext.h>
-
+#include "gui/dialogs/guilangdlg.h"
 #include "platform/appfolders.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
@@ -79,9 +75,11 @@ int GuiLanguages::Choose(const wxString& profileName) {
       codes.push_back(GuiLanguageTable[i].code);
       names.push_back(wxString::FromUTF8(GuiLanguageTable[i].nativeName));
     }
-    CGUILangDlg dialog(codes, names);
+    CGUILangDlg dialog;
+    dialog.m_codes = codes;
+    dialog.m_names = names;
     if (dialog.DoModal() != IDOK) return -1;
-    name = dialog.GetChosenCode();
+    name = dialog.m_code;
     // The built-in English needs no table.
     if (name == "en") {
       choice_ = GuiLanguageChoice();
@@ -106,36 +104,4 @@ int GuiLanguages::Choose(const wxString& profileName) {
   dvkTrace("tv\\guilanguage", __LINE__, "No language DLL loaded\n");
   choice_ = GuiLanguageChoice();
   return 0;
-}
-
-CGUILangDlg::CGUILangDlg(std::vector<wxString> codes, std::vector<wxString> names)
-    : m_codes(std::move(codes)), m_names(std::move(names)) {}
-
-int CGUILangDlg::ShowModal() {
-  if (!GetHandle()) {
-    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    if (!Create(parent, wxID_ANY, "Language", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE))
-      return wxID_CANCEL;
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(this, wxID_ANY, "Choose the language of the program:"), 0, wxALL, 10);
-    wxArrayString items;
-    for (const wxString& n : m_names) items.Add(n);
-    auto* list = new wxListBox(this, wxID_ANY, wxDefaultPosition, wxSize(260, 200), items, wxLB_SINGLE);
-    if (!items.empty()) list->SetSelection(m_nSelected >= 0 && m_nSelected < int(items.size()) ? m_nSelected : 0);
-    list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& e) { m_nSelected = e.GetSelection(); });
-    list->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent& e) {
-      m_nSelected = e.GetSelection();
-      EndModal(wxID_OK);
-    });
-    sizer->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
-    sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
-    SetSizerAndFit(sizer);
-    CentreOnScreen();
-  }
-  return wxDialog::ShowModal();
-}
-
-wxString CGUILangDlg::GetChosenCode() const {
-  if (m_nSelected < 0 || m_nSelected >= int(m_codes.size())) return wxString();
-  return m_codes[size_t(m_nSelected)];
 }

@@ -8,7 +8,6 @@
 
 #include <wx/string.h>
 
-#include "platform/gui/dialog.h"
 
 struct GuiLanguage {
   const char* code;  // three-letter code (stored in the profile; names the table); null ends the table
@@ -65,15 +64,3 @@ class GuiLanguages {
   GuiLanguageChoice choice_;
 };
 
-// The first-start language question: the installed languages' codes and native names in parallel
-// lists; DoModal answers IDOK with m_nSelected the chosen row of the lists, else IDCANCEL. The
-// window is made only when the dialog is really shown.
-class CGUILangDlg : public CDialog {
- public:
-  CGUILangDlg(std::vector<wxString> codes, std::vector<wxString> names);
-  int ShowModal() override;
-  wxString GetChosenCode() const;
-
-  std::vector<wxString> m_codes, m_names;
-  int m_nSelected = 0;
-};

@@ -10,6 +10,7 @@
 #include <wx/choice.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "edit/reportlab_testutil.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/spelllanguages.h"
+#include "gui/dialogs/guilangdlg.h"
 #include "gui/dialogs/pallexprefs.h"
 #include "gui/gui_testutil.h"
 #include "pdf_testutil.h"
@@ -329,7 +331,44 @@ void UnusableSpellingLanguageKeepsTheSheetOpen() {
   EXPECT_EQ(r.prefs.hyphenation, 0);
 }
 
+// The first start's language question, really shown: its list opens on the first language, and OK
+// without a change gives that code.
+void LanguageQuestionOpensOnTheFirstLanguage() {
+  ScopedDialogHooks hooks;
+  CGUILangDlg dialog;
+  dialog.m_codes = {"en", "FRA", "deu"};
+  dialog.m_names = {"English", "Français", "Deutsch"};
+  wxChoice* list = nullptr;
+  wxTimer answer;
+  answer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!dialog.IsModal()) return;
+    answer.Stop();
+    for (wxWindow* child : dialog.GetChildren())
+      if (auto* choice = dynamic_cast<wxChoice*>(child)) list = choice;
+    if (list) {
+      EXPECT_EQ(list->GetCount(), 3u);
+      EXPECT_EQ(list->GetSelection(), 0);
+    }
+    dialog.EndModal(wxID_OK);
+  });
+  answer.Start(100);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_NE(list, nullptr);
+  EXPECT_EQ(dialog.GetTitle(), "Select User Interface Language");
+  EXPECT_EQ(dialog.m_code, "en");
+  // A choice outside the lists is no answer.
+  CGUILangDlg odd;
+  odd.m_codes = {"en"};
+  odd.m_names = {"English", "Deutsch"};
+  EXPECT_EQ(odd.DoModal(), IDCANCEL);
+}
+
 }  // namespace
+
+TEST(GuiLangDialog, OpensOnTheFirstLanguageUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return LanguageQuestionOpensOnTheFirstLanguage();
+  ExpectPassesUnderXvfb(kInner, "GuiLangDialog.OpensOnTheFirstLanguageUnderXvfb");
+}
 
 TEST(PrefsSheet, PagesStoreWhatTheyShowUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return PagesStoreWhatTheyShow();

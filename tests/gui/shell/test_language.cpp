@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/dialogs/guilangdlg.h"
 #include "gui/shell/guilanguage.h"
 #include "testutil.h"
 
@@ -106,7 +107,7 @@ TEST_F(Language, AFirstStartAsksOnlyWhenSeveralLanguagesAreInstalled) {
     auto& dialog = dynamic_cast<CGUILangDlg&>(d);
     codes = dialog.m_codes;
     names = dialog.m_names;
-    dialog.m_nSelected = pick;
+    dialog.m_nSelection = pick;
     return answer;
   });
   EXPECT_EQ(languages.Choose(""), -1);  // cancelled: start-up ends
