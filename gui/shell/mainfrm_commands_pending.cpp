@@ -12,8 +12,6 @@ void CMainFrame::OnViewCustomise() { ReportCommandNotInVersion("CMainFrame::OnVi
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
 void CMainFrame::OnBookLayout() { ReportCommandNotInVersion("CMainFrame::OnBookLayout"); }
 void CMainFrame::OnPageScroll() { ReportCommandNotInVersion("CMainFrame::OnPageScroll"); }
-void CMainFrame::OnCommand4672() { ReportCommandNotInVersion("CMainFrame::OnCommand4672"); }
-void CMainFrame::OnCommand4673() { ReportCommandNotInVersion("CMainFrame::OnCommand4673"); }
 void CMainFrame::OnDocOCR() { ReportCommandNotInVersion("CMainFrame::OnDocOCR"); }
 void CMainFrame::OnFileCreateFromScanner() { ReportCommandNotInVersion("CMainFrame::OnFileCreateFromScanner"); }
 void CMainFrame::OnInsertFromScanner() { ReportCommandNotInVersion("CMainFrame::OnInsertFromScanner"); }

@@ -376,6 +376,14 @@ void CMainFrame::OnKeyDownArrow() {
   if (COrvaloUnekView* view = LoadedFrameView(this)) view->ScrollByCommand(SCROLL_LINE_DOWN, 1);
 }
 
+void CMainFrame::OnCommand4672() {
+  if (COrvaloUnekView* view = LoadedFrameView(this)) view->ScrollByCommand(SCROLL_LINE_LEFT, 1);
+}
+
+void CMainFrame::OnCommand4673() {
+  if (COrvaloUnekView* view = LoadedFrameView(this)) view->ScrollByCommand(SCROLL_LINE_RIGHT, 1);
+}
+
 // ---- Size panes ----
 
 void CMainFrame::UpdateSizeIndicators() {

@@ -881,6 +881,13 @@ int COrvaloUnekViewLayout::ScrollByCommand(int kind, int32_t count) {
     case SCROLL_BOTTOM:
       ScrollToPosition(ViewPoint{m_window.scrollX, MaxScrollPosition().y});
       break;
+    case SCROLL_LINE_LEFT:
+    case SCROLL_LINE_RIGHT: {
+      // Sideways scrolling never turns the page.
+      const int64_t columns = static_cast<int64_t>(count) * m_lineSize.x;
+      ScrollBy(clampCoord(kind == SCROLL_LINE_LEFT ? -columns : columns), 0);
+      return 1;
+    }
     default:
       return 0;
   }

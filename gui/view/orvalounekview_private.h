@@ -92,6 +92,8 @@ enum : int {
   SCROLL_PAGE_DOWN = 3,
   SCROLL_TOP = 6,
   SCROLL_BOTTOM = 7,
+  SCROLL_LINE_LEFT = 8,
+  SCROLL_LINE_RIGHT = 9,
 };
 
 constexpr double kOrvaloMinZoom = 0.0833;

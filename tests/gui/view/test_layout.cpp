@@ -519,6 +519,26 @@ TEST_F(LayoutTest, RectanglesAreBroughtIntoView) {
   EXPECT_EQ(layout.ScrollByCommand(4, 1), 0);
 }
 
+TEST_F(LayoutTest, LineLeftAndRightScrollSidewaysWithinThePage) {
+  letters(2);
+  open(1000, 800, 1.0);
+  ASSERT_EQ(layout.SetZoom(4, ZOOM_FREE), 0);
+  layout.ScrollToPosition(ViewPoint{0, 0});
+  EXPECT_EQ(layout.ScrollByCommand(SCROLL_LINE_LEFT, 1), 1);
+  EXPECT_EQ(layout.GetDeviceScrollPosition().x, 0);  // already at the left edge
+  EXPECT_EQ(layout.ScrollByCommand(SCROLL_LINE_RIGHT, 3), 1);
+  const int right = layout.GetDeviceScrollPosition().x;
+  EXPECT_GT(right, 0);
+  EXPECT_EQ(layout.GetCurPageNum(), 0);
+  EXPECT_EQ(layout.ScrollByCommand(SCROLL_LINE_LEFT, 1), 1);
+  EXPECT_EQ(layout.GetDeviceScrollPosition().x, right - right / 3);
+  EXPECT_EQ(layout.GetDeviceScrollPosition().y, 0);
+  // Past the right edge the position stops at the edge; the page does not turn.
+  layout.ScrollByCommand(SCROLL_LINE_RIGHT, 100000);
+  EXPECT_EQ(layout.GetDeviceScrollPosition().x, layout.GetTotalScrollSize().x - 1000);
+  EXPECT_EQ(layout.GetCurPageNum(), 0);
+}
+
 TEST_F(LayoutTest, SinglePageLayoutTurnsPagesAtTheEnds) {
   letters(3);
   layout.SetContinuous(false);
