@@ -398,6 +398,16 @@ int appPrefsGetUnits(AppPrefs* prefs, int paragraph) {
   return fallback;
 }
 
+const ChangeColour& appPrefsChangeColour(int index) {
+  static const ChangeColour kColours[] = {
+      {"red", 255, 0, 0},           {"green", 0, 255, 0},          {"blue", 0, 0, 255},
+      {"light red", 255, 200, 200}, {"light green", 200, 255, 200}, {"light blue", 200, 200, 255},
+      {"yellow", 255, 255, 0},      {"orange", 255, 128, 0},       {"purple", 128, 0, 255},
+      {nullptr, 0, 0, 0},           {nullptr, 255, 255, 255},
+  };
+  return kColours[index >= 0 && index < int(sizeof kColours / sizeof kColours[0]) ? index : 0];
+}
+
 const char* appPrefsUnitName(int index) {
   return index >= 0 && index < int(sizeof kUnits / sizeof kUnits[0]) ? kUnits[index].name : nullptr;
 }

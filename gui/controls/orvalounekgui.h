@@ -28,6 +28,15 @@ void appPrefsFreeTexts(AppPrefs* prefs);
 // inches, 1 centimetres, 2 millimetres, 3 points, 4 picas; an unknown name is replaced by
 // "Centimeters" (ruler) or "Millimeters" (paragraph) and gives that index.
 int appPrefsGetUnits(AppPrefs* prefs, int paragraph);
+// The highlight colours of changed text, by the "Change Colour" preference: the nine the Editing
+// page lists (with their names), then black and white. Another index gives the first row.
+struct ChangeColour {
+  const char* name;  // null for the rows the page does not list
+  int red, green, blue;
+};
+constexpr int CHANGE_COLOUR_LISTED = 9;
+const ChangeColour& appPrefsChangeColour(int index);
+
 // The English name of a row of the unit table (stored in "Ruler Units"); null past the last row.
 const char* appPrefsUnitName(int index);
 

@@ -36,17 +36,6 @@ const char* const kPageCaptions[PREFS_PAGE_COUNT] = {"Appearance", "Spelling", "
 const char* const kThemes[] = {"Modern", "Colourful", "White", "Dark"};
 constexpr int kDefaultTheme = 2;
 
-struct ChangeColour {
-  const char* name;
-  int red, green, blue;
-};
-const ChangeColour kChangeColours[] = {
-    {"red", 255, 0, 0},          {"green", 0, 255, 0},         {"blue", 0, 0, 255},
-    {"light red", 255, 200, 200}, {"light green", 200, 255, 200}, {"light blue", 200, 200, 255},
-    {"yellow", 255, 255, 0},     {"orange", 255, 128, 0},      {"purple", 128, 0, 255},
-};
-constexpr int kChangeColourCount = int(sizeof kChangeColours / sizeof kChangeColours[0]);
-
 const char* const kInitialZoomItems[] = {"Default", "Actual Size", "Fit Page", "Fit Width", "Fit Visible",
                                          "Fit two pages", "25%",  "50%",  "75%",  "100%",  "125%",  "150%",
                                          "200%",  "400%",  "800%",  "1600%", "2400%", "3200%", "6400%"};
@@ -309,7 +298,7 @@ CPallexPrefsPage2::CPallexPrefsPage2(wxWindow* parent, const PallexPrefsContext&
   auto* changes = new wxBoxSizer(wxHORIZONTAL);
   m_pShowChanges = new wxCheckBox(this, wxID_ANY, "&Show changed text in:");
   wxArrayString colours;
-  for (const ChangeColour& c : kChangeColours) colours.Add(c.name);
+  for (int i = 0; i < CHANGE_COLOUR_LISTED; i++) colours.Add(appPrefsChangeColour(i).name);
   m_pChangeColour = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, colours);
   changes->Add(m_pShowChanges, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, FromDIP(6));
   changes->Add(m_pChangeColour, 1);
@@ -332,7 +321,7 @@ CPallexPrefsPage2::CPallexPrefsPage2(wxWindow* parent, const PallexPrefsContext&
 void CPallexPrefsPage2::OnInitDialog() {
   AppPrefs* prefs = m_ctx.prefs;
   m_pShowChanges->SetValue(prefs->showChanges != 0);
-  m_pChangeColour->SetSelection(prefs->changeColour >= 0 && prefs->changeColour < kChangeColourCount ? prefs->changeColour : 0);
+  m_pChangeColour->SetSelection(prefs->changeColour >= 0 && prefs->changeColour < CHANGE_COLOUR_LISTED ? prefs->changeColour : 0);
   m_pChangeColour->Enable(prefs->showChanges != 0);
   m_pDefaultTool->SetSelection(prefs->defaultTool >= 0 && prefs->defaultTool < 4 ? prefs->defaultTool : 0);
   m_pPasteFormatted->SetValue(prefs->pasteWithFormatting != 0);
@@ -369,7 +358,7 @@ void CPallexPrefsPage2::OnOK() {
   if (showChanges != prefs->showChanges || colour != prefs->changeColour) {
     prefs->showChanges = showChanges;
     prefs->changeColour = colour;
-    const ChangeColour& c = kChangeColours[colour < kChangeColourCount ? colour : 0];
+    const ChangeColour& c = appPrefsChangeColour(colour);
     zpSetChangeCol(c.red, c.green, c.blue);
     if (m_ctx.redrawView) m_ctx.redrawView();
   }

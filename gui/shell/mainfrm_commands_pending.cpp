@@ -5,7 +5,6 @@
 #include "gui/shell/mainfrm_commands.h"
 
 void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame::OnToggleLockedObjects"); }
-void CMainFrame::OnToggleOutlines() { ReportCommandNotInVersion("CMainFrame::OnToggleOutlines"); }
 void CMainFrame::OnStartOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnStartOCRCorrection"); }
 void CMainFrame::OnEndOCRCorrection() { ReportCommandNotInVersion("CMainFrame::OnEndOCRCorrection"); }
 void CMainFrame::OnViewCustomise() { ReportCommandNotInVersion("CMainFrame::OnViewCustomise"); }
@@ -25,7 +24,6 @@ void CMainFrame::OnViewThumbnails() { ReportCommandNotInVersion("CMainFrame::OnV
 void CMainFrame::OnAutoTranslate() { ReportCommandNotInVersion("CMainFrame::OnAutoTranslate"); }
 void CMainFrame::OnCompareHorizontalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontalAlt"); }
 void CMainFrame::OnCompareVerticalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareVerticalAlt"); }
-void CMainFrame::OnShowChanges() { ReportCommandNotInVersion("CMainFrame::OnShowChanges"); }
 void CMainFrame::OnComparePDFs() { ReportCommandNotInVersion("CMainFrame::OnComparePDFs"); }
 void CMainFrame::OnToggleDifferences() { ReportCommandNotInVersion("CMainFrame::OnToggleDifferences"); }
 void CMainFrame::OnRefreshComparison() { ReportCommandNotInVersion("CMainFrame::OnRefreshComparison"); }

@@ -44,3 +44,26 @@ void CMainFrame::OnToggleShowInvisibles() {
     editor->InvalidateChain(editor->Cursor().CaretLine(), true);
   }
 }
+
+namespace {
+// A view switch changed what every page shows: the view and its comparison view draw again.
+void RedrawSwitched(COrvaloUnekView* view) {
+  if (!view) return;
+  view->RedrawAll();
+  view->InvalidateComparisonView();
+}
+}  // namespace
+
+void CMainFrame::OnToggleOutlines() {
+  if (!GetActiveMdiWindow()) return;
+  AppPrefs* prefs = GetAppPrefs();
+  prefs->showOutlines = prefs->showOutlines ? 0 : 1;
+  zpSetShowOutlines(prefs->showOutlines);
+  RedrawSwitched(ActiveView());
+}
+
+void CMainFrame::OnShowChanges() {
+  AppPrefs* prefs = GetAppPrefs();
+  prefs->showChanges = prefs->showChanges ? 0 : 1;
+  RedrawSwitched(ActiveView());
+}

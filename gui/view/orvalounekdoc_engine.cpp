@@ -4,13 +4,13 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "analysis/runway.h"
 #include "fonts/zpsysfonts.h"
 #include "gui/controls/appprefs.h"
+#include "gui/controls/orvalounekgui.h"
 #include "gui/controls/spelllanguages.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -29,14 +29,6 @@ Runway*& docRunway() {
   static Runway* runway = nullptr;
   return runway;
 }
-
-struct Rgb {
-  int r, g, b;
-};
-// The highlight colours of changed text, by the "Change Colour" preference.
-constexpr Rgb kChangeColours[] = {{255, 0, 0},     {0, 255, 0},     {0, 0, 255},   {255, 200, 200},
-                                  {200, 255, 200}, {200, 200, 255}, {255, 255, 0}, {255, 128, 0},
-                                  {128, 0, 255},   {0, 0, 0},       {255, 255, 255}};
 
 }  // namespace
 
@@ -110,9 +102,8 @@ int COrvaloUnekDoc::InitEngine() {
   runwaySetLimit(runway, RUNWAY_LIMIT_TABLE_SPACING, 2);
   runwaySetLimit(runway, RUNWAY_LIMIT_MIN_FONT_SIZE, 20);
 
-  int colour = prefs->changeColour;
-  const Rgb& c = kChangeColours[colour >= 0 && colour < int(std::size(kChangeColours)) ? colour : 0];
-  zpSetChangeCol(c.r, c.g, c.b);
+  const ChangeColour& c = appPrefsChangeColour(prefs->changeColour);
+  zpSetChangeCol(c.red, c.green, c.blue);
 
   // The settings are process-wide; InitFonts of a document without a view only sets the folders.
   int code = InitFontFolders();

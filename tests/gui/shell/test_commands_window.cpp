@@ -24,6 +24,8 @@
 #include "gui/view/activedoc.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "pdf/zpsettings.h"
+#include "pdf_testutil.h"
 #include "platform/appfolders.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
@@ -174,6 +176,24 @@ void RunInner() {
   EXPECT_TRUE(frame->OnCmdMsg(ID_MDI_PREVWINDOW, CN_COMMAND, nullptr));
   Pump();
   EXPECT_EQ(frame->GetActiveMdiWindow(), windows[0]);
+  // The outline preview and the changed-text highlight are switches of the preferences, the outline
+  // preview of the engine too; each command turns its switch over and the item shows it.
+  {
+    ScopedZpd zpd;  // the engine's switches are its thread context's
+    AppPrefs* switches = GetAppPrefs();
+    switches->showOutlines = 0;
+    switches->showChanges = 0;
+    zpSetShowOutlines(0);
+    EXPECT_TRUE(frame->OnCmdMsg(ID_VIEW_OUTLINES, CN_COMMAND, nullptr));
+    EXPECT_EQ(switches->showOutlines, 1);
+    EXPECT_EQ(zpGetShowOutlines(), 1);
+    EXPECT_EQ(UpdateCommand(frame, ID_VIEW_OUTLINES).check, 1);
+    EXPECT_TRUE(frame->OnCmdMsg(ID_VIEW_OUTLINES, CN_COMMAND, nullptr));
+    EXPECT_EQ(zpGetShowOutlines(), 0);
+    EXPECT_TRUE(frame->OnCmdMsg(ID_TEXT_SHOWCHANGEDTEXT, CN_COMMAND, nullptr));
+    EXPECT_EQ(switches->showChanges, 1);
+    EXPECT_TRUE(shown.empty());
+  }
   EXPECT_TRUE(frame->OnCmdMsg(ID_FILE_CLOSEPDF, CN_COMMAND, nullptr));
   Pump();
   EXPECT_EQ(frame->GetWindowTitles(), (std::vector<wxString>{"Two", "Three"}));
