@@ -225,16 +225,8 @@ void CPallexPrefsPage1::OnSpellLanguageChanged() {
 }
 
 bool CPallexPrefsPage1::OfferDictionaryDownload(int row, const char* dictionaryCode) {
-  TaskDialogConfig config;
-  config.mainInstruction = "Change Spellcheck Language";
-  config.content = "The language you have chosen is not currently installed";
-  constexpr int kDownload = 1, kCancel = 2;
-  config.buttons = {
-      {kDownload, wxString::Format("&Download the %s dictionary", wxString::FromUTF8(SpellLanguageTable[row].displayName))},
-      {kCancel, "&Cancel\nGo back to the Preferences dialogue box and choose an alternative language"}};
-  config.defaultButton = kDownload;
-  config.cancelButton = kCancel;
-  if (DoTaskDialog(this, config) != kDownload || !dictionaryCode || !*dictionaryCode) return false;
+  const wxString name = wxString::FromUTF8(SpellLanguageTable[row].displayName);
+  if (ShowSpellLanguageTaskDialog(this, name, true) != 1 || !dictionaryCode || !*dictionaryCode) return false;
   if (m_ctx.downloadDictionary && m_ctx.downloadDictionary(SpellLanguageTable[row].package, dictionaryCode)) return true;
   AfxMessageBox("The dictionary could not be downloaded.", MB_OK);
   return false;
