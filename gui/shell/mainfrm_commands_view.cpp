@@ -10,9 +10,11 @@
 #include <wx/aui/framemanager.h>
 #include <wx/textctrl.h>
 
+#include "content/zpvisual.h"
 #include "gui/controls/commandenabling.h"
 #include "gui/controls/orvalounekgui.h"
 #include "gui/controls/resource.h"
+#include "gui/controls/taskdialog.h"
 #include "gui/features/ui/gotopagedlg.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
@@ -374,6 +376,23 @@ void CMainFrame::OnKeyUpArrow() {
 
 void CMainFrame::OnKeyDownArrow() {
   if (COrvaloUnekView* view = LoadedFrameView(this)) view->ScrollByCommand(SCROLL_LINE_DOWN, 1);
+}
+
+// ---- OCR corrections mode ----
+
+void CMainFrame::OnStartOCRCorrection() {
+  COrvaloUnekView* view = LoadedFrameView(this);
+  if (!view || ShowOcrCorrectionTaskDialog(this) != 1) return;
+  zpDocSetOCRCorrectionMode(GetViewPdfDoc(view), 1);
+  view->SelectTextEditMode();
+  view->RedrawAll();
+}
+
+void CMainFrame::OnEndOCRCorrection() {
+  COrvaloUnekView* view = LoadedFrameView(this);
+  if (!view) return;
+  zpDocSetOCRCorrectionMode(GetViewPdfDoc(view), 0);
+  view->RedrawAll();
 }
 
 void CMainFrame::OnCommand4672() {
