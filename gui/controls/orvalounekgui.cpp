@@ -408,6 +408,27 @@ const ChangeColour& appPrefsChangeColour(int index) {
   return kColours[index >= 0 && index < int(sizeof kColours / sizeof kColours[0]) ? index : 0];
 }
 
+const char* GetTextFormatName(int code) {
+  static const char* const kNames[EXPORT_TEXT_FORMAT_COUNT] = {
+      "Plain Text", "Simple HTML", "HTML 3", "HTML 4", "HTML 4 - CSS", "Epub", "Epub - CSS", "RTF", "Microsoft Word"};
+  return code >= 0 && code < EXPORT_TEXT_FORMAT_COUNT ? kNames[code] : "";
+}
+
+bool isEpubFormat(int code) { return code == 5 || code == 6; }
+bool isWordProcessorFormat(int code) { return code >= 7 && code <= 9; }
+
+const char* GetImageFormatName(int code) {
+  static const char* const kNames[] = {"JPEG", "JPEG (progressive)", "Tiff", "Tiff (multipage)", "", "PNG", "EPS"};
+  return code >= 0 && code < int(sizeof kNames / sizeof kNames[0]) ? kNames[code] : "";
+}
+
+int GetImageFormatCode(const char* name) {
+  if (!name || !*name) return 0;
+  for (int code = 0; code <= 6; code++)
+    if (std::strcmp(GetImageFormatName(code), name) == 0) return code;
+  return 0;
+}
+
 const char* appPrefsUnitName(int index) {
   return index >= 0 && index < int(sizeof kUnits / sizeof kUnits[0]) ? kUnits[index].name : nullptr;
 }

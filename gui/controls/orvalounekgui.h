@@ -37,6 +37,18 @@ struct ChangeColour {
 constexpr int CHANGE_COLOUR_LISTED = 9;
 const ChangeColour& appPrefsChangeColour(int index);
 
+// The export's text formats ("Output Format") and picture formats ("Image Format"). A text format
+// 0 "Plain Text" ... 8 "Microsoft Word"; 5 and 6 are EPUB, 7 to 9 the word-processor formats, which
+// write no separate pictures. Picture formats 0 "JPEG", 1 "JPEG (progressive)", 2 "Tiff",
+// 3 "Tiff (multipage)", 5 "PNG", 6 "EPS"; 4 has no name. Names are empty for other codes.
+constexpr int EXPORT_TEXT_FORMAT_COUNT = 9;
+const char* GetTextFormatName(int code);
+bool isEpubFormat(int code);
+bool isWordProcessorFormat(int code);
+const char* GetImageFormatName(int code);
+// The code of a picture format's name; 0 (JPEG) for a name that is none of them.
+int GetImageFormatCode(const char* name);
+
 // The English name of a row of the unit table (stored in "Ruler Units"); null past the last row.
 const char* appPrefsUnitName(int index);
 

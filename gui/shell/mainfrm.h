@@ -221,8 +221,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   void UpdateSizeIndicators() override;
   // The application's preference sheet (app), else the export preferences (the two export
   // flags); true when a sheet was shown and closed.
-  // The application's preference sheet (app), else the export's; false when the sheet could not
-  // be shown.
+  // The application's preference sheet (app), else the export's ("Export Format"; the first export
+  // flag: the caller cannot keep the layout; the second changes nothing in the sheet); false when
+  // the sheet could not be shown.
   bool ShowPreferences(bool app, bool exportFirst, bool exportSecond);
   bool ShowAppPreferences();
   bool ShowExportPreferences(bool exportFirst, bool exportSecond);

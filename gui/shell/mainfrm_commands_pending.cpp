@@ -29,8 +29,3 @@ void CMainFrame::OnToggleComparisonPane() { ReportCommandNotInVersion("CMainFram
 void CMainFrame::OnOemCommandRange(unsigned) { ReportCommandNotInVersion("CMainFrame::OnOemCommandRange"); }
 void CMainFrame::OnHelpFinder() { ReportCommandNotInVersion("CMainFrame::OnHelpFinder"); }
 void CMainFrame::OnContextHelp() { ReportCommandNotInVersion("CMainFrame::OnContextHelp"); }
-// The export preference sheet comes with the export preferences the engine keeps.
-bool CMainFrame::ShowExportPreferences(bool, bool) {
-  ReportCommandNotInVersion("CMainFrame::ShowExportPreferences");
-  return false;
-}

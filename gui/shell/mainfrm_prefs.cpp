@@ -4,6 +4,7 @@
 
 #include "document/dvkspell.h"
 #include "gui/controls/appprefs.h"
+#include "gui/dialogs/orvaloprefs.h"
 #include "gui/dialogs/pallexprefs.h"
 #include "gui/shell/guilanguage.h"
 #include "gui/shell/mainfrm.h"
@@ -74,6 +75,17 @@ bool CMainFrame::ShowAppPreferences() {
   auto sheet = std::make_unique<CPallexPrefsSheet>(this, std::move(context));
   sheet->DoModal();
   sheet.reset();
+  UpdateSizeIndicators();
+  return true;
+}
+
+bool CMainFrame::ShowExportPreferences(bool noLayout, bool /*second*/) {
+  AppPrefs* prefs = GetAppPrefs();
+  auto sheet = std::make_unique<COrvaloPrefsSheet>(this, prefs, noLayout);
+  sheet->DoModal();
+  sheet.reset();
+  // What an e-book needs, whatever the sheet left.
+  ForceEpubExportSettings(prefs);
   UpdateSizeIndicators();
   return true;
 }
