@@ -4,6 +4,7 @@
 
 #include "analysis/runway.h"
 #include "macros/dvkentitymacro.h"
+#include "macros/dvkindentmacros.h"
 #include "macros/dvkschemescan.h"
 #include "macros/srep.h"
 #include "runtime/diag.h"
@@ -21,6 +22,7 @@ int runwayRegisterMacros(Runway* runway) {
   if (!engine) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   runway->macroEngine = engine;
   // The families' fixed order; those of later issues take their places between these.
+  registerIndentMacros(runway);
   addEntityMacro(runway);
   dvkErrorClear();
   return 0;

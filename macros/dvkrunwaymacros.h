@@ -8,8 +8,8 @@ struct Srep;
 
 // The run context's engine, or NULL.
 Srep* runwayGetSrep(const Runway* runway);
-// Makes the engine and registers the families written so far (the date macros and the entity
-// macro). 0 or the engine's error; a family that cannot be registered is left
+// Makes the engine and registers the families written so far (the date macros, the indent
+// macros, the entity macro). 0 or the engine's error; a family that cannot be registered is left
 // out.
 int runwayRegisterMacros(Runway* runway);
 // The text's macros expanded (no output map) as a new 8-bit text (free with free()) and its
