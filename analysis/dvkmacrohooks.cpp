@@ -19,3 +19,13 @@ int macroDehyphenJoin(Runway* runway, const ichar* lastWord, const ichar* nextTe
   const DVKMacroHooks* hooks = installed.load(std::memory_order_acquire);
   return hooks && hooks->dehyphenJoin ? hooks->dehyphenJoin(runway, lastWord, nextText) : 0;
 }
+
+int macroRunwayAttach(Runway* runway) {
+  const DVKMacroHooks* hooks = installed.load(std::memory_order_acquire);
+  return hooks && hooks->runwayAttach ? hooks->runwayAttach(runway) : 0;
+}
+
+void macroRunwayDetach(Runway* runway) {
+  const DVKMacroHooks* hooks = installed.load(std::memory_order_acquire);
+  if (hooks && hooks->runwayDetach) hooks->runwayDetach(runway);
+}

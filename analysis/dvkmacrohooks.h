@@ -1,5 +1,5 @@
-// What page analysis asks of the template macro engine: the galleys' heading test and the
-// de-hyphenation decision. The macro engine stands above the analysis (it reads the analysed
+// What page analysis asks of the template macro engine: the galleys' heading test, the
+// de-hyphenation decision, and a run context's engine made and freed with it. The macro engine stands above the analysis (it reads the analysed
 // galleys and the run context) and installs its answers here at the engine's set-up
 // (zpMacrosInstallHooks); without them no galley is a heading and every hyphen stays.
 #pragma once
@@ -11,6 +11,8 @@ struct Runway;
 struct DVKMacroHooks {
   int (*galleyIsHeading)(DVKGalley* galley);
   int (*dehyphenJoin)(Runway* runway, const ichar* lastWord, const ichar* nextText);
+  int (*runwayAttach)(Runway* runway);
+  void (*runwayDetach)(Runway* runway);
 };
 
 // Installs the answers for the whole process (NULL: none).
@@ -21,3 +23,8 @@ int macroGalleyIsHeading(DVKGalley* galley);
 // 1 when the hyphen between lastWord and nextText is removed and the halves join
 // (macros/dvkdehyphen.h); 0, the hyphen stays, without the macro engine.
 int macroDehyphenJoin(Runway* runway, const ichar* lastWord, const ichar* nextText);
+// Makes the run context's macro engine (Runway.macroEngine), registers its families and adds the
+// Story pro-forma, scanned into its grammar. 0 or the error; 0 without the macro engine.
+int macroRunwayAttach(Runway* runway);
+// Frees the run context's macro engine; nothing without one.
+void macroRunwayDetach(Runway* runway);

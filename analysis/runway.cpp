@@ -8,6 +8,8 @@
 #include "analysis/dvkpage.h"
 #include "annots/dvkannot.h"
 #include "analysis/dvkdisplay.h"
+#include "analysis/dvkmacrohooks.h"
+#include "analysis/dvkproforma.h"
 #include "text/spellcheckword.h"
 #include "runtime/lookup.h"
 #include "pdf/zpd.h"
@@ -87,6 +89,12 @@ Runway* runwayCreate(const char* wordListName) {
     runwayFree(runway);
     return nullptr;
   }
+  // ---- The template macro engine and the Story pro-forma (the macros layer's hook) ----
+  if (macroRunwayAttach(runway) != 0) {
+    runwayFree(runway);
+    return nullptr;
+  }
+  // ---- end of the macro engine's block ----
   dvkErrorClear();
   return runway;
 }
@@ -110,6 +118,10 @@ void runwayFree(Runway* runway) {
   }
   dvkBufferFree(runway->displayBuffer);
   dvkBufferFree(runway->imageNames);
+  // ---- The pro-formas and the template macro engine ----
+  proformaFreeAll(runway);
+  macroRunwayDetach(runway);
+  // ---- end of the macro engine's block ----
   free(runway);
 }
 
@@ -155,16 +167,6 @@ void runwaySetProgress(Runway* runway, DVKProgress* progress) {
 int32_t runwayGetProFormaCount(const Runway* runway) { return runway ? runway->proformaCount : 0; }
 
 int32_t runwayGetProForma(const Runway* runway) { return runway ? runway->currentProForma : 0; }
-
-int proformaGetLayout(Runway* runway, int32_t id, const ichar** text) {
-  if (text) *text = nullptr;
-  if (!runway || id < 0 || id >= runway->proformaCount) {
-    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("ProForma id out of range"));
-    return DVK_ERR_OUT_OF_RANGE;
-  }
-  // Without a pro-forma table a pro-forma record carries no layout text.
-  return 0;
-}
 
 void runwayResetDisplayList(Runway* runway) {
   if (!runway) return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "analysis/dvkdisplay.h"
@@ -14,6 +15,8 @@
 #include "fonts/dvkcharmap.h"
 #include "export/dvknozzle.h"
 #include "export/dvkstyle.h"
+#include "macros/dvkrunwaymacros.h"
+#include "macros/srep.h"
 #include "analysis/runway.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
@@ -21,13 +24,10 @@
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 
-ichar* expandMacroText(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int64_t* length) {
-  if (length) *length = 0;
-  if (!text) {
-    dvkErrorClear();
-    return nullptr;
-  }
-  if (doc) runwaySetDoc(doc->runway, doc);
+namespace {
+
+// The text through the map (as it is without one), as a new text.
+ichar* mapText(DVKOutputMap* map, const ichar* text, int64_t* length) {
   DVKBuffer* buffer = dvkBufferCreateX();
   if (!buffer) return nullptr;
   ichar* out = nullptr;
@@ -42,14 +42,54 @@ ichar* expandMacroText(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int64_
   return out;
 }
 
+}  // namespace
+
+ichar* expandMacroText(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int64_t* length) {
+  if (length) *length = 0;
+  if (!text) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  if (!doc) return mapText(map, text, length);
+  Runway* runway = doc->runway;
+  runwaySetDoc(runway, doc);
+  Srep* engine = runwayGetSrep(runway);
+  if (!engine) {
+    DVKERR(DVK_ERR_NOT_READY, "%s", zpGStrTr("The run context has no macro engine"));
+    return nullptr;
+  }
+  // One expansion with room for what the doubling from MinBuffSize would reach: a retry would
+  // run every macro of the text again (counters, written marks, pending destinations).
+  const int64_t size = macroLargestBuffer(runwayGetLimit(runway, RUNWAY_LIMIT_MIN_BUFF_SIZE), 0x7fffff);
+  if (size == 0) {
+    DVKERR(DVK_ERR_BUFFER_TOO_SMALL, zpGStrTr("%d bytes required"), runwayGetLimit(runway, RUNWAY_LIMIT_MIN_BUFF_SIZE));
+    return nullptr;
+  }
+  srepSetSchemeScan(engine, runwayIsSchemeScan(runway));
+  ichar* out = srepExpandAlloc(engine, text, map, size - 1, length);
+  if (!out) {
+    const int code = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (code == DVK_ERR_BUFFER_TOO_SMALL) {
+      DVKERR(code, zpGStrTr("%d bytes required"), static_cast<int>(size * 2));
+    } else {
+      const std::string message = dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+      char* shown = istrtocAlloc(text);
+      DVKERR(code, zpGStrTr("Macro %s in %s"), message.c_str(), shown ? shown : "");
+      free(shown);
+    }
+  }
+  return out;
+}
+
 int outputToNozzles(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int mapIt) {
   Runway* runway = doc ? doc->runway : nullptr;
   if (!runway || !text) return 0;
   ichar* mapped = nullptr;
   if (mapIt) {
+    // Only mapped: text from the document is never read as macros.
     int64_t length = 0;
-    mapped = expandMacroText(doc, map, text, &length);
-    if (!mapped) return dvkErrorGetCode();
+    mapped = mapText(map, text, &length);
+    if (!mapped) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   const ichar* out = mapped ? mapped : text;
   int rc = 0;

@@ -11,16 +11,19 @@ struct DVKOutputMap;
 struct DVKStyle;
 struct Runway;
 
-// The text expanded for the document through the output map, as a new text (free with free())
-// with its length in *length. A NULL text clears the error and gives NULL with length 0.
-// Without a template macro engine attached, macro names are left as they stand.
+// The text's macros expanded for the document by its run context's engine, the output of buffered
+// macros through the output map, as a new text (free with free()) with its length in *length.
+// The text is expanded once, in room for the largest result a buffer doubled from MinBuffSize
+// up to 8,388,607 characters holds. A NULL text clears the error and gives NULL with length 0.
+// Without a document there is no run context and no macro: the text is only mapped. A run
+// context without an engine: DVK_ERR_NOT_READY.
 ichar* expandMacroText(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int64_t* length);
 // Expands the text with the style's output map and writes it to the nozzles. 0, or DVK_ERR_SYNTAX
 // "No output map set in style", or the error of the expansion or the nozzles.
 int outputMacroText(DVKDoc* doc, DVKStyle* style, const ichar* text);
 int outputMacroTextC(DVKDoc* doc, DVKStyle* style, const char* text);
 // Writes the text to the nozzles of the document's run context from the top down, through the
-// output map when mapIt is set, as far as the first nozzle whose stop flag is set. With no nozzle
+// output map when mapIt is set (never expanded: it is the document's text), as far as the first nozzle whose stop flag is set. With no nozzle
 // on the stack nothing is written. 0 or the first write error.
 int outputToNozzles(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int mapIt);
 int outputText(DVKDoc* doc, DVKOutputMap* map, const ichar* text);

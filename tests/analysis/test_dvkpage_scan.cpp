@@ -119,10 +119,11 @@ TEST(PageScan, MacroTextIsExpandedForThePageAndTheRunContextRestored) {
   ASSERT_EQ(dvkOutputMapSetEntry(map, u'<', u"&lt;"), 0);
   dvkStyleSetOutputMap(style, map);
   int32_t length = 0;
-  ichar* out = dvkPageExpandMacrosC(page, style, "a<b", &length);
+  // The template's own text as it is, the macro's output through the style's map.
+  ichar* out = dvkPageExpandMacrosC(page, style, "a<b[TODAY <]", &length);
   ASSERT_NE(out, nullptr) << dvkErrorGetMessage();
-  EXPECT_EQ(std::u16string(out), u"a&lt;b");
-  EXPECT_EQ(length, 6);
+  EXPECT_EQ(std::u16string(out), u"a<b&lt;");
+  EXPECT_EQ(length, 7);
   free(out);
   EXPECT_EQ(doc->currentPage, -1);
   EXPECT_EQ(runwayGetStyle(runway), before);

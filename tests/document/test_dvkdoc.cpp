@@ -465,10 +465,11 @@ TEST_F(DvkDocTest, MacroTextsAreExpandedForTheDocument) {
   ASSERT_EQ(dvkOutputMapSetEntry(map, u'&', u"&amp;"), 0);
   dvkStyleSetOutputMap(style, map);
   int64_t length = 0;
-  ichar* out = dvkDocExpandMacros(d, style, "a&b", &length);
-  ASSERT_NE(out, nullptr);
-  EXPECT_EQ(std::u16string(out), u"a&amp;b");
-  EXPECT_EQ(length, 7);
+  // The template's own text as it is, the macro's output through the map.
+  ichar* out = dvkDocExpandMacros(d, style, "a&b[TODAY &]", &length);
+  ASSERT_NE(out, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(std::u16string(out), u"a&b&amp;");
+  EXPECT_EQ(length, 8);
   free(out);
   EXPECT_EQ(d->currentPage, -1);
   EXPECT_EQ(runwayGetDoc(runway), d);
@@ -485,7 +486,9 @@ TEST_F(DvkDocTest, MacroTextsAreExpandedForTheDocument) {
   EXPECT_EQ(runwayGetDoc(runway), nullptr);  // put back
   dvkStyleFree(bare);
 
-  EXPECT_EQ(dvkDocApplyProForma(d, 0, style), DVK_ERR_OUT_OF_RANGE);
+  // The run context's one pro-forma, Story, has nothing to lay out yet.
+  EXPECT_EQ(dvkDocApplyProForma(d, 0, style), 0);
+  EXPECT_EQ(dvkDocApplyProForma(d, 1, style), DVK_ERR_OUT_OF_RANGE);
   EXPECT_STREQ(dvkErrorGetMessage(), "ProForma id out of range");
   EXPECT_EQ(dvkDocApplyProForma(d, -1, style), DVK_ERR_OUT_OF_RANGE);
   dvkStyleFree(style);

@@ -14,6 +14,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
+#include "macros/zpmacroshooks.h"
 #include "testutil.h"
 
 namespace {
@@ -23,6 +24,7 @@ class RunwayTest : public ::testing::Test {
   ScopedGlobal global;
   Runway* runway = nullptr;
   void SetUp() override {
+    zpMacrosInstallHooks();
     runway = runwayCreate(nullptr);
     ASSERT_NE(runway, nullptr);
   }
@@ -121,15 +123,17 @@ TEST_F(RunwayTest, OutputGoesToTheTopNozzleOnly) {
   EXPECT_EQ(length, 0);
   free(text);
 
-  // Upper-case mapping comes before the replacements.
+  // A template's own text is written as it is; macro output is mapped, upper-case mapping before
+  // the replacements. Text given as the document's is never read as macros.
   map->caseMode = DVK_OUTPUT_CASE_UPPER;
   ASSERT_EQ(dvkOutputMapSetEntry(map, u'B', u"[b]"), 0);
   DVKStyle* style = dvkStyleCreate();
   dvkStyleSetOutputMap(style, map);
-  EXPECT_EQ(outputMacroTextC(&doc, style, "ab"), 0);
+  EXPECT_EQ(outputMacroTextC(&doc, style, "b[TODAY ab]"), 0);
   EXPECT_EQ(runwayGetStyle(runway), style);
+  EXPECT_EQ(outputText(&doc, map, u"[TODAY]"), 0);
   text = dvkMemNozzleGetText(top, &length);
-  EXPECT_EQ(std::u16string(text), u"a&lt;b<A[b]");
+  EXPECT_EQ(std::u16string(text), u"a&lt;b<bA[b][TODAY]");
   free(text);
   EXPECT_EQ(outputMacroTextC(&doc, style, ""), 0);
 
@@ -188,7 +192,7 @@ TEST_F(RunwayTest, DisplayMarksAreClearedAlongEveryChain) {
   runwayResetDisplayList(runway);
   EXPECT_EQ(runway->displayCount, 0);
   const ichar* layout = nullptr;
-  EXPECT_EQ(proformaGetLayout(runway, 0, &layout), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(proformaGetLayout(runway, 1, &layout), DVK_ERR_OUT_OF_RANGE);
 }
 
 TEST_F(RunwayTest, JoinedItemListsAreFreedByTheirOwners) {

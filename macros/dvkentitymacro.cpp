@@ -1,0 +1,81 @@
+#include "macros/dvkentitymacro.h"
+
+#include <cstdlib>
+
+#include "analysis/dvkentity.h"
+#include "analysis/dvkproforma.h"
+#include "analysis/runway.h"
+#include "macros/srep.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/ichar.h"
+
+namespace {
+
+int entityMacroMatch(const ichar* name, void* user) {
+  auto* data = static_cast<DVKEntityMacro*>(user);
+  size_t length = istrlen(name);
+  int32_t kind = DVK_SCHEME_ONCE;
+  if (length && (name[length - 1] == u'?' || name[length - 1] == u'*' || name[length - 1] == u'+')) {
+    kind = schemeKindOfMark(name[length - 1]);
+    length--;
+  }
+  if (!length) return 0;
+  const int32_t count = entityGetCount(data->runway);
+  int32_t found = -1;
+  for (int32_t id = 0; id < count && found < 0; id++) {
+    const char* entity = entityGetName(data->runway, id);
+    if (!entity) continue;
+    size_t i = 0;
+    while (i < length && entity[i] && name[i] == static_cast<unsigned char>(entity[i])) i++;
+    if (i == length) found = id;
+  }
+  if (found < 0) {
+    dvkErrorClear();
+    return 0;
+  }
+  data->entity = found;
+  data->kind = kind;
+  if (data->engine && data->engine->schemeScan) {
+    // The layout's grammar: one node for each entity macro met. Entities carry no start and end
+    // texts yet, so there is no markup of theirs to scan.
+    DVKSchemeNode* node = schemeNodeCreate(found, kind);
+    if (node && proformaAddEntityNode(data->runway, runwayGetProForma(data->runway), node) != 0) free(node);
+    if (!node) dvkErrorClear();
+  }
+  return 1;
+}
+
+int entityMacroExpand(ichar** /*pos*/, ichar* /*end*/, void* /*user*/) {
+  // Writing an entity's display items needs the galley writer.
+  return dvkErrorNotInVersion("entityMacroExpand");
+}
+
+}  // namespace
+
+int addEntityMacro(Runway* runway) {
+  auto* engine = runway ? static_cast<Srep*>(runway->macroEngine) : nullptr;
+  if (!engine) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "addEntityMacro");
+    return DVK_ERR_INVALID_ARG;
+  }
+  auto* data = static_cast<DVKEntityMacro*>(dvkCalloc(sizeof(DVKEntityMacro), "Entity macro"));
+  if (!data) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "Entity macro");
+    return DVK_ERR_NO_MEMORY;
+  }
+  data->engine = engine;
+  data->runway = runway;
+  DVKMacroTarget* target = CreatTarget(entityMacroMatch, entityMacroExpand, nullptr, data);
+  if (!target) {
+    free(data);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  target->buffered = 0;
+  if (int rc = srepAddTarget(engine, target)) {
+    free(data);
+    free(target);
+    return rc;
+  }
+  return 0;
+}
