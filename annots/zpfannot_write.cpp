@@ -442,19 +442,13 @@ ZPVisual* zpPageCreateHighlightList(ZPPage* page, const ZPQuad* quads, int32_t c
     if (!polygon) return nullptr;
     zpVisualLink(last, polygon);
     // The first quad carries the annotation's opacity; the others multiply fully over the text.
+    // The polygon carries the blend mode and opacity itself, which the rasteriser and the
+    // appearance writer honour alike: the list is not on a page, so no form of the page's can hold it.
     const float alpha = i == 0 ? opacity : 1.0f;
-    ZPVisual* group = zpPageCreateTransparencyGroup(page, polygon, polygon, alpha, 1, 0);
-    if (!group) {
-      if (dvkErrorGetCode() != DVK_ERR_NOT_IN_VERSION) return nullptr;
-      // Without the editing layer's transparency forms the polygon carries the blend mode and
-      // opacity itself, which the rasteriser and the appearance writer honour alike.
-      dvkErrorClear();
-      polygon->blendMode = ZP_BLEND_MULTIPLY;
-      polygon->alpha = std::isfinite(alpha) ? std::fmin(1.0f, std::fmax(0.0f, alpha)) : 1.0f;
-      polygon->alphaOverride = 1;
-      group = polygon;
-    }
-    last = group;
+    polygon->blendMode = ZP_BLEND_MULTIPLY;
+    polygon->alpha = std::isfinite(alpha) ? std::fmin(1.0f, std::fmax(0.0f, alpha)) : 1.0f;
+    polygon->alphaOverride = 1;
+    last = polygon;
   }
   ZPVisual* head = anchor.next;
   if (head) zpVisualSetPrev(head, nullptr);

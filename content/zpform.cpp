@@ -1,4 +1,5 @@
 #include "content/zpform.h"
+#include "content/zpgstate.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -472,6 +473,9 @@ ZPVisual* zpFormCreateFromVisuals(ZPDoc* doc, ZPPage* page, ZPDict* resources, Z
     return nullptr;
   f->stream = fresh;
   f->resourceName = name;
+  // The content is written for the state a page starts with, so it is drawn in that state: the
+  // colours and text state in force where the run stood are not the form's.
+  zpGStateInit(&f->savedGState, nullptr);
 
   int rc = 0;
   ZPMatrix toOrigin = translation(-box.left, -box.bottom);

@@ -10,12 +10,16 @@
 #include "content/zpbezier.h"
 #include "content/zpgstate.h"
 #include "content/zppattern.h"
+#include "content/zpform.h"
+#include "content/zpopacitygroup.h"
+#include "content/zpvisual_style.h"
 #include "content/zpimage.h"
 #include "content/zppath.h"
 #include "document/zppage.h"
 #include "content/zptextvisual.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
 #include "pdf/zpparsecontext.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -743,29 +747,58 @@ ZPImageTransformHook zpSetImageTransformHook(ZPImageTransformHook hook) {
 
 ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual* last, float opacity,
                                         int32_t blendIndex, int32_t options) {
-  (void)options;
+  (void)options;  // no soft mask is attached to the groups made here
   if (!page || !first) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageCreateTransparencyGroup");
     return nullptr;
   }
-  if (!last) last = first;
-  // A group drawn opaque in Normal mode composites as its visuals drawn one after another: a Select
-  // group. Opacity and blend modes need a transparency form.
-  bool plain = std::fabs(opacity - 1.0f) < 5e-4f && blendIndex == 0;
-  if (!plain) {
-    dvkErrorNotInVersion("zpPageCreateTransparencyGroup");
+  if (!std::isfinite(opacity) || opacity < 0 || opacity > 1 || blendIndex < 0 || blendIndex >= ZP_BLEND_MODE_COUNT) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "zpPageCreateTransparencyGroup: opacity %g or blend mode %d out of range",
+           static_cast<double>(opacity), static_cast<int>(blendIndex));
     return nullptr;
   }
+  if (!last) last = first;
   ZPVisual* runEnd = first;
   while (runEnd != last && runEnd->next) runEnd = runEnd->next;
   if (runEnd != last) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPageCreateTransparencyGroup: last does not follow first");
     return nullptr;
   }
-  ZPVisual* group = zpGroupCreate(page, ZPGROUP_SELECT, nullptr, nullptr);
-  if (!group) return nullptr;
-  zpGroupWrapRun(page, group, nullptr, first, last);
-  zpGroupComputeQuad(group, 0);
+  // A group drawn opaque in Normal mode composites as its visuals drawn one after another: a Select
+  // group, which leaves the content as it was written.
+  bool plain = std::fabs(opacity - 1.0f) < 5e-4f && blendIndex == 0;
+  if (plain) {
+    ZPVisual* group = zpGroupCreate(page, ZPGROUP_SELECT, nullptr, nullptr);
+    if (!group) return nullptr;
+    zpGroupWrapRun(page, group, nullptr, first, last);
+    zpGroupComputeQuad(group, 0);
+    zpPageSetEdited(page);
+    return group;
+  }
+  // Otherwise the run becomes a form of its own, composited as one piece (a transparency group)
+  // and drawn through an ExtGState of the opacity and blend mode.
+  if (!page->doc || !page->resources) {
+    DVKERR(DVK_ERR_MISSING_ARGS, "%s", "zpPageCreateTransparencyGroup: the page has no resources");
+    return nullptr;
+  }
+  ZPDict* gs = zpDocCreateOpacityExtGState(page, opacity, blendIndex);
+  auto** stack = gs ? static_cast<ZPDict**>(dvkChainAlloc(page->visPool, sizeof(ZPDict*))) : nullptr;
+  if (!gs) return nullptr;
+  if (!stack) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpPageCreateTransparencyGroup");
+    return nullptr;
+  }
+  ZPVisual* form = zpFormCreateFromVisuals(page->doc, page, page->resources, first, last, nullptr, 0);
+  if (!form) return nullptr;
+  ZPStream* stream = reinterpret_cast<ZPFormGroup*>(form)->stream;
+  if (int rc = stream && stream->dict ? zpFormMakeTransparencyGroup(stream->dict) : DVK_ERR_INTERNAL) {
+    if (rc == DVK_ERR_INTERNAL) DVKERR(DVK_ERR_INTERNAL, "%s", "zpPageCreateTransparencyGroup: the form has no stream");
+    return nullptr;
+  }
+  stack[0] = gs;
+  form->extGStateStack = stack;
+  form->extGStateTop = 0;
+  form->alpha = zpVisualComputeAlpha(form);
   zpPageSetEdited(page);
-  return group;
+  return form;
 }

@@ -166,8 +166,10 @@ ZPTextGroupTransformHook zpSetTextGroupTransformHook(ZPTextGroupTransformHook ho
 ZPImageTransformHook zpGetImageTransformHook();
 ZPImageTransformHook zpSetImageTransformHook(ZPImageTransformHook hook);
 // A group visual wrapping first..last (in their place) into a transparency form with an ExtGState of
-// the opacity and blend mode (index 1 Multiply). Opaque in Normal mode the group composites as its
-// visuals do and is a Select group; other opacities and blend modes need transparency forms: until
-// then NULL with DVK_ERR_NOT_IN_VERSION "not available in this version".
+// the opacity and blend mode (zpBlendModeName's codes, 1 Multiply). Opaque in Normal mode the group
+// composites as its visuals do and is a Select group; otherwise it is a new form XObject (named in
+// the page's resources, its content written from the run) marked a transparency group, whose one
+// ExtGState is a new opacity dictionary. An opacity outside 0..1 or an unknown blend mode is
+// refused. NULL with the error.
 ZPVisual* zpPageCreateTransparencyGroup(ZPPage* page, ZPVisual* first, ZPVisual* last, float opacity,
                                         int32_t blendIndex, int32_t options);

@@ -1,6 +1,7 @@
 #include "gui/dialogs/docpropsdialog.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include <wx/button.h>
@@ -20,6 +21,7 @@
 #include "gui/dialogs/securitydlg.h"
 #include "gui/view/activedoc.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
@@ -56,6 +58,20 @@ wxString securityText(ZPDoc* doc, int32_t version) {
     case 5: return "Acrobat X onwards (256 bit AES)";
     default: return zpDocGetUseAES(doc) ? "Acrobat 7 onwards (128 bit AES)" : "Acrobat 6 onwards (128 bit RC4)";
   }
+}
+
+// "&Help" on the left (its topic), then "OK" and, with cancel, "Cancel".
+wxSizer* buttonRow(wxWindow* dialog, const char* topic, bool cancel) {
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  auto* help = new wxButton(dialog, wxID_HELP, "&Help");
+  row->Add(help);
+  row->AddStretchSpacer();
+  auto* ok = new wxButton(dialog, wxID_OK, "OK");
+  ok->SetDefault();
+  row->Add(ok, 0, wxLEFT, 8);
+  if (cancel) row->Add(new wxButton(dialog, wxID_CANCEL, "Cancel"), 0, wxLEFT, 8);
+  BindHelpTopic(dialog, help, topic);
+  return row;
 }
 
 }  // namespace
@@ -144,7 +160,7 @@ DocPropsDialog::DocPropsDialog(wxWindow* parent) : CBCGPDialogStyled(parent, wxI
   grid->AddGrowableCol(1);
   grid->AddGrowableCol(3);
 
-  GetSizer()->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
+  GetSizer()->Add(buttonRow(this, "Properties", true), 0, wxALL | wxEXPAND, 8);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
   GetSizer()->SetSizeHints(this);
@@ -343,4 +359,52 @@ void DocPropsDialog::OnCancel() {
   SaveWindowPosition(kWindowName, this);
   m_bEnded = true;
   if (IsModal()) EndModal(wxID_CANCEL);
+}
+
+// ---- File Properties ------------------------------------------------------------------------------
+
+FilePropsDialog::FilePropsDialog(wxWindow* parent) : CBCGPDialogStyled(parent, wxID_ANY, "File Properties") {
+  auto* grid = new wxFlexGridSizer(2, 4, 8);
+  grid->AddGrowableCol(1);
+  for (const char* label : {"Name in Portfolio:", "File name:", "File Type:", "File Size:"}) {
+    grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_CENTER_VERTICAL);
+    auto* value = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(320, -1), wxTE_READONLY);
+    grid->Add(value, 1, wxEXPAND);
+    m_facts[label] = value;
+  }
+  SetSizer(new wxBoxSizer(wxVERTICAL));
+  GetSizer()->Add(grid, 1, wxALL | wxEXPAND, 8);
+  GetSizer()->Add(buttonRow(this, "Properties5", false), 0, wxALL | wxEXPAND, 8);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    SaveWindowPosition("FilePropsDialog", this);
+    if (IsModal()) EndModal(wxID_OK);
+  }, wxID_OK);
+  GetSizer()->SetSizeHints(this);
+}
+
+void FilePropsDialog::SetFile(COrvaloUnekView*, COrvaloUnekView*, const ZPExternalFile* member) { m_pMember = member; }
+
+bool FilePropsDialog::OnInitDialog() {
+  if (!m_pMember) return false;
+  // The record's texts are bounded arrays: read no further than they reach.
+  auto text = [](const char* field, size_t size) { return wxString::FromUTF8(field, strnlen(field, size)); };
+  const wxString path = text(m_pMember->extractedPath, sizeof m_pMember->extractedPath);
+  m_facts["Name in Portfolio:"]->ChangeValue(text(m_pMember->name, sizeof m_pMember->name));
+  m_facts["File name:"]->ChangeValue(path);
+  const std::string file = path.utf8_string();
+  const char* type = file.empty() ? nullptr : zpFileMimeType(file.c_str());
+  m_facts["File Type:"]->ChangeValue(type ? wxString::FromUTF8(type) : wxString());
+  m_facts["File Size:"]->ChangeValue(sizeText(file.empty() ? 0 : dvkFileSize(file.c_str())));
+  dvkErrorClear();
+  return true;
+}
+
+int FilePropsDialog::DoModal() {
+  if (!OnInitDialog()) return IDCANCEL;
+  return CBCGPDialogStyled::DoModal();
+}
+
+wxString FilePropsDialog::GetFact(const wxString& label) const {
+  auto it = m_facts.find(label);
+  return it == m_facts.end() ? wxString() : it->second->GetValue();
 }

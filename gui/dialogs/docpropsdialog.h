@@ -1,6 +1,8 @@
 // The Document Properties dialog: the facts of a PDF document (its file, size, Info entries, dates,
 // security level, version, page count and traits), its four descriptive Info entries to edit, and
-// links that open its change log, its security and its user restrictions.
+// links that open its change log, its security and its user restrictions. The File Properties
+// dialog shows a portfolio member that is not a PDF document: its name, extracted file, type and
+// size.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -16,6 +18,7 @@ class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
 struct ZPDoc;
+struct ZPExternalFile;
 
 class DocPropsDialog : public CBCGPDialogStyled {
  public:
@@ -74,4 +77,21 @@ class DocPropsDialog : public CBCGPDialogStyled {
   CXHyperLink* m_pRestrictionsLink = nullptr;
   wxStaticText* m_pRestrictionsLabel = nullptr;
   std::map<wxString, wxWindow*> m_facts;  // label to value control
+};
+
+// "File Properties": a portfolio member that is no PDF document, read-only. The member's record
+// belongs to the portfolio, which outlives the dialog.
+class FilePropsDialog : public CBCGPDialogStyled {
+ public:
+  explicit FilePropsDialog(wxWindow* parent);
+  void SetFile(COrvaloUnekView* view, COrvaloUnekView* other, const ZPExternalFile* member);
+  // IDCANCEL without a member record.
+  int DoModal() override;
+  bool OnInitDialog();
+  // "Name in Portfolio:", "File name:", "File Type:" or "File Size:"; empty for another label.
+  wxString GetFact(const wxString& label) const;
+
+ private:
+  const ZPExternalFile* m_pMember = nullptr;
+  std::map<wxString, wxTextCtrl*> m_facts;
 };

@@ -13,6 +13,7 @@
 #include "gui/controls/commandenabling.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/singleinstance.h"
+#include "gui/dialogs/multifiledlg.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/helptopic.h"
 #include "gui/view/orvalounekdoc.h"
@@ -288,7 +289,8 @@ int DropFileMultiDialog::OnOK() {
       if (status == DVK_ERR_INVALID_ARG) showFailure(status);
       break;
     case DROP_MULTI_JOIN:
-      status = showFailure(dvkErrorNotInVersion("CMainFrame::OnJoinPDFs"));
+      // The join dialog lists the files; it says itself what could not be joined.
+      RunJoinFilesDialog(m_pTarget ? m_pTarget->GetCanvas() : nullptr, m_paths);
       break;
     case DROP_MULTI_PORTFOLIO:
       status = showFailure(dvkErrorNotInVersion("CMainFrame::OnCreateCollection"));

@@ -8,6 +8,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/hyperlink.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -15,9 +16,12 @@
 
 #include "annots/zpheaderfooter.h"
 #include "content/zpcolour.h"
+#include "gui/annots/colourbuttons.h"
+#include "gui/annots/tovekspicker.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/orvalounekgui.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/pageunits.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/profile.h"
@@ -422,12 +426,36 @@ void HeaderFooterDlg::OnMarginsLink() {
 }
 
 void HeaderFooterDlg::OnFontLink() {
-  HeaderFontColour dialog(m_settings.fontName, m_settings.fontSize, m_settings.hasFill, m_settings.hasStroke, this);
+  const ColourValue fill = HeaderSwatchColour(m_settings.fillSpace, m_settings.fill);
+  const ColourValue stroke = HeaderSwatchColour(m_settings.strokeSpace, m_settings.stroke);
+  HeaderFontColour dialog(m_settings.fontName, m_settings.fontSize, m_settings.hasFill, m_settings.hasStroke, this,
+                          &fill, &stroke);
   if (!confirmed(dialog)) return;
   m_settings.fontName = dialog.m_strFontName;
   m_settings.fontSize = dialog.m_fFontSize;
   m_settings.hasFill = dialog.m_bFillChecked;
   m_settings.hasStroke = dialog.m_bStrokeChecked;
+  // A picked colour is kept as RGB; one picked as "no colour" turns that paint off (fill comes back
+  // on when neither is left). A colour not picked stays as the profile had it.
+  auto take = [](const ColourValue& value, int* has, int* space, int* channels, float* components) {
+    float c[3] = {0, 0, 0};
+    int32_t kind = COLOUR_KIND_COMPONENTS;
+    value.Get(COLOUR_SPACE_RGB, &kind, &c[0], &c[1], &c[2], nullptr);
+    if (kind != COLOUR_KIND_COMPONENTS) {
+      *has = 0;
+      return;
+    }
+    *space = 2;
+    *channels = 3;
+    for (int i = 0; i < 3; i++) components[i] = std::clamp(c[i] / 255.0f, 0.0f, 1.0f);
+    components[3] = 0;
+  };
+  if (dialog.m_bFillPicked)
+    take(dialog.m_fillColour, &m_settings.hasFill, &m_settings.fillSpace, &m_settings.fillChannels, m_settings.fill);
+  if (dialog.m_bStrokePicked)
+    take(dialog.m_strokeColour, &m_settings.hasStroke, &m_settings.strokeSpace, &m_settings.strokeChannels,
+         m_settings.stroke);
+  if (!m_settings.hasFill && !m_settings.hasStroke) m_settings.hasFill = 1;
   ClampHeaderFooterSettings(&m_settings);
   UpdateLinks();
 }
@@ -523,8 +551,24 @@ wxCheckBox* HeaderOptionForm::AddCheck(const wxString& label, bool checked) {
   return check;
 }
 
-void HeaderOptionForm::Finish() {
-  GetSizer()->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
+void HeaderOptionForm::Finish(const char* helpTopic, const std::vector<wxButton*>& extra) {
+  if (!helpTopic && extra.empty()) {
+    GetSizer()->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
+  } else {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    for (wxButton* button : extra) row->Add(button, 0, wxRIGHT, 8);
+    if (helpTopic) {
+      auto* help = new wxButton(this, wxID_HELP, "&Help");
+      row->Add(help);
+      BindHelpTopic(this, help, helpTopic);
+    }
+    row->AddStretchSpacer();
+    auto* ok = new wxButton(this, wxID_OK, "OK");
+    ok->SetDefault();
+    row->Add(ok, 0, wxLEFT, 8);
+    row->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxLEFT, 8);
+    GetSizer()->Add(row, 0, wxEXPAND | wxALL, 10);
+  }
   GetSizer()->SetSizeHints(this);
 }
 
@@ -660,27 +704,43 @@ HeaderMargin::HeaderMargin(const float margins[4], wxWindow* parent) : HeaderOpt
   const float per = unit && unit->pointsPerUnit > 0 ? unit->pointsPerUnit : 72.0f;
   const char* abbreviation = unit ? unit->abbreviation : "in";
   const char* labels[4] = {"&Top:", "&Left:", "&Bottom:", "Ri&ght:"};
-  wxTextCtrl* fields[4];
   for (int i = 0; i < 4; i++)
-    fields[i] = AddText(wxString(labels[i]) + " (" + abbreviation + ")",
-                        wxString::Format("%.2f", static_cast<double>(margins[i] / per)));
+    m_fields[i] = AddText(wxString(labels[i]) + " (" + abbreviation + ")",
+                          wxString::Format("%.2f", static_cast<double>(margins[i] / per)));
   bool tied = true;
   for (int i = 1; i < 4; i++) tied = tied && std::fabs(margins[i] - margins[0]) < 0.0005f;
   wxCheckBox* tie = AddCheck("Tie &values together", tied);
   m_bTie = tied;
   tie->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) { m_bTie = event.IsChecked(); });
   for (int i = 0; i < 4; i++) {
-    fields[i]->Bind(wxEVT_TEXT, [this, fields, i](wxCommandEvent& event) {
+    m_fields[i]->Bind(wxEVT_TEXT, [this, i](wxCommandEvent& event) {
       event.Skip();
-      if (!m_bTie) return;
-      // The copies must not copy again.
-      m_bTie = false;
-      for (int j = 0; j < 4; j++)
-        if (j != i) fields[j]->ChangeValue(fields[i]->GetValue());
-      m_bTie = true;
+      CopyFrom(i);
+    });
+    m_fields[i]->Bind(wxEVT_KILL_FOCUS, [this, i](wxFocusEvent& event) {
+      event.Skip();
+      CopyFrom(i);
     });
   }
-  Finish();
+  auto* reset = new wxButton(this, wxID_ANY, "Re&set");
+  reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReset(); });
+  Finish("Formatting", {reset});
+  m_fields[0]->SetFocus();
+  m_fields[0]->SelectAll();
+}
+
+void HeaderMargin::CopyFrom(int field) {
+  if (!m_bTie || field < 0 || field > 3) return;
+  // The copies must not copy again.
+  m_bTie = false;
+  for (int j = 0; j < 4; j++)
+    if (j != field && m_fields[j]->GetValue() != m_fields[field]->GetValue())
+      m_fields[j]->ChangeValue(m_fields[field]->GetValue());
+  m_bTie = true;
+}
+
+void HeaderMargin::OnReset() {
+  for (wxTextCtrl* field : m_fields) field->SetValue("0");
 }
 
 int HeaderMargin::DoModal() {
@@ -691,25 +751,137 @@ int HeaderMargin::DoModal() {
   return IDOK;
 }
 
+const std::vector<wxString>& HeaderFontSizes() {
+  static const std::vector<wxString> sizes = {"2",  "4",  "6",  "8",  "9",  "10", "12", "14", "16",
+                                              "18", "20", "24", "28", "32", "36", "48", "72"};
+  return sizes;
+}
+
+ColourValue HeaderSwatchColour(int space, const float components[4]) {
+  float c[4];
+  for (int i = 0; i < 4; i++) c[i] = std::clamp(components[i], 0.0f, 1.0f);
+  float r = c[0], g = c[1], b = c[2];
+  if (space == 1) {
+    r = g = b = c[0];
+  } else if (space == 3) {
+    r = (1 - c[0]) * (1 - c[3]);
+    g = (1 - c[1]) * (1 - c[3]);
+    b = (1 - c[2]) * (1 - c[3]);
+  }
+  ColourValue value;
+  value.Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, r * 255, g * 255, b * 255);
+  return value;
+}
+
+namespace {
+
+// The fonts the stamp draws with (it stands a standard font in for the name: Times and Courier by
+// name, Helvetica otherwise, bold when the name says so).
+const char* const kStampFonts[] = {"Arial", "Arial Bold", "Times New Roman", "Times New Roman Bold", "Courier New",
+                                   "Courier New Bold"};
+
+COLORREF swatchColour(const ColourValue& value, bool* none) {
+  float r = 0, g = 0, b = 0;
+  int32_t kind = COLOUR_KIND_COMPONENTS;
+  value.Get(COLOUR_SPACE_RGB, &kind, &r, &g, &b, nullptr);
+  *none = kind != COLOUR_KIND_COMPONENTS;
+  auto byte = [](float v) { return static_cast<unsigned>(std::clamp(std::lround(v), 0L, 255L)); };
+  return byte(r) | (byte(g) << 8) | (byte(b) << 16);
+}
+
+}  // namespace
+
 HeaderFontColour::HeaderFontColour(const wxString& fontName, float fontSize, bool hasFill, bool hasStroke,
-                                   wxWindow* parent)
+                                   wxWindow* parent, const ColourValue* fill, const ColourValue* stroke)
     : HeaderOptionForm(parent, "Header/Footer Font and Color"), m_strFontName(fontName), m_fFontSize(fontSize),
       m_bFillChecked(hasFill), m_bStrokeChecked(hasStroke) {
-  AddText("F&ont:", fontName);
+  const float black[4] = {0, 0, 0, 0};
+  m_fillColour = fill ? *fill : HeaderSwatchColour(2, black);
+  m_strokeColour = stroke ? *stroke : HeaderSwatchColour(2, black);
+  wxFlexGridSizer* grid = formGrid(this);
+  grid->Add(new wxStaticText(this, wxID_ANY, "F&ont:"), 0, wxALIGN_CENTER_VERTICAL);
+  m_pFont = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(220, -1), 0, nullptr, wxCB_DROPDOWN);
+  for (const char* font : kStampFonts) m_pFont->Append(font);
+  // The font named first when the list has it (case ignored, from the second entry round to the
+  // first), else the name as it is.
+  int chosen = -1;
+  const int count = static_cast<int>(m_pFont->GetCount());
+  for (int k = 0; k < count && !fontName.empty() && chosen < 0; k++) {
+    const int entry = (k + 1) % count;
+    if (m_pFont->GetString(static_cast<unsigned>(entry)).Lower().StartsWith(fontName.Lower())) chosen = entry;
+  }
+  if (fontName.empty()) chosen = 0;
+  if (chosen >= 0) m_pFont->SetSelection(chosen);
+  else m_pFont->SetValue(fontName);
+  grid->Add(m_pFont, 0, wxEXPAND);
+
+  grid->Add(new wxStaticText(this, wxID_ANY, "&Size:"), 0, wxALIGN_CENTER_VERTICAL);
+  m_pSize = new wxComboBox(this, wxID_ANY, wxString(), wxDefaultPosition, wxSize(80, -1), 0, nullptr, wxCB_DROPDOWN);
+  for (const wxString& size : HeaderFontSizes()) m_pSize->Append(size);
   const double size = fontSize;
-  AddText("&Size:", std::floor(size) == size ? wxString::Format("%.0f", size) : wxString::Format("%.1f", size));
-  AddCheck("&Fill", hasFill);
-  AddCheck("Stro&ke", hasStroke);
-  Finish();
+  if (size == 0) m_pSize->SetSelection(0);
+  else m_pSize->SetValue(std::floor(size) == size ? wxString::Format("%.0f", size) : wxString::Format("%.1f", size));
+  grid->Add(m_pSize);
+
+  grid->Add(new wxStaticText(this, wxID_ANY, "Colour:"), 0, wxALIGN_CENTER_VERTICAL);
+  auto* colours = new wxBoxSizer(wxHORIZONTAL);
+  m_pFill = new wxCheckBox(this, wxID_ANY, "&Fill");
+  m_pFillSwatch = new CColourButton(this, wxID_ANY, wxSize(40, 24));
+  m_pStroke = new wxCheckBox(this, wxID_ANY, "Stro&ke");
+  m_pStrokeSwatch = new CColourButton(this, wxID_ANY, wxSize(40, 24));
+  colours->Add(m_pFill, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  colours->Add(m_pFillSwatch, 0, wxRIGHT, 16);
+  colours->Add(m_pStroke, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 4);
+  colours->Add(m_pStrokeSwatch);
+  grid->Add(colours);
+  m_pFill->SetValue(hasFill);
+  m_pStroke->SetValue(hasStroke);
+  m_pFill->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateChecks(); });
+  m_pStroke->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { UpdateChecks(); });
+  m_pFillSwatch->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PickColour(true); });
+  m_pStrokeSwatch->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { PickColour(false); });
+  PaintSwatches();
+  UpdateChecks();
+  Finish("Colour");
+}
+
+void HeaderFontColour::UpdateChecks() {
+  const bool fill = m_pFill->GetValue(), stroke = m_pStroke->GetValue();
+  m_pFillSwatch->Enable(fill);
+  m_pStrokeSwatch->Enable(stroke);
+  // The only one checked cannot be cleared; with neither (as the opener may give them) fill comes on.
+  if (!fill && !stroke) {
+    m_pFill->SetValue(true);
+    return UpdateChecks();
+  }
+  m_pStroke->Enable(!(stroke && !fill));
+  m_pFill->Enable(!(fill && !stroke));
+}
+
+void HeaderFontColour::PaintSwatches() {
+  bool none = false;
+  COLORREF colour = swatchColour(m_fillColour, &none);
+  m_pFillSwatch->SetColour(colour, none);
+  colour = swatchColour(m_strokeColour, &none);
+  m_pStrokeSwatch->SetColour(colour, none);
+}
+
+void HeaderFontColour::PickColour(bool fill) {
+  ToveksPicker picker(fill, fill ? m_fillColour : m_strokeColour, this);
+  SkipActiveViewPaints(1);
+  if (picker.DoModal() != IDOK) return;
+  ColourValue& target = fill ? m_fillColour : m_strokeColour;
+  picker.GetColourValue(&target);
+  (fill ? m_bFillPicked : m_bStrokePicked) = true;
+  PaintSwatches();
 }
 
 int HeaderFontColour::DoModal() {
   if (HeaderOptionForm::DoModal() != IDOK) return IDCANCEL;
-  m_strFontName = TextOf(0).Strip(wxString::both);
-  m_fFontSize = static_cast<float>(DecimalOr(TextOf(1), 0));
-  m_bFillChecked = CheckOf(0);
-  m_bStrokeChecked = CheckOf(1);
-  // At least one of fill and stroke stays on.
+  m_strFontName = m_pFont->GetValue().Strip(wxString::both);
+  m_fFontSize = static_cast<float>(DecimalOr(m_pSize->GetValue(), 0));
+  m_bFillChecked = m_pFill->GetValue();
+  m_bStrokeChecked = m_pStroke->GetValue();
   if (!m_bFillChecked && !m_bStrokeChecked) m_bFillChecked = true;
   return IDOK;
 }

@@ -11,10 +11,13 @@
 #include <wx/string.h>
 
 #include "document/dvkheaderitem.h"
+#include "gui/controls/colourvalue.h"
 #include "platform/gui/dialog.h"
 
+class CColourButton;
 class wxButton;
 class wxCheckBox;
+class wxComboBox;
 class wxHyperlinkCtrl;
 class wxTextCtrl;
 
@@ -120,7 +123,8 @@ class HeaderOptionForm : public CDialog {
   wxTextCtrl* AddText(const wxString& label, const wxString& value);
   void AddChoice(const wxString& label, const std::vector<wxString>& items, int chosen);
   wxCheckBox* AddCheck(const wxString& label, bool checked);
-  void Finish();
+  // OK and Cancel below the fields; with a help topic "&Help" beside them, and extra buttons first.
+  void Finish(const char* helpTopic = nullptr, const std::vector<wxButton*>& extra = {});
   wxString TextOf(size_t i) const;
   int ChoiceOf(size_t i) const;
   bool CheckOf(size_t i) const;
@@ -171,22 +175,60 @@ class CPageRangeFile : public HeaderOptionForm {
   bool RangeIsValid() const;
 };
 
-// "Header/Footer Margins": the four margins in the preferred unit, tied together when asked.
+// "Header/Footer Margins": the four margins in the preferred unit, tied together when asked; Reset
+// puts 0 into all four.
 class HeaderMargin : public HeaderOptionForm {
  public:
   HeaderMargin(const float margins[4], wxWindow* parent);
   int DoModal() override;
+  void OnReset();
   float m_rcMargins[4];
   // While set, a change of one margin is copied into the other three.
   bool m_bTie = false;
+
+ private:
+  void CopyFrom(int field);
+  wxTextCtrl* m_fields[4] = {};
 };
 
-// "Header/Footer Font and Color": font, size, fill and stroke.
+// The sizes the size box lists.
+const std::vector<wxString>& HeaderFontSizes();
+// A settings colour (space 1 grey, 3 CMYK, else RGB; components 0 to 1) as an RGB colour value
+// (components 0 to 255) for a swatch.
+ColourValue HeaderSwatchColour(int space, const float components[4]);
+
+// "Header/Footer Font and Color": font, size, and the fill and stroke of the text with a swatch each
+// that picks its colour. At least one of fill and stroke stays on: the only one checked cannot be
+// cleared.
 class HeaderFontColour : public HeaderOptionForm {
  public:
-  HeaderFontColour(const wxString& fontName, float fontSize, bool hasFill, bool hasStroke, wxWindow* parent);
+  // fill and stroke: the colours the swatches start with (black when not given).
+  HeaderFontColour(const wxString& fontName, float fontSize, bool hasFill, bool hasStroke, wxWindow* parent,
+                   const ColourValue* fill = nullptr, const ColourValue* stroke = nullptr);
   int DoModal() override;
+  // A swatch pressed: the colour picker on that colour; OK takes its colour (or none).
+  void PickColour(bool fill);
+  // The check boxes' enabling rules after one was toggled.
+  void UpdateChecks();
+  wxComboBox* GetFontBox() const { return m_pFont; }
+  wxComboBox* GetSizeBox() const { return m_pSize; }
+  wxCheckBox* GetFillCheck() const { return m_pFill; }
+  wxCheckBox* GetStrokeCheck() const { return m_pStroke; }
+  CColourButton* GetSwatch(bool fill) const { return fill ? m_pFillSwatch : m_pStrokeSwatch; }
+
   wxString m_strFontName;
   float m_fFontSize;
   bool m_bFillChecked, m_bStrokeChecked;
+  // The swatches' colours (RGB) and whether the picker gave each a new one.
+  ColourValue m_fillColour, m_strokeColour;
+  bool m_bFillPicked = false, m_bStrokePicked = false;
+
+ private:
+  void PaintSwatches();
+  wxComboBox* m_pFont = nullptr;
+  wxComboBox* m_pSize = nullptr;
+  wxCheckBox* m_pFill = nullptr;
+  wxCheckBox* m_pStroke = nullptr;
+  CColourButton* m_pFillSwatch = nullptr;
+  CColourButton* m_pStrokeSwatch = nullptr;
 };

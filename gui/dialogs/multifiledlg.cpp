@@ -534,6 +534,16 @@ void CJoinFilesDialog::OnOK() {
   }
 }
 
+std::string RunJoinFilesDialog(wxWindow* parent, const std::vector<std::string>& files) {
+  CJoinFilesDialog dialog(parent, files);
+  SkipActiveViewPaints(1);
+  if (dialog.DoModal() != IDOK) SkipActiveViewPaints(1);
+  const std::string result = dialog.GetResultPath().utf8_string();
+  if (result.empty()) return result;
+  if (ViewAppState* app = GetViewAppState()) app->OpenDocumentFile(wxString::FromUTF8(result));
+  return result;
+}
+
 // ---- Bates ----------------------------------------------------------------------------------------
 
 CBatesFileDialog::CBatesFileDialog(wxWindow* parent, const std::vector<std::string>& files)

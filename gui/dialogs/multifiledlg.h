@@ -143,6 +143,10 @@ class CJoinFilesDialog : public CMultiFileDialog {
   void OnOK() override;
 };
 
+// The join dialog with files listed first (handed in or dropped on the window); the joined file is
+// opened as a document when the user asks for it. The path opened, or empty.
+std::string RunJoinFilesDialog(wxWindow* parent, const std::vector<std::string>& files);
+
 // The output name of a join: the chosen path, with ".pdf" added unless it ends so (case ignored).
 std::string JoinOutputPath(const std::string& chosen);
 // Whether a name ends in one of the picture extensions a join takes as a page.

@@ -3,12 +3,15 @@
 
 #include <algorithm>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+
+#include "gui/view/helptopic.h"
 
 CPallexPrintDialog::CPallexPrintDialog(wxWindow* parent, bool fitToPage, bool greyscale, bool printAnnots)
     : CDialog(parent, wxID_ANY, "Print") {
@@ -32,7 +35,16 @@ CPallexPrintDialog::CPallexPrintDialog(wxWindow* parent, bool fitToPage, bool gr
   m_pGrey = new wxCheckBox(this, wxID_ANY, "&Greyscale");
   m_pAnnots = new wxCheckBox(this, wxID_ANY, "&Print annotations");
   for (wxCheckBox* box : {m_pFit, m_pGrey, m_pAnnots}) top->Add(box, 0, wxLEFT | wxRIGHT | wxTOP, 8);
-  if (wxSizer* buttons = CreateStdDialogButtonSizer(wxOK | wxCANCEL)) top->Add(buttons, 0, wxEXPAND | wxALL, 8);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  auto* help = new wxButton(this, wxID_HELP, "&Help");
+  auto* ok = new wxButton(this, wxID_OK, "OK");
+  ok->SetDefault();
+  buttons->Add(help);
+  buttons->AddStretchSpacer();
+  buttons->Add(ok, 0, wxLEFT, 8);
+  buttons->Add(new wxButton(this, wxID_CANCEL, "Cancel"), 0, wxLEFT, 8);
+  top->Add(buttons, 0, wxEXPAND | wxALL, 8);
+  BindHelpTopic(this, help, "Print");
   SetSizerAndFit(top);
   m_pAll->SetValue(true);
   SetFitToPage(fitToPage);

@@ -20,9 +20,11 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "content/pictures/zpinsertimage.h"
 #include "content/pictures/zpplace.h"
 #include "document/zpdocapi.h"
 #include "document/zpdoc_pagemap.h"
+#include "gui/controls/appprefs.h"
 #include "gui/controls/combohistory.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/helptopic.h"
@@ -34,7 +36,9 @@
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "platform/gui/strings.h"
+#include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/file.h"
 
 namespace {
 
@@ -55,7 +59,11 @@ long numberIn(const wxTextCtrl* edit, long fallback) {
 }
 
 int32_t pdfPageCount(const std::string& path) {
-  ZPDoc* doc = path.empty() ? nullptr : zpDocOpen(path.c_str());
+  if (path.empty()) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s", "No watermark file is named");
+    return -1;
+  }
+  ZPDoc* doc = zpDocOpen(path.c_str());
   if (!doc) return -1;
   const int32_t count = zpDocPageMapCount(doc);
   zpDocClose(doc);
@@ -63,6 +71,11 @@ int32_t pdfPageCount(const std::string& path) {
 }
 
 }  // namespace
+
+int32_t WatermarkBatchSize(int32_t pages, int32_t preference) {
+  const int32_t batch = preference > 0 ? preference : 150;
+  return pages > batch ? batch : std::max<int32_t>(1, pages);
+}
 
 std::vector<int32_t> WatermarkPages(int32_t first, int32_t last, int restriction) {
   std::vector<int32_t> pages;
@@ -209,7 +222,13 @@ WatermarkDialog::WatermarkDialog(wxWindow* parent)
   m_pFile->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { LoadWatermarkFile(); });
 }
 
-WatermarkDialog::~WatermarkDialog() = default;
+WatermarkDialog::~WatermarkDialog() { ForgetConvertedFile(); }
+
+void WatermarkDialog::ForgetConvertedFile() {
+  if (m_convertedFile.empty()) return;
+  wxRemoveFile(wxString::FromUTF8(m_convertedFile));
+  m_convertedFile.clear();
+}
 
 void WatermarkDialog::SetTarget(COrvaloUnekView* view, COrvaloUnekView* /*rangeView*/, ZPDoc* document) {
   m_pView = view;
@@ -259,10 +278,15 @@ void WatermarkDialog::UpdateRange() {
   m_pTo->Enable(own);
 }
 
-void WatermarkDialog::BrowseForFile(const wxString& folder) {
+void WatermarkDialog::BrowseForFile(const wxString& folder, bool builtIn) {
   if (!OnGuiThread() && !wxTheApp) return;
   wxFileDialog chooser(this, "Watermark File", folder, wxString(),
-                       "PDF (*.pdf)|*.pdf;*.PDF|All Files (*.*)|*", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+                       builtIn ? wxString("Watermarks PDF (*.PDF)|*.pdf;*.PDF")
+                               : wxString("All Types (*.JPG;*.TIF;*.BMP;*.PNG;*.PDF)|*.png;*.PNG;*.bmp;*.BMP;*.tif;*.TIF;"
+                                          "*.tiff;*.jpg;*.JPG;*.jpeg;*.pdf;*.PDF|JPEG (*.JPG)|*.jpg;*.JPG;*.jpeg|"
+                                          "TIFF (*.TIF)|*.tif;*.TIF;*.tiff|BMP (*.BMP)|*.bmp;*.BMP|PNG (*.PNG)|*.png;*.PNG|"
+                                          "PDF (*.PDF)|*.pdf;*.PDF"),
+                       wxFD_OPEN | wxFD_FILE_MUST_EXIST);
   if (chooser.ShowModal() != wxID_OK) return;
   const wxString path = GetChosenPath(chooser);
   if (path.empty()) return;
@@ -271,12 +295,12 @@ void WatermarkDialog::BrowseForFile(const wxString& folder) {
   LoadWatermarkFile();
 }
 
-void WatermarkDialog::OnBrowse() { BrowseForFile(wxString()); }
+void WatermarkDialog::OnBrowse() { BrowseForFile(wxString(), false); }
 
 void WatermarkDialog::OnBuiltIn() {
   char folder[APP_PATH_SIZE] = {};
   if (GetAppFolder(APP_FOLDER_WATERMARKS, folder) && wxDirExists(wxString::FromUTF8(folder))) {
-    BrowseForFile(wxString::FromUTF8(folder));
+    BrowseForFile(wxString::FromUTF8(folder), true);
     return;
   }
   AfxMessageBox(wxString::FromUTF8("The built-in watermarks folder is missing. \nPlease try running the installer again "
@@ -286,8 +310,28 @@ void WatermarkDialog::OnBuiltIn() {
 }
 
 bool WatermarkDialog::LoadWatermarkFile() {
+  ForgetConvertedFile();
   const std::string path = m_pFile->GetValue().utf8_string();
-  const int32_t count = pdfPageCount(path);
+  int32_t count = pdfPageCount(path);
+  if (count < 0 && dvkErrorGetCode() == DVK_ERR_UNEXPECTED_FORMAT) {
+    // Not a PDF: a picture becomes a one-page PDF of its own, placed like any other.
+    dvkErrorClear();
+    char converted[4096] = {};
+    char templatePath[APP_PATH_SIZE] = {};
+    GetAppFile(APP_FILE_NEW_DOC_TEMPLATE, templatePath);
+    if (!templatePath[0]) {
+      DVKERR(DVK_ERR_OPEN_FAILED, "%s", "The new document template is missing");
+    } else if (dvkTmpName(converted, sizeof converted) == 0) {
+      m_convertedFile = converted;
+      if (zpImageFileToPDF(path.c_str(), templatePath, converted) == 0) count = pdfPageCount(converted);
+      if (count < 1) {
+        const int code = dvkErrorCodeOr(DVK_ERR_UNEXPECTED_FORMAT);
+        const std::string message = dvkErrorGetMessage();
+        ForgetConvertedFile();
+        DVKERR(code, "%s", message.c_str());
+      }
+    }
+  }
   if (count < 1) {
     if (count == 0) DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "The file has no pages");
     ShowMessageUtf8(dvkErrorGetMessage());
@@ -386,7 +430,8 @@ void WatermarkDialog::OnApply() {
   SaveSettings();
   if (ViewHost* host = ViewHost::Get()) host->SaveWindowPlace("WatermarkDialog", this);
 
-  const std::string path = name.utf8_string();
+  // A picture is placed through the PDF made of it.
+  const std::string path = m_convertedFile.empty() ? name.utf8_string() : m_convertedFile;
   PagePlaceRequest request{};
   request.doc = m_pDoc;
   request.sourcePath = path.c_str();
@@ -399,30 +444,96 @@ void WatermarkDialog::OnApply() {
   m_pBar->SetValue(0);
   m_bCancelled = 0;
   m_nDone = 0;
+  m_nSaves = 0;
   SetRunning(true);
-  {
-    wxBusyCursor busy;
-    for (int32_t i : WatermarkPages(first, last, restriction)) {
-      if (SetProgressText(wxString::Format(wxString::FromUTF8("Watermarking page %d..."), int(i + 1))) || m_bCancelled)
-        break;
-      m_pBar->SetValue(i - first + 1);
-      if (!m_pView) break;
-      // A page has one watermark: the new one takes the earlier one's place.
-      m_pView->RemoveWatermarkOnPage(m_pDoc, i);
-      request.targetPage = i;
-      if (!m_pView->PlacePage(&request)) {  // the view said why
-        m_bCancelled = 1;
-        break;
-      }
-      m_nDone++;
+
+  // A run longer than a batch saves each batch but the last under one new numbered name: it
+  // cannot be undone, so the user is asked first.
+  COrvaloUnekDoc* document = m_pView ? m_pView->GetDocument() : nullptr;
+  const int32_t count = last - first + 1;
+  AppPrefs* prefs = GetAppPrefs();
+  const int32_t batch = WatermarkBatchSize(count, prefs ? prefs->batchPages : 0);
+  std::string partName;
+  if (batch < count) {
+    char part[4096] = {};
+    std::string own = document ? document->GetPathName() : std::string();
+    if (own.empty() && m_pDoc && zpDocGetPath(m_pDoc)) own = zpDocGetPath(m_pDoc);
+    if (!document || dvkNextPartFileName(part, sizeof part, own.c_str()) <= 0) {
+      if (!document) DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", "The document has no file to save its batches beside");
+      ShowMessageUtf8(dvkErrorGetMessage());
+      dvkErrorClear();
+      SetRunning(false);
+      EnableOptions(true);
+      return;
+    }
+    partName = part;
+    if (AfxMessageBox(wxString::FromUTF8("Please ensure you have a backup of this document \nsince you will not be able "
+                                         "to Undo these changes.\n\nAre you sure you want to continue?"),
+                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK) {
+      SetRunning(false);
+      EnableOptions(true);
+      return;
     }
   }
+  const std::vector<int32_t> pages = WatermarkPages(first, last, restriction);
+  bool saveFailed = false;
+  for (int32_t start = first; start <= last && !saveFailed; start += batch) {
+    const int32_t end = std::min(last, start + batch - 1);
+    int32_t doneInBatch = 0;
+    {
+      wxBusyCursor busy;
+      for (int32_t i : pages) {
+        if (i < start || i > end) continue;
+        if (SetProgressText(wxString::Format(wxString::FromUTF8("Watermarking page %d..."), int(i + 1))) || m_bCancelled)
+          break;
+        m_pBar->SetValue(i - first + 1);
+        if (!m_pView) break;
+        // A page has one watermark: the new one takes the earlier one's place.
+        m_pView->RemoveWatermarkOnPage(m_pDoc, i);
+        request.targetPage = i;
+        if (!m_pView->PlacePage(&request)) {  // the view said why
+          m_bCancelled = 1;
+          break;
+        }
+        m_nDone++;
+        doneInBatch++;
+      }
+    }
+    if (doneInBatch && document) document->SetModifiedFlag();
+    if (partName.empty() || end >= last) continue;
+    // What the batch did is kept before the next one: the document is saved under the numbered
+    // name and goes on as the file written there.
+    const wxString saving = wxString::FromUTF8("Saving results so far...");
+    m_pProgressLine->SetLabel(saving);
+    if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(saving);
+    const uint8_t retain = zpSetSaveRetainObjects(1);
+    const bool saved = document->DoSave(partName, true);
+    zpSetSaveRetainObjects(retain);
+    if (!saved || !document->GetPdfDoc()) {
+      saveFailed = true;
+      m_bCancelled = 1;
+      break;
+    }
+    m_nSaves++;
+    m_pDoc = document->GetPdfDoc();
+    request.doc = m_pDoc;
+    request.sourceDoc = nullptr;
+    m_nPageCount = zpDocPageMapCount(m_pDoc);
+    if (m_bCancelled) break;
+  }
   m_pProgressLine->SetLabel(wxString());
-  if (m_nDone && m_pView)
-    if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag();
+  if (ViewHost* host = ViewHost::Get(); host && !partName.empty()) host->ShowStatusText(wxString());
+  if (m_nSaves)
+    AfxMessageBox(wxString::FromUTF8("Please note that the document has been renamed.\n\nThe original document is still "
+                                     "available should\nyou need to go back to it."),
+                  MB_OK | MB_ICONINFORMATION);
+  // A long run is no reason to autosave at once; the picture's PDF has served its run.
+  if (document && m_nDone) document->TouchAutosaveClock();
+  ForgetConvertedFile();
   SetRunning(false);
   EnableOptions(true);
-  if (!m_bCancelled && IsModal()) EndModal(wxID_OK);
+  // A failed batch save ends the run as a complete one does: the pages done are kept.
+  if ((!m_bCancelled || saveFailed) && IsModal()) EndModal(wxID_OK);
 }
 
 void WatermarkDialog::OnCancel() {

@@ -1,7 +1,9 @@
-// The "Add Watermark" dialog: one page of a PDF file placed on every chosen page of the document,
+// The "Add Watermark" dialog: one page of a PDF file (or a picture, made a one-page PDF) placed on every chosen page of the document,
 // behind or in front of its content, scaled to fit or not, at an opacity. It stays open while it
 // works: the progress line and bar show the page being done, and Stop (or Escape) ends the run
-// with the pages done so far watermarked. A page keeps one watermark: an earlier one goes first.
+// with the pages done so far watermarked. A page keeps one watermark: an earlier one goes first. A
+// run longer than a batch saves the document under a new numbered name after each batch but the
+// last, and goes on in the file written there.
 // Its settings live in the profile section "Watermark dialog".
 #pragma once
 #include <cstdint>
@@ -24,6 +26,9 @@ struct ZPDoc;
 // The 0-based pages from first to last that a restriction keeps: 0 every page, 1 even page numbers
 // only (odd indexes), 2 odd page numbers only (even indexes).
 std::vector<int32_t> WatermarkPages(int32_t first, int32_t last, int restriction);
+// The pages of a batch for a run over pages: the "Num Batch Pages" preference (150 when it is not
+// positive) when the run is longer, else the whole run.
+int32_t WatermarkBatchSize(int32_t pages, int32_t preference);
 // The percentage at the start of an opacity entry ("50%" 50, "100% - Solid" 100); 100 without one.
 int WatermarkOpacityPercent(const wxString& entry);
 
@@ -60,8 +65,9 @@ class WatermarkDialog : public CDialog {
   void SetRunning(bool running);
   void EnableOptions(bool enable);
   void SaveSettings();
-  // The page count of the file named in the file list (into the hidden page row); false, with the
-  // engine's message shown, when it is no PDF that opens.
+  // The page count of the file named in the file list (into the hidden page row); a picture is
+  // made a one-page PDF in a temporary file first. False, with the engine's message shown, when it
+  // is neither a PDF that opens nor a picture.
   bool LoadWatermarkFile();
 
   wxComboBox* GetFileBox() const { return m_pFile; }
@@ -84,9 +90,13 @@ class WatermarkDialog : public CDialog {
   int32_t m_bCancelled = 0;
   int32_t m_nWatermarkPages = -1;
   int32_t m_nDone = 0;  // pages watermarked by the last run
+  int32_t m_nSaves = 0;  // batch saves of the last run
+  // The PDF made of a picture watermark, or empty; deleted once it has served a run.
+  const std::string& GetConvertedFile() const { return m_convertedFile; }
 
  private:
-  void BrowseForFile(const wxString& folder);
+  void BrowseForFile(const wxString& folder, bool builtIn);
+  void ForgetConvertedFile();
   void UpdateRange();
   // The range read from the controls (0-based); false with the reason shown.
   bool GetPageRange(int32_t* first, int32_t* last, int* restriction);
@@ -95,6 +105,7 @@ class WatermarkDialog : public CDialog {
 
   COrvaloUnekView* m_pView = nullptr;
   ZPDoc* m_pDoc = nullptr;
+  std::string m_convertedFile;
   int32_t m_nPageCount = 0;
   int64_t m_lastPump = 0;
   wxComboBox* m_pFile = nullptr;

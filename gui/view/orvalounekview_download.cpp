@@ -44,7 +44,8 @@ int COrvaloUnekView::DownloadComparisonDocument(const char* target, const char* 
   }
   int result;
   {
-    CDownloadDialog dialog(temporary.c_str(), url.c_str(), nullptr, GetCanvas(), hooks);
+    // The dialog reports through the view's progress object, its own callbacks in place while it runs.
+    CDownloadDialog dialog(temporary.c_str(), url.c_str(), GetProgress(), GetCanvas(), hooks);
     dialog.m_strTitle = "Downloading Comparison Document";
     dialog.DoModal();
     result = dialog.GetResultCode();

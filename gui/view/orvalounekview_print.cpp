@@ -14,6 +14,7 @@
 #include <wx/print.h>
 #include <wx/printdlg.h>
 #include <wx/utils.h>
+#include <wx/window.h>
 
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
@@ -32,8 +33,8 @@
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 
-// What the view keeps for printing from one job to the next: the print set-up and the progress
-// object of the stripes (made on first use).
+// What the view keeps for printing from one job to the next: the print set-up, and the view's
+// progress object (made on first use) that the stripes report to.
 struct ViewPrintJob {
   wxPrintData data;
   DVKProgress* progress = nullptr;
@@ -169,9 +170,39 @@ wxBitmap StripeBitmap(const DVKPicture& picture) {
   return wxBitmap(image);
 }
 
+// The view's progress callbacks, the view as user data. The engine's messages go to the status bar.
+void ViewProgressMessage(void*, int, const char* text) {
+  if (ViewHost* host = ViewHost::Get(); host && text) host->ShowStatusText(wxString::FromUTF8(text));
+}
+
+// The dialogs that show a view operation's percentage (the download dialog) take the progress
+// object's callbacks over while they run, so the view's own has none to pass it to.
+void ViewProgressPercent(void*, int, int64_t, int64_t) {}
+
+// Escape held down cancels. The key is read from the display, not taken from the window's queue, so
+// it cancels every operation that asks while it is down.
+int ViewProgressCancelTest(void*) {
+  if (!OnGuiThread() || !wxGetKeyState(WXK_ESCAPE)) return 0;
+  if (ViewHost* host = ViewHost::Get()) host->ShowStatusText("Operation cancelled");
+  return 1;
+}
+
 }  // namespace
 
 wxPrintData& COrvaloUnekView::GetPrintData() { return TakeJob(m_pPrintJob).data; }
+
+DVKProgress* COrvaloUnekView::GetProgress() {
+  ViewPrintJob& job = TakeJob(m_pPrintJob);
+  if (job.progress) {
+    dvkProgressReset(job.progress);
+    return job.progress;
+  }
+  job.progress = dvkProgressCreate(100);
+  if (job.progress)
+    dvkProgressSetCallbacks(job.progress, ViewProgressMessage, ViewProgressPercent, ViewProgressCancelTest, nullptr,
+                            this);
+  return job.progress;
+}
 
 void COrvaloUnekView::OnFilePrint() {
   CViewPresetBracket preset(this);
@@ -314,6 +345,7 @@ void COrvaloUnekView::PrintPage(wxDC* dc, CPrintInfo* info) {
     }
   }
   const bool fit = dialog && dialog->GetFitToPage();
+  bool cancelled = false;
   const PrintPageLayout layout = PrintLayoutPage(w, h, box, rx, ry, fit);
 
   if (ok) {
@@ -333,15 +365,17 @@ void COrvaloUnekView::PrintPage(wxDC* dc, CPrintInfo* info) {
                int(fit), layout.xo, layout.yo, first.height, first.top - first.bottom);
       ShowMessageUtf8(text);
     }
-    ViewPrintJob& job = TakeJob(m_pPrintJob);
-    if (!job.progress) job.progress = dvkProgressCreate(100);
+    DVKProgress* progress = GetProgress();
     // Each stripe the engine renders is drawn onto the printer at its place in the picture.
     struct Drawer {
       wxDC* dc;
       int xo, yo;
-    } drawer{dc, layout.xo, layout.yo};
+      DVKProgress* progress;
+    } drawer{dc, layout.xo, layout.yo, progress};
     auto take = [](void* user, const DVKPicture& picture, int32_t y) {
       auto* d = static_cast<Drawer*>(user);
+      // Asked at every stripe: a page of few objects gives the renderer no reason to ask.
+      if (dvkProgressCancelled(d->progress)) return int(DVK_ERR_CANCEL);
       ShowStatus(kStatusProcessing);
       wxBitmap bitmap = StripeBitmap(picture);
       if (!bitmap.IsOk()) return int(DVK_ERR_NO_MEMORY);
@@ -349,16 +383,20 @@ void COrvaloUnekView::PrintPage(wxDC* dc, CPrintInfo* info) {
       return 0;
     };
     const DVKStripeRecord record{pdf,  page, box, layout.bw, layout.bh, layout.stripes, grey ? 1 : 0,
-                                 dialog->GetPrintAnnots() ? 0 : 1, m_printFile.c_str(), job.progress,
+                                 dialog->GetPrintAnnots() ? 0 : 1, m_printFile.c_str(), progress,
                                  GetDocRunway(), take, &drawer, nullptr};
-    ok = dvkPageRenderStripes(&record) == 0;
+    const int rc = progress ? dvkPageRenderStripes(&record) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    ok = rc == 0;
+    cancelled = rc == DVK_ERR_CANCEL;
   }
 
   if (turned) RotatePages(&g, 1, 0, false);
-  ShowStatus(kStatusReady);
+  // A print the user stopped ends without a failure message: the status bar says why.
+  if (!cancelled) ShowStatus(kStatusReady);
   if (page) zpPageRelease(page);
   if (!ok) {
-    AfxMessageBox(kMsgPrintFailed, MB_OK | MB_ICONWARNING);
+    if (!cancelled) AfxMessageBox(kMsgPrintFailed, MB_OK | MB_ICONWARNING);
+    dvkErrorClear();
     m_bPrintAbort = 1;
   }
 }

@@ -602,6 +602,10 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // The view's print set-up (paper, print quality in dots per inch); in file mode with a file name
   // the pages print as PostScript into that file instead of going to the print system.
   class wxPrintData& GetPrintData();
+  // The view's progress object for its long operations (the print's stripes among them), made once
+  // with a total of 100 and reset on every later call: the engine's messages go to the status bar,
+  // and Escape held down cancels ("Operation cancelled" in the status bar). Null when memory runs out.
+  struct DVKProgress* GetProgress();
   // The print loop's steps; each runs inside the preset bracket.
   bool OnPreparePrinting(CPrintInfo* info);
   void OnBeginPrinting(wxDC* dc, CPrintInfo* info);

@@ -1122,15 +1122,17 @@ TEST_F(VisListTest, GroupTransformsMoveTheirSubtreeAndStopAtWhatIsNotThere) {
   EXPECT_FLOAT_EQ(zpVisualGetBBox(inside).left, 5);  // the hook moved nothing
 }
 
-TEST_F(VisListTest, MultiplyingImagesStopsAtTheFirstFailure) {
+TEST_F(VisListTest, MultiplyingImagesWrapsEachImageIntoAMultiplyForm) {
   ZPVisual* picture = image(0, 0, 10, 10);
   ZPVisual* other = rectPath(ZPPAINT_FILL, 0, 0, 5, 5);
   add({picture, other});
   dvkErrorClear();
-  EXPECT_EQ(zpVisualListMultiplyImages(page, page->head->next), picture);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);  // transparency forms are not there yet
-  EXPECT_EQ(page->head->next, picture);
-  EXPECT_EQ(picture->next, other);
+  ZPVisual* first = zpVisualListMultiplyImages(page, page->head->next);
+  ASSERT_NE(first, picture) << dvkErrorGetMessage();
+  EXPECT_TRUE(zpVisualIsFormGroup(first));
+  EXPECT_EQ(zpGroupGetFirstChild(first), picture);
+  EXPECT_EQ(page->head->next, first);
+  EXPECT_EQ(first->next, other);  // the path is left as it was
 }
 
 TEST_F(VisListTest, HostileContentGivesBoundedAnswers) {

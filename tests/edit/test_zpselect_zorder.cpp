@@ -99,12 +99,11 @@ TEST_F(SelectZOrderTest, OpaqueNormalTransparencyGroupsWrapTheirRunInPlace) {
   ASSERT_NE(zpPageCreateTransparencyGroup(page, pathAt(30), nullptr, 1.0f, 0, 0), nullptr);
   EXPECT_EQ(order(), "a[bc][d]");
   EXPECT_TRUE(zpVisualIsGroup(zpPageGetLastVisual(page)));
-  // Translucent and blended groups need transparency forms: refused, the list unchanged.
-  dvkErrorClear();
-  EXPECT_EQ(zpPageCreateTransparencyGroup(page, pathAt(0), pathAt(0), 0.5f, 0, 0), nullptr);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(zpPageCreateTransparencyGroup(page, pathAt(0), pathAt(0), 1.0f, 1, 0), nullptr);
-  EXPECT_EQ(order(), "a[bc][d]");
+  // A translucent group is a form of its own in the same place.
+  ZPVisual* form = zpPageCreateTransparencyGroup(page, pathAt(0), pathAt(0), 0.5f, 0, 0);
+  ASSERT_NE(form, nullptr) << dvkErrorGetMessage();
+  EXPECT_TRUE(zpVisualIsFormGroup(form));
+  EXPECT_EQ(order(), "[a][bc][d]");
 }
 
 // Without a selection object the recorders record nothing, and an edit that records undo goes on;

@@ -170,3 +170,43 @@ TEST_F(ToolWatermark, WrongArgumentsAreUsageErrorsAndWriteNothing) {
     EXPECT_FALSE(exists(out));
   }
 }
+
+// A run of a page's own objects drawn as one translucent piece: the black square at 50 % shows
+// half-tone over the white page and the blue band alike, the band elsewhere draws as before, and
+// objects outside the page's count are a usage of the command that writes nothing.
+TEST_F(ToolWatermark, ARunOfThePagesObjectsIsDrawnAsOneTranslucentPiece) {
+  const std::string in = dir.file("in.pdf");
+  const std::string content = "0 0 1 rg 0 0 300 60 re f 0 g 100 20 100 160 re f";
+  writeFile(in, watermarktest::pages({content}, "[0 0 300 200]"));
+  const std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("opacity-group " + q(in) + " " + q(out) + " 1 2 2 50");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("grouped: 1 objects as a transparency form"), std::string::npos) << r.out;
+  expectSound(out);
+  const std::string qdf = run("qpdf --qdf --object-streams=disable " + q(out) + " -").out;
+  EXPECT_NE(qdf.find("/S /Transparency"), std::string::npos);
+  EXPECT_NE(qdf.find("/ca 0.5"), std::string::npos);
+  const Raster before = renderPdftoppm(dir, in, 1, "before"), after = renderPdftoppm(dir, out, 1, "after");
+  ASSERT_TRUE(after.width == 300 && after.height == 200 && after.channels == 3);
+  auto pixel = [&](const Raster& p, int x, int y) {
+    const size_t at = (size_t(y) * p.width + x) * 3;
+    return std::to_string(uint8_t(p.samples[at])) + " " + std::to_string(uint8_t(p.samples[at + 1])) + " " +
+           std::to_string(uint8_t(p.samples[at + 2]));
+  };
+  auto near = [](const std::string& got, int r0, int g0, int b0) {
+    int c[3] = {};
+    return sscanf(got.c_str(), "%d %d %d", &c[0], &c[1], &c[2]) == 3 && std::abs(c[0] - r0) <= 3 &&
+           std::abs(c[1] - g0) <= 3 && std::abs(c[2] - b0) <= 3;
+  };
+  EXPECT_TRUE(near(pixel(after, 150, 80), 128, 128, 128)) << pixel(after, 150, 80);  // over white
+  EXPECT_TRUE(near(pixel(after, 150, 170), 0, 0, 128)) << pixel(after, 150, 170);    // over the band
+  EXPECT_EQ(pixel(after, 50, 170), pixel(before, 50, 170));                          // the band alone
+  EXPECT_EQ(pixel(after, 250, 50), pixel(before, 250, 50));
+
+  const std::string none = dir.file("none.pdf");
+  r = tvtool("opacity-group " + q(in) + " " + q(none) + " 1 2 3 50");
+  EXPECT_NE(r.status, 0);
+  EXPECT_NE(r.out.find("draws 2 objects"), std::string::npos) << r.out;
+  EXPECT_FALSE(exists(none));
+  EXPECT_NE(tvtool("opacity-group " + q(in) + " " + q(none) + " 1 2 2 150").status, 0);
+}

@@ -1,9 +1,11 @@
 // tvtool watermark IN OUT SOURCE [RANGE] [--page N] [--opacity PERCENT]
 // tvtool unwatermark IN OUT [RANGE]
+// tvtool opacity-group IN OUT PAGE FROM TO PERCENT [--multiply]
 //
 // Watermarks through the engine: a page of SOURCE placed on the pages of RANGE as a watermark (a
 // form marked DravikWatermark, placed as the watermark dialog places it), and the watermark forms
-// taken off the pages again. Both save IN as OUT through the engine's save driver.
+// taken off the pages again; a run of a page's own visuals wrapped into a transparency form drawn at
+// an opacity. Each saves IN as OUT through the engine's save driver.
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -11,6 +13,9 @@
 #include <set>
 
 #include "document/zpdoc.h"
+#include "document/zppage.h"
+#include "content/zpgroup.h"
+#include "content/zpvisual.h"
 #include "content/pictures/zpplace.h"
 #include "content/zpwatermark.h"
 #include "runtime/diag.h"
@@ -21,12 +26,13 @@
 namespace {
 
 // An opacity in percent, 1 to 100; false after the usage error that names it.
-bool parseOpacity(const TvArgs& args, const char* text, float* out) {
+bool parseOpacity(const TvArgs& args, const char* text, float* out, const char* name = "--opacity",
+                  double lowest = 1) {
   char* end = nullptr;
   errno = 0;
   double value = strtod(text, &end);
-  if (end == text || *end || errno || !std::isfinite(value) || value < 1 || value > 100) {
-    tvtoolUsageError(args.command, "--opacity '%s' is not a percentage from 1 to 100", text);
+  if (end == text || *end || errno || !std::isfinite(value) || value < lowest || value > 100) {
+    tvtoolUsageError(args.command, "%s '%s' is not a percentage from %g to 100", name, text, lowest);
     return false;
   }
   *out = static_cast<float>(value / 100);
@@ -74,6 +80,45 @@ int tvtoolUnwatermark(TvArgs& args) {
     if (!rc && removed)
       printf("page %lld: removed %d [%g %g %g %g]\n", static_cast<long long>(n), removed, area.left, area.bottom,
              area.right, area.top);
+    return rc;
+  });
+}
+
+int tvtoolOpacityGroup(TvArgs& args) {
+  int32_t pageNumber = 0, from = 0, to = 0;
+  if (!tvtoolPageNumber(args, "PAGE", args.positional[2], &pageNumber) ||
+      !tvtoolPageNumber(args, "FROM", args.positional[3], &from) ||
+      !tvtoolPageNumber(args, "TO", args.positional[4], &to))
+    return 2;
+  if (to < from) return tvtoolUsageError(args.command, "TO %d comes before FROM %d", to, from), 2;
+  float opacity = 1;
+  if (!parseOpacity(args, args.positional[5], &opacity, "PERCENT", 0)) return 2;
+  const int32_t blend = args.has("multiply") ? 1 : 0;
+  return tvtoolEditAndSave(args, [&](ZPDoc* doc) -> int {
+    if (pageNumber > doc->pageCount) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "page %d is past the last page %d", pageNumber, doc->pageCount);
+      return DVK_ERR_OUT_OF_RANGE;
+    }
+    ZPPage* page = zpDocGetPage(doc, pageNumber - 1);
+    if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+    int status = 0;
+    ZPVisual* v = zpPageGetVisList(page, &status);
+    ZPVisual *first = nullptr, *last = nullptr;
+    int32_t n = 0;
+    for (; v && n < to; v = v->next) {
+      if (++n == from) first = v;
+      if (n == to) last = v;
+    }
+    int rc = 0;
+    if (!first || !last) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "page %d draws %d objects, not %d to %d", pageNumber, n, from, to);
+      rc = DVK_ERR_OUT_OF_RANGE;
+    } else if (ZPVisual* group = zpPageCreateTransparencyGroup(page, first, last, opacity, blend, 0)) {
+      printf("grouped: %d objects as %s\n", to - from + 1, zpVisualIsFormGroup(group) ? "a transparency form" : "a group");
+    } else {
+      rc = dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    }
+    zpPageRelease(page);
     return rc;
   });
 }

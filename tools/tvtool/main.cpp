@@ -517,6 +517,14 @@ const std::vector<TvCommand>& commands() {
        "error printed as 'page N: error CODE: MESSAGE'; the other pages are still done and OUT is\n"
        "written, and the exit status is 1.\n",
        {"IN", "OUT", "RANGE"}, 2, 3, {}, true, tvtoolUnwatermark},
+      {"opacity-group", "IN OUT PAGE FROM TO PERCENT [--multiply] [--password PW]",
+       "draw objects FROM to TO of PAGE as one translucent piece",
+       "The page's objects FROM to TO (from 1, in drawing order at page level) become one form of their\n"
+       "own, a transparency group drawn at PERCENT opacity (0 to 100) in Normal mode, or Multiply with\n"
+       "--multiply; drawn opaque in Normal mode they become a plain group. Prints 'grouped: N objects\n"
+       "as a transparency form' (or 'as a group').\n"
+       "  --multiply          blend the form with what lies under it in Multiply mode\n",
+       {"IN", "OUT", "PAGE", "FROM", "TO", "PERCENT"}, 6, 6, {{"multiply", 0, nullptr}}, true, tvtoolOpacityGroup},
       {"preflight", "FILE [--password PW]", "list the text boxes whose text does not fit (preflight)",
        "One line per finding: 'page N: MESSAGE (object LOCATION)' (a portfolio's findings name their\n"
        "member first), then 'findings: COUNT'. A check this version cannot make is printed as an\n"

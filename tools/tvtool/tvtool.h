@@ -202,6 +202,7 @@ int tvtoolResize(TvArgs& args);
 int tvtoolCrop(TvArgs& args);
 int tvtoolWatermark(TvArgs& args);
 int tvtoolUnwatermark(TvArgs& args);
+int tvtoolOpacityGroup(TvArgs& args);
 int tvtoolEmbedFont(TvArgs& args);
 int tvtoolPreflight(TvArgs& args);
 int tvtoolPageAttrs(TvArgs& args);

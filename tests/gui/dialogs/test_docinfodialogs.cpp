@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -405,7 +408,56 @@ void HideAllTextLeavesNoVisibleText() {
   dvkErrorClear();
 }
 
+// A portfolio member that is no PDF: its name, its extracted file, the type by the file's
+// extension and its size, read-only; a name that fills its record's array is read no further.
+void FilePropertiesShowAPortfolioMember() {
+  FrameWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  const std::string extracted = world.dir.file("notes.txt");
+  writeFile(extracted, std::string(3 * 1024, 'x'));
+  ZPExternalFile member{};
+  member.kind = ZPEXTFILE_OTHER;
+  snprintf(member.name, sizeof member.name, "%s", "Meeting notes.txt");
+  snprintf(member.extractedPath, sizeof member.extractedPath, "%s", extracted.c_str());
+  {
+    FilePropsDialog dialog(world.frame);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL) << "no member, no dialog";
+    EXPECT_EQ(world.dialogs, 0);
+  }
+  world.answer = [&](CDialog& shown) {
+    auto& props = dynamic_cast<FilePropsDialog&>(shown);
+    EXPECT_EQ(props.GetTitle(), "File Properties");
+    EXPECT_EQ(props.GetFact("Name in Portfolio:"), "Meeting notes.txt");
+    EXPECT_EQ(props.GetFact("File name:").utf8_string(), extracted);
+    EXPECT_EQ(props.GetFact("File Type:"), "text/plain");
+    EXPECT_EQ(props.GetFact("File Size:"), "0.00 MB (3.0 KB)");
+    return int(IDOK);
+  };
+  FilePropsDialog dialog(world.frame);
+  dialog.SetFile(nullptr, nullptr, &member);
+  EXPECT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_EQ(world.dialogs, 1);
+
+  // A name without its terminating zero, and a file that is gone: size 0 in the same format.
+  memset(member.name, 'n', sizeof member.name);
+  wxRemoveFile(wxString::FromUTF8(extracted));
+  world.answer = [&](CDialog& shown) {
+    auto& props = dynamic_cast<FilePropsDialog&>(shown);
+    EXPECT_EQ(props.GetFact("Name in Portfolio:").size(), sizeof member.name);
+    EXPECT_EQ(props.GetFact("File Size:"), "0.00 MB (0.0 KB)");
+    return int(IDOK);
+  };
+  FilePropsDialog again(world.frame);
+  again.SetFile(nullptr, nullptr, &member);
+  EXPECT_EQ(again.DoModal(), IDOK);
+}
+
 }  // namespace
+
+TEST(DocInfoCommands, FilePropertiesShowAPortfolioMemberUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return FilePropertiesShowAPortfolioMember();
+  ExpectPassesUnderXvfb(kInner, "DocInfoCommands.FilePropertiesShowAPortfolioMemberUnderXvfb");
+}
 
 TEST(DocInfoCommands, PropertiesShowTheFileAndOkWritesTheInfoUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return PropertiesShowTheFileAndOkWritesTheInfo();

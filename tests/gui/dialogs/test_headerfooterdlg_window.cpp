@@ -1,7 +1,8 @@
 // The header and footer option dialogs under Xvfb, answered as a user types into them: numbers
 // that do not read keep the last good value, a fraction is cut, a backward page range is refused,
-// tied margins follow the one typed (in the preferred unit), and the header and footer dialog's
-// field buttons put a code into the box once.
+// tied margins follow the one typed (in the preferred unit) and Reset clears them, the font and
+// colour dialog keeps one paint on and picks colours on its swatches, and the header and footer
+// dialog's field buttons put a code into the box once.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,8 +11,11 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/textctrl.h>
 
+#include "gui/annots/colourbuttons.h"
+#include "gui/annots/tovekspicker.h"
 #include "gui/dialogs/headerfooterdlg.h"
 #include "gui/gui_testutil.h"
 #include "platform/gui/msgbox.h"
@@ -109,7 +113,17 @@ void OptionDialogsReadWhatWasTyped() {
   EXPECT_NEAR(loose.m_rcMargins[1], 28.346457, 0.001);
   loose.Destroy();
 
-  answerWith({"Times New Roman", "10.5"}, [](CDialog& dialog) {
+  // Reset puts 0 into the four margins.
+  answerWith({}, [](CDialog& dialog) { dynamic_cast<HeaderMargin&>(dialog).OnReset(); });
+  HeaderMargin reset(uneven, nullptr);
+  ASSERT_EQ(reset.DoModal(), IDOK);
+  for (float m : reset.m_rcMargins) EXPECT_EQ(m, 0.0f);
+  reset.Destroy();
+
+  answerWith({}, [](CDialog& dialog) {
+    auto& font = dynamic_cast<HeaderFontColour&>(dialog);
+    font.GetFontBox()->SetValue("Times New Roman");
+    font.GetSizeBox()->SetValue("10.5");
     for (wxCheckBox* check : childrenOf<wxCheckBox>(&dialog)) check->SetValue(false);
   });
   HeaderFontColour font("Arial", 12, true, false, nullptr);
@@ -118,6 +132,71 @@ void OptionDialogsReadWhatWasTyped() {
   EXPECT_FLOAT_EQ(font.m_fFontSize, 10.5f);
   EXPECT_TRUE(font.m_bFillChecked);  // one of fill and stroke stays on
   font.Destroy();
+}
+
+// The font and colour dialog as it opens: the font found by the start of its name (case ignored)
+// or shown as given, the size as typed before; the only paint checked cannot be cleared and only a
+// checked paint's swatch picks; a picked colour shows on its swatch and reaches the opener.
+void FontAndColourChecksAndSwatches() {
+  ScopedDialogHooks hooks;
+  HeaderFontColour font("times new", 10.5, true, false, nullptr);
+  EXPECT_EQ(font.GetFontBox()->GetValue(), "Times New Roman");
+  EXPECT_EQ(font.GetSizeBox()->GetValue(), "10.5");
+  EXPECT_EQ(font.GetSizeBox()->GetCount(), HeaderFontSizes().size());
+  EXPECT_FALSE(font.GetFillCheck()->IsEnabled()) << "the only paint checked";
+  EXPECT_TRUE(font.GetStrokeCheck()->IsEnabled());
+  EXPECT_TRUE(font.GetSwatch(true)->IsEnabled());
+  EXPECT_FALSE(font.GetSwatch(false)->IsEnabled());
+  font.GetStrokeCheck()->SetValue(true);
+  font.UpdateChecks();
+  EXPECT_TRUE(font.GetFillCheck()->IsEnabled());
+  EXPECT_TRUE(font.GetSwatch(false)->IsEnabled());
+  font.GetFillCheck()->SetValue(false);
+  font.UpdateChecks();
+  EXPECT_FALSE(font.GetStrokeCheck()->IsEnabled());
+  EXPECT_FALSE(font.GetSwatch(true)->IsEnabled());
+
+  int pickers = 0;
+  SetModalHook([&](CDialog& dialog) {
+    auto* picker = dynamic_cast<ToveksPicker*>(&dialog);
+    if (!picker) return int(IDCANCEL);
+    pickers++;
+    picker->PickColour(0x0000FF);  // red
+    return int(IDOK);
+  });
+  font.PickColour(false);
+  EXPECT_EQ(pickers, 1);
+  EXPECT_TRUE(font.m_bStrokePicked);
+  EXPECT_FALSE(font.m_bFillPicked);
+  EXPECT_EQ(font.GetSwatch(false)->GetColour(), COLORREF(0x0000FF));
+  EXPECT_FALSE(font.GetSwatch(false)->IsNoColour());
+  float r = 0, g = 0, b = 0;
+  int32_t kind = 0;
+  font.m_strokeColour.Get(COLOUR_SPACE_RGB, &kind, &r, &g, &b, nullptr);
+  EXPECT_EQ(kind, COLOUR_KIND_COMPONENTS);
+  EXPECT_FLOAT_EQ(r, 255);
+  EXPECT_FLOAT_EQ(g, 0);
+  font.Destroy();
+
+  // A name the list lacks is kept as it is; no name takes the first font and a size of 0 the first.
+  HeaderFontColour other("Futura", 0, false, true, nullptr);
+  EXPECT_EQ(other.GetFontBox()->GetValue(), "Futura");
+  EXPECT_EQ(other.GetSizeBox()->GetValue(), "2");
+  EXPECT_FALSE(other.GetStrokeCheck()->IsEnabled());
+  other.Destroy();
+  HeaderFontColour none("", 12, false, false, nullptr);
+  EXPECT_EQ(none.GetFontBox()->GetValue(), "Arial");
+  EXPECT_TRUE(none.GetFillCheck()->GetValue()) << "fill comes on when neither paint is given";
+  none.Destroy();
+
+  // A settings colour as a swatch: grey and CMYK read as RGB.
+  const float grey[4] = {0.5f, 0, 0, 0}, cyan[4] = {1, 0, 0, 0};
+  HeaderSwatchColour(1, grey).Get(COLOUR_SPACE_RGB, &kind, &r, &g, &b, nullptr);
+  EXPECT_NEAR(r, 127.5, 0.01);
+  EXPECT_NEAR(b, 127.5, 0.01);
+  HeaderSwatchColour(3, cyan).Get(COLOUR_SPACE_RGB, &kind, &r, &g, &b, nullptr);
+  EXPECT_NEAR(r, 0, 0.01);
+  EXPECT_NEAR(g, 255, 0.01);
 }
 
 void FieldButtonsPutACodeInOnce() {
@@ -143,6 +222,11 @@ void FieldButtonsPutACodeInOnce() {
 TEST(HeaderFooterDialogs, OptionDialogsReadWhatWasTypedUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return OptionDialogsReadWhatWasTyped();
   ExpectPassesUnderXvfb(kInner, "HeaderFooterDialogs.OptionDialogsReadWhatWasTypedUnderXvfb");
+}
+
+TEST(HeaderFooterDialogs, FontAndColourChecksAndSwatchesUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return FontAndColourChecksAndSwatches();
+  ExpectPassesUnderXvfb(kInner, "HeaderFooterDialogs.FontAndColourChecksAndSwatchesUnderXvfb");
 }
 
 TEST(HeaderFooterDialogs, FieldButtonsPutACodeInOnceUnderXvfb) {

@@ -21,3 +21,12 @@ TEST(WatermarkRules, AnOpacityEntryNamesItsPercentage) {
   EXPECT_EQ(WatermarkOpacityPercent("Solid"), 100);
   EXPECT_EQ(WatermarkOpacityPercent("250%"), 100);
 }
+
+TEST(WatermarkRules, ARunLongerThanTheBatchPreferenceGoesInBatches) {
+  EXPECT_EQ(WatermarkBatchSize(400, 150), 150);
+  EXPECT_EQ(WatermarkBatchSize(150, 150), 150) << "a run of one batch is not batched";
+  EXPECT_EQ(WatermarkBatchSize(5, 150), 5);
+  EXPECT_EQ(WatermarkBatchSize(400, 0), 150) << "an unset preference counts as the default";
+  EXPECT_EQ(WatermarkBatchSize(400, -3), 150);
+  EXPECT_EQ(WatermarkBatchSize(0, 150), 1);
+}

@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <wx/button.h>
+#include <wx/filedlg.h>
+#include <wx/modalhook.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 
@@ -13,6 +17,7 @@
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "gui/dialogs/dropfiledlg.h"
+#include "gui/dialogs/multifiledlg.h"
 #include "gui/gui_testutil.h"
 #include "gui/view/doc_testfiles.h"
 #include "gui/view/docwindow_testutil.h"
@@ -177,15 +182,15 @@ TEST_F(DropDialogsWindow, SeveralDroppedPdfsOfferAComparisonOnlyForAPairOfTheSam
     EXPECT_EQ(dialog.GetChoice(), c.checked);
   }
 
-  // Through the drop: the multi-file choice comes up; a join is not built and says so, and the
-  // stored choice stays what it was; Cancel does nothing.
+  // Through the drop: the multi-file choice comes up; a portfolio is not built and says so, and
+  // the stored choice stays what it was; Cancel does nothing.
   ASSERT_TRUE(WriteProfileInt("DropFileMultiDialog", "initRadio", DROP_MULTI_OPEN_ALL));
   std::vector<std::string> titles;
   bool cancel = false;
   world->dialog = [&](CDialog& shown) {
     titles.push_back(shown.GetTitle().utf8_string());
     if (cancel) return int(IDCANCEL);
-    dynamic_cast<DropFileMultiDialog&>(shown).GetRadio(DROP_MULTI_JOIN)->SetValue(true);
+    dynamic_cast<DropFileMultiDialog&>(shown).GetRadio(DROP_MULTI_PORTFOLIO)->SetValue(true);
     return int(IDOK);
   };
   world->messages.clear();
@@ -199,6 +204,73 @@ TEST_F(DropDialogsWindow, SeveralDroppedPdfsOfferAComparisonOnlyForAPairOfTheSam
   EXPECT_TRUE(file.view->OnDropFiles(three));
   EXPECT_EQ(world->messages.size(), 1u);
   EXPECT_EQ(file.doc->GetPageCount(), 4);
+}
+
+// Answers the join dialog, which is shown as it is rather than through the dialogs' hook: it is
+// seen with the files it lists, Join is pressed with the chooser naming output, and it closes.
+class JoinAnswers : public wxModalDialogHook {
+ public:
+  explicit JoinAnswers(std::string output) : m_output(std::move(output)) { Register(); }
+  ~JoinAnswers() override { Unregister(); }
+  std::vector<std::vector<std::string>> listed;  // the rows of each join dialog shown
+
+ protected:
+  int Enter(wxDialog* dialog) override {
+    if (auto* chooser = dynamic_cast<wxFileDialog*>(dialog)) {
+      chooser->SetPath(wxString::FromUTF8(m_output));
+      return wxID_OK;
+    }
+    auto* join = dynamic_cast<CJoinFilesDialog*>(dialog);
+    if (!join) return wxID_NONE;
+    listed.push_back(join->RowPaths());
+    if (auto* button = dynamic_cast<wxButton*>(join->FindWindow(wxID_OK))) {
+      wxCommandEvent press(wxEVT_BUTTON, wxID_OK);
+      press.SetEventObject(button);
+      button->ProcessWindowEvent(press);
+    }
+    return wxID_CANCEL;
+  }
+  void Exit(wxDialog*) override {}
+
+ private:
+  std::string m_output;
+};
+
+// Several files dropped and joined: the join dialog lists them in the order dropped, the joined
+// file holds their pages in that order, and the join is the choice offered first next time.
+TEST_F(DropDialogsWindow, DroppedFilesAreJoinedInTheOrderDropped) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string three = pdf("three.pdf", 3), one = pdf("one.pdf", 1), two = pdf("two.pdf", 2);
+  doctest::OpenedFile file(pdf("shown.pdf", 4), true);
+  ASSERT_NE(file.pdf, nullptr);
+  ASSERT_TRUE(WriteProfileInt("DropFileMultiDialog", "initRadio", DROP_MULTI_OPEN_ALL));
+  world->dialog = [&](CDialog& shown) {
+    auto* choice = dynamic_cast<DropFileMultiDialog*>(&shown);
+    if (!choice) return int(IDCANCEL);
+    choice->GetRadio(DROP_MULTI_JOIN)->SetValue(true);
+    return int(IDOK);
+  };
+  const std::string output = dir.file("joined.pdf");
+  JoinAnswers answers(output);
+  world->messages.clear();
+  const std::vector<std::string> dropped{three, one, two};
+  EXPECT_TRUE(file.view->OnDropFiles(dropped));
+  ASSERT_EQ(answers.listed.size(), 1u);
+  EXPECT_EQ(answers.listed[0], dropped);
+  EXPECT_EQ(GetProfileInt("DropFileMultiDialog", "initRadio", -1), DROP_MULTI_JOIN);
+  // The offer to open the new document was the one message; it was not taken.
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_NE(world->messages[0].find("Document creation complete"), std::string::npos) << world->messages[0];
+  EXPECT_EQ(file.doc->GetPageCount(), 4);
+  ASSERT_EQ(run("qpdf --check " + q(output)).status, 0);
+  std::string pages;
+  for (int page = 1; page <= 6; page++) {
+    const std::string text = run("pdftotext -f " + std::to_string(page) + " -l " + std::to_string(page) + " " +
+                                 q(output) + " -").out;
+    pages += text.substr(0, text.find('\n')) + ";";
+  }
+  EXPECT_EQ(pages, "Page 1;Page 2;Page 3;Page 1;Page 1;Page 2;");
+  EXPECT_EQ(run("qpdf --show-npages " + q(output)).out, "6\n");
 }
 
 // Pictures dropped on an empty window become a document of one page of 594 x 828 points a picture,

@@ -29,6 +29,7 @@
 #include "pdf_bytes_testutil.h"
 #include "platform/tempfiles.h"
 #include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
 #include "tool_testutil.h"
 
 using namespace viewtest;
@@ -417,3 +418,50 @@ TEST_F(PrintWindow, PrintAnnotsDecidesWhetherAnnotationsPrintUnderXvfb) {
 }
 
 }  // namespace
+
+// The view's progress object: one object, reset for each operation; the engine's messages reach the
+// status bar, and Escape held down cancels what asks: a print then ends with nothing printed and no
+// failure message, and prints again once the key is up.
+TEST_F(PrintWindow, EscapeHeldDownCancelsThroughTheViewsProgressUnderXvfb) {
+  if (!HavePrintReaders() || !have("xdotool")) GTEST_SKIP() << "ghostscript, poppler or xdotool is missing";
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string path = BlackPages(dir, {{144, 216}}, "one.pdf");
+  const std::string ps = dir.file("out.ps"), printed = dir.file("out.pdf");
+  PrintedFile file(path, ps);
+  ASSERT_NE(file.pdf, nullptr);
+  DVKProgress* progress = file.view->GetProgress();
+  ASSERT_NE(progress, nullptr);
+  dvkProgressSetDone(progress, 40);
+  progress->cancelled = 1;
+  EXPECT_EQ(file.view->GetProgress(), progress);
+  EXPECT_EQ(dvkProgressGetDone(progress), 0) << "every operation starts from a reset";
+  EXPECT_FALSE(dvkProgressCancelled(progress));
+  ASSERT_NE(progress->message, nullptr);
+  ASSERT_NE(world->frame->LastStatusText(), nullptr);
+  // The status bar takes at most one change every 250 ms and drops the others.
+  EXPECT_TRUE(PumpUntil([&] {
+    progress->message(progress->user, 1, "Rendering stripe 2");
+    return *world->frame->LastStatusText() == "Rendering stripe 2";
+  }, 3.0));
+  ASSERT_NE(progress->cancelTest, nullptr);
+  EXPECT_EQ(progress->cancelTest(progress->user), 0) << "no key down";
+
+  ASSERT_EQ(run("xdotool keydown Escape").status, 0);
+  struct KeyUp {
+    ~KeyUp() { run("xdotool keyup Escape"); }
+  } keyUp;
+  ASSERT_TRUE(PumpUntil([&] {
+    return progress->cancelTest(progress->user) == 1 && *world->frame->LastStatusText() == "Operation cancelled";
+  }, 3.0));
+  file.view->OnFilePrint();
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  const int pages = PrintedPages(ps, printed);
+  EXPECT_TRUE(pages < 1 || InkOfPage(printed, 1, 30, dir).left < 0) << "the page was not printed";
+
+  run("xdotool keyup Escape");
+  ASSERT_TRUE(PumpUntil([&] { return progress->cancelTest(progress->user) == 0; }, 2.0));
+  file.view->OnFilePrint();
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  ASSERT_EQ(PrintedPages(ps, printed), 1);
+  EXPECT_GE(InkOfPage(printed, 1, 30, dir).left, 0);
+}
