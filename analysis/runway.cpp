@@ -322,7 +322,8 @@ const char* runwayGetImageNames(const Runway* runway, int32_t* count) {
 }
 
 int runwaySetOutputFolder(Runway* runway, const char* path) {
-  if (runway) dvkStrncpy(runway->outputFolder, path ? path : "", sizeof runway->outputFolder);
+  // The helper writes its terminator after n characters.
+  if (runway) dvkStrncpy(runway->outputFolder, path ? path : "", sizeof runway->outputFolder - 1);
   return 0;
 }
 
