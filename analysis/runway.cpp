@@ -4,11 +4,13 @@
 #include <cstdlib>
 #include <climits>
 #include <cstring>
+#include <unordered_set>
 
 #include "analysis/dvkentity.h"
 #include "analysis/dvkpage.h"
 #include "annots/dvkannot.h"
 #include "analysis/dvkdisplay.h"
+#include "document/dvkdoc.h"
 #include "text/spellcheckword.h"
 #include "runtime/lookup.h"
 #include "pdf/zpd.h"
@@ -335,6 +337,22 @@ int runwayAddCropBox(Runway* runway, const char* pageRange, const ZPRect* box) {
   if (!item) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   item->next = runway->cropBoxes;
   runway->cropBoxes = item;
+  return 0;
+}
+
+int runwayOutputDisplayList(Runway* runway, DVKStyle* style) {
+  if (!runway || runway->displayCount <= 0 || !runway->displayList) return 0;
+  runwayClearDisplayMarks(runway);
+  for (int32_t i = 0; i < runway->displayCount; i++) {
+    // A chain that loops back on itself ends at the first item it meets again.
+    std::unordered_set<const DVKDItem*> met;
+    for (DVKDItem* item = runway->displayList[i]; item && met.insert(item).second; item = item->next) {
+      if (runway->doc) dvkDocSetCurrentPage(runway->doc, item->pageIndex);
+      if (item->written) continue;
+      int rc = ditemOutput(item, style, 0);
+      if (rc) return rc;
+    }
+  }
   return 0;
 }
 

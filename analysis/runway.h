@@ -155,6 +155,10 @@ void runwayResetDisplayList(Runway* runway);
 int runwayAddDisplayItems(Runway* runway, DVKDItem** chains, int32_t n);
 // Clears the written mark of every item of every chain of the display list.
 void runwayClearDisplayMarks(Runway* runway);
+// Writes the display list through style: the marks are cleared, then each chain's items in order,
+// the document's current page following each item, items already written skipped. 0 (also for
+// an empty list) or the first item's error code, which ends the walk.
+int runwayOutputDisplayList(Runway* runway, DVKStyle* style);
 // ditemClearMarks, which clears the marks along chains, lives with the display items.
 
 // ---- Entities -----------------------------------------------------------------------------
