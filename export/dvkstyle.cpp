@@ -9,6 +9,10 @@
 #include <string>
 
 #include "analysis/dvkentity.h"
+#include "analysis/runway.h"
+#include "document/dvkdoc.h"
+#include "export/dvkoutput.h"
+#include "runtime/file.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
@@ -500,6 +504,80 @@ int dvkCSSStyleSave(const DVKStyle* style, DVKPrefs* prefs) {
   for (const CssKey& k : kCssKeys)
     if (!rc && css->*k.field) rc = dvkPrefsSetIstr(prefs, kCss, k.key, css->*k.field);
   return rc;
+}
+
+namespace {
+
+int cssError(int code, const char* message) {
+  DVKERR(code, "%s", zpGStrTr(message));
+  return code;
+}
+
+// A name that stays inside the folder it is joined to: relative, without a ".." part.
+bool staysInside(const std::string& name) {
+  if (name.empty() || name[0] == '/') return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (name.compare(start, end - start, "..") == 0) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+}  // namespace
+
+int CSSStyleWrite(DVKDoc* doc, DVKStyle* style, const char* folder) {
+  if (!style || !style->css) return cssError(DVK_ERR_NO_SUCH_OBJECT, "CSS Style uninitialized");
+  const DVKCSSStyle* css = style->css;
+  if (!css->path || strcasecmp(css->path, "NONE") == 0)
+    return cssError(DVK_ERR_NO_SUCH_OBJECT, " CSS Style path uninitialized");
+  if (strlen(css->path) < 2) return cssError(DVK_ERR_NO_SUCH_OBJECT, "Cannot find given filename for CSS Style");
+
+  Runway* runway = doc ? doc->runway : nullptr;
+  DVKStyle* previous = runwayGetStyle(runway);
+  runwaySetStyle(runway, style);
+  runwaySetDoc(runway, doc);
+  int64_t length = 0;
+  ichar* content = expandMacroText(doc, style->outputMap, css->format ? css->format : u"", &length);
+  ichar* wideName = content ? utf8toistrAlloc(css->path) : nullptr;
+  ichar* expandedName = wideName ? expandMacroText(doc, style->outputMap, wideName, &length) : nullptr;
+  char* name = expandedName ? istrtoUTF8Alloc(expandedName) : nullptr;
+  free(wideName);
+  free(expandedName);
+  runwaySetStyle(runway, previous);
+  auto fail = [&](int code) {
+    free(content);
+    free(name);
+    return code;
+  };
+  if (!content || !name) return fail(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
+
+  // The sheet's name comes from a template: with an output folder it must stay inside it.
+  std::string file = name;
+  for (char& c : file)
+    if (c == '\\') c = '/';
+  if (folder && *folder) {
+    if (!staysInside(file)) return fail(cssError(DVK_ERR_BAD_FILENAME, "CSS Style path leaves the output folder"));
+    file = std::string(folder) + "/" + file;
+  }
+  if (file.size() >= 512) {
+    DVKERR(DVK_ERR_NAME_TOO_LONG, "CSSStyleWrite: '%.60s...'", file.c_str());
+    return fail(DVK_ERR_NAME_TOO_LONG);
+  }
+  size_t slash = file.rfind('/');
+  if (slash != std::string::npos && slash > 0) {
+    int rc = dvkMakePath(file.substr(0, slash).c_str());
+    if (rc) return fail(rc);
+  }
+  FILE* out = dvkFOpen(file.c_str(), "w+b");
+  if (!out) return fail(cssError(DVK_ERR_OPEN_FAILED, "External Style file cannot be opened"));
+  int64_t written = istrfputs(content, out);
+  int closed = fclose(out);
+  if (written < 0) return fail(dvkErrorCodeOr(DVK_ERR_WRITE_FAILED));
+  if (closed != 0) return fail(cssError(DVK_ERR_WRITE_FAILED, "External Style file cannot be written"));
+  return fail(0);
 }
 
 // ---- Picture styles --------------------------------------------------------------------------

@@ -142,6 +142,15 @@ const ichar* dvkCSSStyleSetFormat(DVKStyle* style, const char* text8);
 int dvkCSSStyleLoad(DVKStyle* style, const DVKPrefs* prefs);
 // Writes the keys above that the storage holds, in the same order.
 int dvkCSSStyleSave(const DVKStyle* style, DVKPrefs* prefs);
+// Writes the style sheet: the format expanded for the document with the style's output map, into
+// the path (itself expanded, so it may name the document) inside folder (NULL: the path as it
+// is), making missing folders. The run context's current style is given back. 0, or
+// DVK_ERR_NO_SUCH_OBJECT "CSS Style uninitialized" / " CSS Style path uninitialized" (no path or
+// "NONE") / "Cannot find given filename for CSS Style" (under 2 characters), DVK_ERR_BAD_FILENAME
+// "CSS Style path leaves the output folder" (absolute with a folder, or with a ".." part),
+// DVK_ERR_NAME_TOO_LONG (512 bytes or more), DVK_ERR_OPEN_FAILED "External Style file cannot be
+// opened", or the expansion's or the write's code.
+int CSSStyleWrite(DVKDoc* doc, DVKStyle* style, const char* folder);
 
 // ---- Picture styles -----------------------------------------------------------------------
 DVKPicStyle* dvkPicStyleCreate();

@@ -154,6 +154,25 @@ TEST_F(StyleConfig, TheCssSectionStopsAtItsFirstMissingKey) {
   EXPECT_EQ(dvkCSSStyleSetDef(style, "FontDefs", "F"), DVK_ERR_INVALID_ARG);
 }
 
+TEST_F(StyleConfig, TheStyleSheetIsWrittenInsideTheOutputFolderOnly) {
+  TempDir dir;
+  const std::string folder = dir.file("export/out");  // missing: it is made
+  ASSERT_NE(dvkCSSStyleSetFormat(style, "p { margin: 0 }\n"), nullptr);
+  struct Case {
+    const char* path;
+    int code;
+  } cases[] = {{nullptr, DVK_ERR_NO_SUCH_OBJECT}, {"none", DVK_ERR_NO_SUCH_OBJECT}, {"s", DVK_ERR_NO_SUCH_OBJECT},
+               {"../escape.css", DVK_ERR_BAD_FILENAME}, {"/tmp/abs.css", DVK_ERR_BAD_FILENAME},
+               {"sub/..//../x.css", DVK_ERR_BAD_FILENAME}, {"sub\\styles.css", 0}, {"styles.css", 0}};
+  for (const Case& c : cases) {
+    if (c.path) ASSERT_NE(dvkCSSStyleSetPath(style, c.path), nullptr);
+    EXPECT_EQ(CSSStyleWrite(nullptr, style, folder.c_str()), c.code) << (c.path ? c.path : "(none)");
+  }
+  EXPECT_EQ(readFile(folder + "/styles.css"), "p { margin: 0 }\n");
+  EXPECT_EQ(readFile(folder + "/sub/styles.css"), "p { margin: 0 }\n");
+  EXPECT_FALSE(exists(dir.file("export/escape.css")));
+}
+
 TEST(ExportPrefs, TheEnginesRecordReadsAndWritesTheExportKeys) {
   ScopedGlobal global;
   DVKPrefs* store = dvkPrefsCreate("PALLEX", 100);
