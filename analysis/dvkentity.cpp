@@ -9,6 +9,7 @@
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
+#include "runtime/ichar.h"
 
 namespace {
 
@@ -213,8 +214,40 @@ int entityIsCaption(Runway* runway, int32_t id) {
   return view(runway, id, &v) && v.caption;
 }
 
+int entityGetMarkup(Runway* runway, int32_t id, const ichar** start, const ichar** end) {
+  if (start) *start = nullptr;
+  if (end) *end = nullptr;
+  DVKEntity* e = record(runway, id);
+  if (!e) return outOfRange();
+  if (start) *start = e->markup.start;
+  if (end) *end = e->markup.end;
+  return 0;
+}
+
+int entitySetMarkup(Runway* runway, int32_t id, const char* start, const char* end) {
+  DVKEntity* e = record(runway, id);
+  if (!e) return outOfRange();
+  static const ichar empty[1] = {0};
+  ichar* prefix = istrdup(empty);
+  if (!prefix) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int rc = dvkMarkupEntrySetUTF8(&e->markup, start, end, 0);
+  if (rc) {
+    free(prefix);
+    return rc;
+  }
+  free(e->markup.prefix);
+  e->markup.prefix = prefix;
+  return 0;
+}
+
+int entityClearParas(Runway* runway, int32_t id) {
+  if (!record(runway, id)) return outOfRange();
+  return 0;
+}
+
 void entityFree(DVKEntity* entity) {
   if (!entity) return;
+  dvkMarkupEntryClear(&entity->markup);
   free(entity->name);
   free(entity);
 }

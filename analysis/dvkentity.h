@@ -9,6 +9,8 @@
 #pragma once
 #include <cstdint>
 
+#include "analysis/dvkmarkup.h"
+
 struct Runway;
 
 enum : int32_t { DVK_ENTITY_MAX = 999 };
@@ -16,6 +18,7 @@ enum : int32_t { DVK_ENTITY_MAX = 999 };
 struct DVKEntity {
   int32_t id;
   char* name;         // owned, compared byte for byte
+  DVKMarkupEntry markup;  // start and end texts written around the entity's items
   uint32_t colour;    // display colour 0xRRGGBB
   int32_t flow;       // galleys of the entity may be linked into chains
   int32_t body;       // body text: no entity markup around its paragraphs and galleys
@@ -61,7 +64,16 @@ int entityIsByline(Runway* runway, int32_t id);
 int entityIsBodyText(Runway* runway, int32_t id);
 int entityIsCaption(Runway* runway, int32_t id);
 
-// Frees the entity's name and the record; NULL is accepted.
+// The start and end texts (not copies; NULL until set); 0 or DVK_ERR_OUT_OF_RANGE.
+int entityGetMarkup(Runway* runway, int32_t id, const ichar** start, const ichar** end);
+// Start and end from UTF-8 texts, an empty prefix and nesting 0; 0, DVK_ERR_OUT_OF_RANGE or the
+// allocation's code.
+int entitySetMarkup(Runway* runway, int32_t id, const char* start, const char* end);
+// Frees what the entity gathered for the output (nothing is kept between runs yet); 0 or
+// DVK_ERR_OUT_OF_RANGE.
+int entityClearParas(Runway* runway, int32_t id);
+
+// Frees the entity's name, markup and the record; NULL is accepted.
 void entityFree(DVKEntity* entity);
 // Frees every entity of the run context and empties its table.
 void entityFreeAll(Runway* runway);

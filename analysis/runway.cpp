@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
+#include <unordered_set>
 
 #include "analysis/dvkentity.h"
 #include "analysis/dvkpage.h"
@@ -10,6 +12,7 @@
 #include "analysis/dvkdisplay.h"
 #include "analysis/dvkmacrohooks.h"
 #include "analysis/dvkproforma.h"
+#include "document/dvkdoc.h"
 #include "text/spellcheckword.h"
 #include "runtime/lookup.h"
 #include "pdf/zpd.h"
@@ -18,6 +21,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "runtime/prefsread.h"
+#include "runtime/utils.h"
 
 namespace {
 
@@ -66,6 +70,7 @@ Runway* runwayCreate(const char* wordListName) {
   for (const LimitEntry& entry : kLimits) runway->limits[entry.number] = entry.value;
   runway->currentProForma = 0;
   runway->nozzleTop = -1;
+  runway->linkCounter = -1;
   runway->schemeScan = 0;
 
   if (wordListName && *wordListName) {
@@ -75,6 +80,11 @@ Runway* runwayCreate(const char* wordListName) {
       runwayFree(runway);
       return nullptr;
     }
+  }
+
+  if (entityAddDefaults(runway) < 0) {
+    runwayFree(runway);
+    return nullptr;
   }
 
   runway->displayBuffer = dvkBufferCreateX();
@@ -106,16 +116,9 @@ void runwayFree(Runway* runway) {
     free(runway->words);
   }
   if (runway->closeNozzles) runway->closeNozzles(runway);
-  for (int32_t i = 0; i < runway->wordMapCount; i++) {
-    lookupFree(runway->wordMaps[i]);
-    free(runway->wordMapNames[i]);
-  }
+  entityFreeAll(runway);
+  runwayFreeWordMaps(runway);
   runwayFreeCropBoxes(runway);
-  for (int32_t i = 0; i < std::min<int32_t>(runway->entityCount, RUNWAY_MAX_ENTITIES); i++) {
-    if (!runway->entities[i]) continue;
-    free(runway->entities[i]->name);
-    free(runway->entities[i]);
-  }
   dvkBufferFree(runway->displayBuffer);
   dvkBufferFree(runway->imageNames);
   // ---- The pro-formas and the template macro engine ----
@@ -123,6 +126,49 @@ void runwayFree(Runway* runway) {
   macroRunwayDetach(runway);
   // ---- end of the macro engine's block ----
   free(runway);
+}
+
+const char* runwayLimitName(int32_t number) {
+  for (const LimitEntry& entry : kLimits) {
+    if (entry.number == number) return entry.name;
+  }
+  return nullptr;
+}
+
+int runwayIsLimitLoaded(const Runway* runway, int32_t number) {
+  return runway && validLimit(number) ? runway->limitLoaded[number] : 0;
+}
+
+int runwayIsBigGapRatioLoaded(const Runway* runway) {
+  return runwayIsLimitLoaded(runway, RUNWAY_LIMIT_BIG_GAP_RATIO);
+}
+
+void runwayLoadLimits(Runway* runway, const DVKPrefs* prefs) {
+  if (!runway || !prefs || !dvkPrefsHasLimits(prefs)) return;
+  for (const LimitEntry& entry : kLimits) {
+    char* text = dvkPrefsGetString(prefs, "LIMITS", entry.name);
+    if (!text) continue;
+    // The C decimal conversion, without the process locale: blanks, a sign, digits.
+    const char* p = text;
+    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\f' || *p == '\v') p++;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') p++;
+    int64_t value = 0;
+    while (*p >= '0' && *p <= '9' && value <= INT32_MAX) value = value * 10 + (*p++ - '0');
+    value = std::min<int64_t>(value, negative ? int64_t(INT32_MAX) + 1 : INT32_MAX);
+    runway->limits[entry.number] = static_cast<int32_t>(negative ? -value : value);
+    runway->limitLoaded[entry.number] = 1;
+    free(text);
+  }
+}
+
+int runwaySaveLimits(const Runway* runway, DVKPrefs* prefs) {
+  if (!runway || !prefs) return 0;
+  for (const LimitEntry& entry : kLimits) {
+    int rc = dvkPrefsSetInt(prefs, "LIMITS", entry.name, runway->limits[entry.number]);
+    if (rc) return rc;
+  }
+  return 0;
 }
 
 int32_t runwayGetLimit(const Runway* runway, int32_t number) {
@@ -197,6 +243,119 @@ int32_t runwayFindEntity(const Runway* runway, const char* name) {
     if (entity && entity->name && strcmp(entity->name, name) == 0) return i;
   }
   return -1;
+}
+
+int32_t runwayGetEntityCount(const Runway* runway) { return runway ? runway->entityCount : 0; }
+
+int runwayClearEntities(Runway* runway) {
+  if (!runway) return 0;
+  for (int32_t id = 0; id < runway->entityCount; id++) {
+    int rc = entitySetMarkup(runway, id, "", "");
+    if (!rc) rc = entityClearParas(runway, id);
+    if (rc) {
+      DVKERR(rc, "%s", zpGStrTr("Error in clearing entities"));
+      return rc;
+    }
+  }
+  return 0;
+}
+
+int runwayLoadWordMap(Runway* runway, const char* path) {
+  if (!runway || !path || !*path) return 0;
+  DVKLookup* list = lookupLoad(path);
+  if (!list) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+  for (int32_t i = 0; i < runway->wordMapCount; i++) {
+    if (strcmp(runway->wordMapNames[i], "WordMap") == 0) {
+      lookupFree(runway->wordMaps[i]);
+      runway->wordMaps[i] = list;
+      return 0;
+    }
+  }
+  if (runway->wordMapCount >= RUNWAY_MAX_WORDMAPS) {
+    lookupFree(list);
+    DVKERR(DVK_ERR_LIMIT_CHECK, "%s", zpGStrTr("Too many luts loaded"));
+    return DVK_ERR_LIMIT_CHECK;
+  }
+  char* name = strdup("WordMap");
+  if (!name) {
+    lookupFree(list);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  runway->wordMapNames[runway->wordMapCount] = name;
+  runway->wordMaps[runway->wordMapCount++] = list;
+  return 0;
+}
+
+DVKLookup* runwayFindWordMap(const Runway* runway, const char* name) {
+  if (!runway || !name) return nullptr;
+  for (int32_t i = 0; i < runway->wordMapCount; i++) {
+    if (strcmp(runway->wordMapNames[i], name) == 0) return runway->wordMaps[i];
+  }
+  return nullptr;
+}
+
+void runwayFreeWordMaps(Runway* runway) {
+  if (!runway) return;
+  for (int32_t i = 0; i < runway->wordMapCount; i++) {
+    lookupFree(runway->wordMaps[i]);
+    free(runway->wordMapNames[i]);
+    runway->wordMaps[i] = nullptr;
+    runway->wordMapNames[i] = nullptr;
+  }
+  runway->wordMapCount = 0;
+}
+
+void runwayClearImageNames(Runway* runway) {
+  if (!runway) return;
+  dvkBufferClear(runway->imageNames);
+  runway->imageNameCount = 0;
+}
+
+int runwayAddImageName(Runway* runway, const char* name) {
+  if (!runway || !name) return 0;
+  int rc = dvkBufferAppend(runway->imageNames, name, strlen(name) + 1);
+  if (rc) return rc;
+  runway->imageNameCount++;
+  return 0;
+}
+
+const char* runwayGetImageNames(const Runway* runway, int32_t* count) {
+  if (count) *count = runway ? runway->imageNameCount : 0;
+  if (!runway || runway->imageNameCount == 0) return nullptr;
+  return static_cast<const char*>(dvkBufferGetData(runway->imageNames));
+}
+
+int runwaySetOutputFolder(Runway* runway, const char* path) {
+  // The helper writes its terminator after n characters.
+  if (runway) dvkStrncpy(runway->outputFolder, path ? path : "", sizeof runway->outputFolder - 1);
+  return 0;
+}
+
+const char* runwayGetOutputFolder(const Runway* runway) { return runway ? runway->outputFolder : ""; }
+
+int runwayAddCropBox(Runway* runway, const char* pageRange, const ZPRect* box) {
+  if (!runway) return 0;
+  DVKAnnot* item = dvkAnnotCreate("Dravik Crop Box", pageRange, box);
+  if (!item) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  item->next = runway->cropBoxes;
+  runway->cropBoxes = item;
+  return 0;
+}
+
+int runwayOutputDisplayList(Runway* runway, DVKStyle* style) {
+  if (!runway || runway->displayCount <= 0 || !runway->displayList) return 0;
+  runwayClearDisplayMarks(runway);
+  for (int32_t i = 0; i < runway->displayCount; i++) {
+    // A chain that loops back on itself ends at the first item it meets again.
+    std::unordered_set<const DVKDItem*> met;
+    for (DVKDItem* item = runway->displayList[i]; item && met.insert(item).second; item = item->next) {
+      if (runway->doc) dvkDocSetCurrentPage(runway->doc, item->pageIndex);
+      if (item->written) continue;
+      int rc = ditemOutput(item, style, 0);
+      if (rc) return rc;
+    }
+  }
+  return 0;
 }
 
 void runwayClearDisplayMarks(Runway* runway) {

@@ -15,6 +15,8 @@
 
 struct DVKAnnot;
 struct DVKBuffer;
+struct DVKPrefs;
+struct ZPRect;
 struct DVKDoc;
 struct DVKLookup;
 struct DVKNozzle;
@@ -116,6 +118,16 @@ void runwaySetLimit(Runway* runway, int32_t number, int32_t value);
 void runwayMarkLimitLoaded(Runway* runway, int32_t number);
 // The built-in default of a limit (0 for an unknown number).
 int32_t runwayDefaultLimit(int32_t number);
+// 1 when the limit was set from a configuration (0 for a NULL run context or an unknown number).
+int runwayIsLimitLoaded(const Runway* runway, int32_t number);
+int runwayIsBigGapRatioLoaded(const Runway* runway);
+// Section "LIMITS" of a configuration: each named limit present is read as a C decimal number
+// (anything else gives 0) and marked loaded; absent ones stay. Nothing without the section.
+void runwayLoadLimits(Runway* runway, const DVKPrefs* prefs);
+// Writes every limit into section "LIMITS", in the built-in table's order. 0 or the error code.
+int runwaySaveLimits(const Runway* runway, DVKPrefs* prefs);
+// The configuration name of a limit (NULL for an unknown number).
+const char* runwayLimitName(int32_t number);
 
 // ---- Document, style, macro engine --------------------------------------------------------
 void runwaySetDoc(Runway* runway, DVKDoc* doc);
@@ -143,11 +155,37 @@ void runwayResetDisplayList(Runway* runway);
 int runwayAddDisplayItems(Runway* runway, DVKDItem** chains, int32_t n);
 // Clears the written mark of every item of every chain of the display list.
 void runwayClearDisplayMarks(Runway* runway);
+// Writes the display list through style: the marks are cleared, then each chain's items in order,
+// the document's current page following each item, items already written skipped. 0 (also for
+// an empty list) or the first item's error code, which ends the walk.
+int runwayOutputDisplayList(Runway* runway, DVKStyle* style);
 // ditemClearMarks, which clears the marks along chains, lives with the display items.
 
 // ---- Entities -----------------------------------------------------------------------------
 // The id of the entity whose name equals name byte for byte, or -1 (also for a NULL run context).
 int32_t runwayFindEntity(const Runway* runway, const char* name);
+int32_t runwayGetEntityCount(const Runway* runway);
+// Empties the start and end texts of every entity, in id order, and what each gathered. 0, or the
+// first failure's code with "Error in clearing entities".
+int runwayClearEntities(Runway* runway);
+
+// ---- Word maps ----------------------------------------------------------------------------
+// Loads a look-up list file as the word map "WordMap" (a second load replaces the first). 0 and
+// nothing for an empty path or a NULL run context; the list reader's code; DVK_ERR_LIMIT_CHECK
+// "Too many luts loaded" when 50 maps are loaded.
+int runwayLoadWordMap(Runway* runway, const char* path);
+DVKLookup* runwayFindWordMap(const Runway* runway, const char* name);
+void runwayFreeWordMaps(Runway* runway);
+
+// ---- Image names and the output folder ----------------------------------------------------
+void runwayClearImageNames(Runway* runway);
+// Appends the name and its zero byte; the count grows only on success. 0 or the buffer's code.
+int runwayAddImageName(Runway* runway, const char* name);
+// The packed names (each followed by a zero byte; NULL when none) and their count.
+const char* runwayGetImageNames(const Runway* runway, int32_t* count);
+// Copies the path into the 512-byte field (cut, always terminated). 0.
+int runwaySetOutputFolder(Runway* runway, const char* path);
+const char* runwayGetOutputFolder(const Runway* runway);
 
 // ---- Crop boxes ---------------------------------------------------------------------------
 // Takes over an item list (the run context frees it); the previous list is freed. Documents
@@ -155,6 +193,9 @@ int32_t runwayFindEntity(const Runway* runway, const char* name);
 // they live.
 void runwaySetCropBoxes(Runway* runway, DVKAnnot* list);
 void runwayFreeCropBoxes(Runway* runway);
+// A "Dravik Crop Box" item for the page range and box, put at the head of the list. 0 or the
+// error code.
+int runwayAddCropBox(Runway* runway, const char* pageRange, const ZPRect* box);
 
 // ---- Switches set by the user interface -----------------------------------------------------
 // Makes the spell checker's word test (SpellCheckWordTest) the run context's word test, with no

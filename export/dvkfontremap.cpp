@@ -82,14 +82,9 @@ void dvkFontRemapReset(ZPFont* font) {
   char name[kNameSize];
   DVKInputMap* input = zpGetInputMap();
   if (!input || !fontKey(font, name)) return;
-  for (int32_t i = 0; i < input->count; i++) {
-    if (strcmp(input->fonts[i].fontName, name) != 0) continue;
-    free(input->fonts[i].fontName);
-    dvkOutputMapFree(input->fonts[i].map);
-    memmove(&input->fonts[i], &input->fonts[i + 1], size_t(input->count - i - 1) * sizeof *input->fonts);
-    input->count--;
-    break;
-  }
+  // Only the font's own map goes, never a pattern's that it happens to match.
+  DVKFontMap* own = dvkInputMapFindFont(input, name);
+  if (own && strcmp(own->name, name) == 0) dvkInputMapRemoveFont(input, name);
   zpFontResetUnicodeCache(font);
 }
 

@@ -17,3 +17,10 @@ struct DVKLookup {
 int dvkLookupGetPair(const DVKLookup* list, int32_t index, ichar** source, ichar** target);
 // Frees the entries and the list; NULL is accepted.
 void lookupFree(DVKLookup* list);
+// A list from the lines of text (line ends and the control characters after them end an entry;
+// the first line is read as UTF-8, the others byte by byte), with separator; NULL with
+// DVK_ERR_NO_MEMORY "Not enough memory for lookup list".
+DVKLookup* lookupCreate(const char* text, int32_t separator);
+// The lines of a file, separator ':', sorted by their sources (up to the first ':') ignoring case.
+// NULL with DVK_ERR_OPEN_FAILED "Failed to open %s - %s" or DVK_ERR_NO_MEMORY.
+DVKLookup* lookupLoad(const char* path);

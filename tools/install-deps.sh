@@ -20,6 +20,8 @@ PACKAGES=(
   fonts-liberation2 fonts-urw-base35 fonts-noto-cjk
   # independent readers and writers the tests compare with
   qpdf poppler-utils mupdf-tools ghostscript img2pdf time python3
+  # The run context's release test runs a cycle under valgrind's leak check in the normal build.
+  valgrind
   # judges and makers of picture files: tiffinfo, tiffcp and fax2tiff; pngcheck; identify and convert
   libtiff-tools pngcheck imagemagick
   # makes the certificates the trust store tests import

@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include "export/dvkexportprefs.h"
 #include "runtime/dvktypes.h"
 
 struct DVKBuffer;
@@ -18,7 +19,9 @@ struct CharEncoding {
   int fontCharset;  // the Windows font character set
 };
 
-struct AppPrefs {
+// The export's settings are the engine's record (export/dvkexportprefs.h), which the window reads
+// and writes through the engine; the rest are the window's own.
+struct AppPrefs : DVKExportPrefs {
   // ---- Application ----
   char* language;  // of the text tools
   char* hunspellSuffix;  // spelling dictionary name
@@ -62,33 +65,6 @@ struct AppPrefs {
   ichar* redactLabel;  // null when unset
   int batchPages;
   int updateCheck;
-
-  // ---- Export ----
-  int outputFormat, filePerPage, outputImages, outputText;
-  int includeCaptions, preserveLineBreaks, complexLayout, imageFormat, illustrations;
-  int renderRez, ignoreText;
-  int xScale, yScale, scaleMode;
-  int retainLayout;
-  int html40Tables;
-  int pageHeader, pageFooter;
-  char* pageHeaderFile;
-  char* pageFooterFile;
-  char* stampsFolder;
-  int hyperlinks, bookmarks, addPageLinks;
-  ichar* linkTextPrevious;
-  ichar* linkTextFirst;
-  ichar* linkTextNext;
-  int imageBorders;
-  char* backgroundColour;
-  char* backgroundImage;
-  int pageBreaks, useThreads, useFrames, interpretAsBook;
-  ichar* pageBreakText;
-  int dehyphenation;
-  int characterEncoding;  // -1 none, -2 Unicode without a name, else a row of the encodings
-  int fontSizeLimit;
-  int rightToLeft, renderPage, subfolder, imageSubfolder, opiNames;
-  int renderDepth;
-  int jpegQuality;
 
   // ---- Not stored in the file ----
   int diagnosticMode;  // the Advanced page's diagnostic editing mode, for as long as the program runs

@@ -10,6 +10,7 @@
 #include "platform/appfolders.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
+#include "export/dvkexportprefs.h"
 #include "platform/random.h"
 #include "runtime/version.h"
 #include "runtime/diag.h"
@@ -84,46 +85,8 @@ const NumberKey kNumbers[] = {
     {"Default Zoom", &AppPrefs::defaultZoom, Read::Int, 1, Write::None, 0, Write::Int, false},
     {"Override Open Action", &AppPrefs::overrideOpenAction, Read::Bool, 0, Write::None, 0, Write::Bool, false},
     {"Redact Colour", &AppPrefs::redactColour, Read::Int, 0, Write::Int, 0, Write::Int, false},
-    {"JPEG Quality", &AppPrefs::jpegQuality, Read::Int, 85, Write::Int, 85, Write::Int, false},
     {"Num Batch Pages", &AppPrefs::batchPages, Read::Int, 150, Write::Int, 150, Write::Int, false},
     {"Update Check", &AppPrefs::updateCheck, Read::Int, 0, Write::Int, 0, Write::Int, false},
-    // Export
-    {"Output Format", &AppPrefs::outputFormat, Read::Int, 0, Write::Int, 2, Write::Int, false},
-    {"File Per Page", &AppPrefs::filePerPage, Read::Int, 0, Write::Int, 1, Write::Int, false},
-    {"Output Images", &AppPrefs::outputImages, Read::Int, 0, Write::Int, 1, Write::Int, false},
-    {"Output Text", &AppPrefs::outputText, Read::Int, 0, Write::Int, 1, Write::Int, false},
-    {"Include Captions", &AppPrefs::includeCaptions, Read::Int, 0, Write::Int, 0, Write::Int, false},
-    {"Preserve Line Breaks", &AppPrefs::preserveLineBreaks, Read::Int, 0, Write::Int, 0, Write::Int, false},
-    {"Complex", &AppPrefs::complexLayout, Read::Int, 0, Write::Int, 0, Write::Int, false},
-    {"Image Format", &AppPrefs::imageFormat, Read::Int, 0, Write::Int, 0, Write::Int, false},
-    {"Illustrations", &AppPrefs::illustrations, Read::Int, 0, Write::Int, 0, Write::Int, false},
-    {"Render Rez", &AppPrefs::renderRez, Read::Int, 0, Write::Int, 1, Write::Int, false},
-    {"Ignore Text", &AppPrefs::ignoreText, Read::Int, 0, Write::Int, 1, Write::Int, false},
-    {"XScale", &AppPrefs::xScale, Read::Int, 0, Write::Int, 0, Write::Int, false},
-    {"YScale", &AppPrefs::yScale, Read::Int, 0, Write::Int, 0, Write::Int, false},
-    // The boolean reader keeps numbers, so the modes 0 to 4 survive.
-    {"Scale Mode", &AppPrefs::scaleMode, Read::Bool, 0, Write::Bool, 0, Write::Int, false},
-    {"Retain Layout", &AppPrefs::retainLayout, Read::Int, 0, Write::None, 0, Write::Int, false},
-    {"HTML 4.0 Tab.", &AppPrefs::html40Tables, Read::Bool, 0, Write::Bool, 0, Write::Int, false},
-    {"Page Header", &AppPrefs::pageHeader, Read::Int, 0, Write::Int, 0, Write::Int, true},
-    {"Page Footer", &AppPrefs::pageFooter, Read::Int, 0, Write::Int, 0, Write::Int, true},
-    {"Hyperlinks", &AppPrefs::hyperlinks, Read::Int, 0, Write::Int, 1, Write::Int, true},
-    {"Bookmarks", &AppPrefs::bookmarks, Read::Int, 0, Write::Int, 1, Write::Int, true},
-    {"Add Page links", &AppPrefs::addPageLinks, Read::Int, 0, Write::Int, 1, Write::Int, true},
-    {"Image borders in HTML", &AppPrefs::imageBorders, Read::Int, 0, Write::Int, 0, Write::Int, true},
-    {"Page Breaks", &AppPrefs::pageBreaks, Read::Int, 0, Write::Int, 0, Write::Int, true},
-    {"Use Threads if Found", &AppPrefs::useThreads, Read::Int, 0, Write::Int, 0, Write::Int, true},
-    {"Use Frames", &AppPrefs::useFrames, Read::Int, 0, Write::Int, 0, Write::Int, true},
-    {"Interpret as a book", &AppPrefs::interpretAsBook, Read::Int, 0, Write::Int, 0, Write::Int, false},
-    {"Dehyphenation", &AppPrefs::dehyphenation, Read::Int, 0, Write::Int, 1, Write::Int, true},
-    {"Character Encoding", &AppPrefs::characterEncoding, Read::Int, 0, Write::Int, -1, Write::Int, false},
-    {"Font Size Limit", &AppPrefs::fontSizeLimit, Read::Int, 0, Write::Int, 40, Write::Int, false},
-    {"Right2Left Reading", &AppPrefs::rightToLeft, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
-    {"RenderPage", &AppPrefs::renderPage, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
-    {"Subfolder", &AppPrefs::subfolder, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
-    {"ImageSubfolder", &AppPrefs::imageSubfolder, Read::Bool, 0, Write::Bool, 0, Write::Bool, false},
-    {"OPI Names", &AppPrefs::opiNames, Read::Bool, 0, Write::Bool, 0, Write::Bool, true},
-    {"Render Depth", &AppPrefs::renderDepth, Read::Int, 4, Write::Int, 4, Write::Int, false},
 };
 
 // Allocated texts: the default written into a new file (null: not written) and the value when absent
@@ -141,26 +104,23 @@ const TextKey kTexts[] = {
     {"ChatGptGuid", &AppPrefs::serviceGuid, "", nullptr},
     {"Ruler Units", &AppPrefs::rulerUnits, "Centimeters", "Centimeters"},
     {"Para Units", &AppPrefs::paraUnits, "Millimeters", "Millimeters"},
-    {"Page Header File", &AppPrefs::pageHeaderFile, "", ""},
-    {"Page Footer File", &AppPrefs::pageFooterFile, "", ""},
-    {"User Defined Stamps Dir", &AppPrefs::stampsFolder, "", ""},
-    {"Background color in HTML", &AppPrefs::backgroundColour, "white", nullptr},
-    {"Background image in HTML", &AppPrefs::backgroundImage, "", nullptr},
 };
 
 // Texts of fixed size in the record.
 struct FixedTextKey {
   const char* key;
-  size_t offset, size;
+  char* (*field)(AppPrefs* prefs);
+  size_t size;
   const char* missing;
 };
 
 const FixedTextKey kFixedTexts[] = {
-    {"Font Name", offsetof(AppPrefs, fontName), sizeof(AppPrefs::fontName), "Times New Roman"},
-    {"Text Plus Font Name", offsetof(AppPrefs, textPlusFontName), sizeof(AppPrefs::textPlusFontName),
+    {"Font Name", [](AppPrefs* p) { return p->fontName; }, sizeof(AppPrefs::fontName), "Times New Roman"},
+    {"Text Plus Font Name", [](AppPrefs* p) { return p->textPlusFontName; }, sizeof(AppPrefs::textPlusFontName),
      "Times New Roman"},
-    {"Font Size", offsetof(AppPrefs, fontSize), sizeof(AppPrefs::fontSize), "12"},
-    {"Text Plus Font Size", offsetof(AppPrefs, textPlusFontSize), sizeof(AppPrefs::textPlusFontSize), "12"},
+    {"Font Size", [](AppPrefs* p) { return p->fontSize; }, sizeof(AppPrefs::fontSize), "12"},
+    {"Text Plus Font Size", [](AppPrefs* p) { return p->textPlusFontSize; }, sizeof(AppPrefs::textPlusFontSize),
+     "12"},
 };
 
 struct WideKey {
@@ -170,13 +130,7 @@ struct WideKey {
   const char* missing;  // null: none
 };
 
-// The navigation texts are HTML fragments of the exported pages, so their angle brackets are
-// written as entities.
 const WideKey kWide[] = {
-    {"Link text for previous", &AppPrefs::linkTextPrevious, "&lt;- Previous", nullptr},
-    {"Link text for first", &AppPrefs::linkTextFirst, "First", nullptr},
-    {"Link text for next", &AppPrefs::linkTextNext, "Next -&gt;", nullptr},
-    {"PageBreakText", &AppPrefs::pageBreakText, nullptr, ""},
     {"Redact Label", &AppPrefs::redactLabel, nullptr, nullptr},
 };
 
@@ -188,8 +142,7 @@ int invalid(const char* function) {
 char* copyText(const char* text) { return text ? strdup(text) : nullptr; }
 
 void setFixed(AppPrefs* prefs, const FixedTextKey& k, const char* text) {
-  char* field = reinterpret_cast<char*>(prefs) + k.offset;
-  snprintf(field, k.size, "%s", text ? text : "");
+  snprintf(k.field(prefs), k.size, "%s", text ? text : "");
 }
 
 // A new installation id: "{8-4-4-4-12}" upper-case hexadecimal digits from the random source;
@@ -287,7 +240,8 @@ int appPrefsSetDefaults(DVKPrefs* file) {
   for (const NumberKey& k : kNumbers)
     if (!status) status = writeNumber(file, k.key, k.defaultWrite, k.defaultValue);
   if (!status) status = dvkPrefsSetBool(file, kSection, "Format Visible", 1);
-  if (!status) status = dvkPrefsSetString(file, kSection, "Force Encoding", "0");
+  // The export's keys are the engine's.
+  if (!status) status = dvkExportPrefsSetDefaults(file);
   for (const WideKey& k : kWide)
     if (!status && k.defaultValue) status = dvkPrefsSetString(file, kSection, k.key, k.defaultValue);
   return status;
@@ -306,7 +260,6 @@ int appPrefsLoad(AppPrefs* prefs, const DVKPrefs* file, const char* productName)
     prefs->*k.field = value;
   }
   // Zero means "the usual" for these two.
-  if (prefs->jpegQuality == 0) prefs->jpegQuality = 85;
   if (prefs->batchPages == 0) prefs->batchPages = 150;
   if (oem && !dvkPrefsGetValue(file, kSection, "Default Zoom")) prefs->defaultZoom = 0;
   if (oem && !dvkPrefsGetValue(file, kSection, "Override Open Action")) prefs->overrideOpenAction = 1;
@@ -319,9 +272,6 @@ int appPrefsLoad(AppPrefs* prefs, const DVKPrefs* file, const char* productName)
   if (!prefs->hunspellSuffix || !prefs->hunspellSuffix[0]) {
     free(prefs->hunspellSuffix);
     prefs->hunspellSuffix = copyText("en_GB");
-  }
-  for (char* AppPrefs::*html : {&AppPrefs::backgroundColour, &AppPrefs::backgroundImage}) {
-    if (prefs->*html && strcmp(prefs->*html, "(null)") == 0) (prefs->*html)[0] = 0;
   }
   if (prefs->serviceGuid && !prefs->serviceGuid[0]) {
     if (char* id = newInstallationId()) {
@@ -346,6 +296,8 @@ int appPrefsLoad(AppPrefs* prefs, const DVKPrefs* file, const char* productName)
     if (!value && k.missing) value = utf8toistrAlloc(k.missing);
     prefs->*k.field = value;
   }
+  int status = dvkExportPrefsLoad(prefs, file);
+  if (status) return status;
   prefs->loaded = 1;
   return 0;
 }
@@ -356,14 +308,13 @@ int appPrefsSave(const AppPrefs* prefs, DVKPrefs* file) {
   for (const NumberKey& k : kNumbers) {
     int value = prefs->*k.field;
     if (k.field == &AppPrefs::showOutlines) value = 0;
-    if (k.field == &AppPrefs::fontSizeLimit && value == 0) value = 40;
     if (!status) status = writeNumber(file, k.key, k.save, value);
   }
   // A missing text is written empty: an empty installation id makes the next load create one.
   for (const TextKey& k : kTexts)
     if (!status) status = dvkPrefsSetString(file, kSection, k.key, prefs->*k.field ? prefs->*k.field : "");
   for (const FixedTextKey& k : kFixedTexts)
-    if (!status) status = dvkPrefsSetString(file, kSection, k.key, reinterpret_cast<const char*>(prefs) + k.offset);
+    if (!status) status = dvkPrefsSetString(file, kSection, k.key, k.field(const_cast<AppPrefs*>(prefs)));
   if (!status) status = dvkPrefsSetString(file, kSection, "Charset File", prefs->charsetFile);
   for (const WideKey& k : kWide) {
     const ichar* value = prefs->*k.field;
@@ -372,11 +323,13 @@ int appPrefsSave(const AppPrefs* prefs, DVKPrefs* file) {
     static const ichar empty[1] = {0};
     if (!status) status = dvkPrefsSetIstr(file, kSection, k.key, value ? value : empty);
   }
+  if (!status) status = dvkExportPrefsSave(prefs, file);
   return status;
 }
 
 void appPrefsFreeTexts(AppPrefs* prefs) {
   if (!prefs) return;
+  dvkExportPrefsFree(prefs);
   for (const TextKey& k : kTexts) {
     free(prefs->*k.field);
     prefs->*k.field = nullptr;

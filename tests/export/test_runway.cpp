@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <string>
 
@@ -15,7 +16,12 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "macros/zpmacroshooks.h"
+#include "analysis/dvkentity.h"
+#include "runtime/lookup.h"
+#include "runtime/prefsread.h"
+#include "runtime/zpmatrix.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -212,6 +218,145 @@ TEST_F(RunwayTest, JoinedItemListsAreFreedByTheirOwners) {
   EXPECT_EQ(alone->kind, nullptr);
   dvkAnnotListFree(alone);
   EXPECT_EQ(dvkAnnotJoinLists(nullptr, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+DVKPrefs* parseConfig(const std::string& sections) {
+  std::string text = "DRAVIK PREFS\nOWNER:PALLEX\nVERSION:100\n\n" + sections;
+  DVKPrefs* prefs = nullptr;
+  EXPECT_EQ(dvkPrefsParse(&prefs, text.c_str(), nullptr, nullptr, nullptr), 0);
+  return prefs;
+}
+
+TEST_F(RunwayTest, LimitsLoadFromTheConfigurationAndAbsentOnesKeepTheirDefaults) {
+  DVKPrefs* prefs = parseConfig(
+      "[LIMITS]\nPageComplexity =abc;\nBigGapRatio =  -7x;\nMinBuffSize =99999999999;\n[-- END --]\n");
+  runwayLoadLimits(runway, prefs);
+  EXPECT_EQ(runwayGetLimit(runway, RUNWAY_LIMIT_PAGE_COMPLEXITY), 0);
+  EXPECT_TRUE(runwayIsLimitLoaded(runway, RUNWAY_LIMIT_PAGE_COMPLEXITY));
+  EXPECT_EQ(runwayGetLimit(runway, RUNWAY_LIMIT_BIG_GAP_RATIO), -7);
+  EXPECT_TRUE(runwayIsBigGapRatioLoaded(runway));
+  EXPECT_EQ(runwayGetLimit(runway, RUNWAY_LIMIT_MIN_BUFF_SIZE), INT32_MAX);  // no overflow
+  EXPECT_EQ(runwayGetLimit(runway, RUNWAY_LIMIT_GALLEY_TOLERANCE), 50);
+  EXPECT_FALSE(runwayIsLimitLoaded(runway, RUNWAY_LIMIT_GALLEY_TOLERANCE));
+  dvkPrefsFree(prefs);
+
+  // The saved section reads back into the same limits.
+  DVKPrefs* saved = dvkPrefsCreate("PALLEX", 100);
+  ASSERT_EQ(runwaySaveLimits(runway, saved), 0);
+  Runway* other = runwayCreate(nullptr);
+  runwayLoadLimits(other, saved);
+  for (int32_t n = 0; n < RUNWAY_LIMIT_COUNT; n++) EXPECT_EQ(runwayGetLimit(other, n), runwayGetLimit(runway, n)) << n;
+  runwayFree(other);
+  dvkPrefsFree(saved);
+}
+
+TEST_F(RunwayTest, ASecondWordMapReplacesTheFirst) {
+  TempDir dir;
+  writeFile(dir.file("one.txt"), "zebra:Z\napple:A\n");
+  writeFile(dir.file("two.txt"), "pear:P\n");
+  EXPECT_EQ(runwayLoadWordMap(runway, ""), 0);
+  EXPECT_EQ(runwayLoadWordMap(runway, dir.file("missing.txt").c_str()), DVK_ERR_OPEN_FAILED);
+  ASSERT_EQ(runwayLoadWordMap(runway, dir.file("one.txt").c_str()), 0);
+  DVKLookup* map = runwayFindWordMap(runway, "WordMap");
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(map->count, 2);
+  EXPECT_EQ(std::u16string(map->entries[0]), u"apple:A");  // sorted by source
+  ASSERT_EQ(runwayLoadWordMap(runway, dir.file("two.txt").c_str()), 0);
+  EXPECT_EQ(runway->wordMapCount, 1);
+  EXPECT_EQ(std::u16string(runwayFindWordMap(runway, "WordMap")->entries[0]), u"pear:P");
+  runwayFreeWordMaps(runway);
+  EXPECT_EQ(runwayFindWordMap(runway, "WordMap"), nullptr);
+}
+
+TEST_F(RunwayTest, ImageNamesAndTheOutputFolder) {
+  int32_t count = -1;
+  EXPECT_EQ(runwayGetImageNames(runway, &count), nullptr);
+  EXPECT_EQ(count, 0);
+  ASSERT_EQ(runwayAddImageName(runway, "a.png"), 0);
+  ASSERT_EQ(runwayAddImageName(runway, "b.jpg"), 0);
+  const char* names = runwayGetImageNames(runway, &count);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(std::string(names, 12), std::string("a.png\0b.jpg\0", 12));
+  runwayClearImageNames(runway);
+  EXPECT_EQ(runwayGetImageNames(runway, &count), nullptr);
+
+  std::string longPath(700, 'x');
+  EXPECT_EQ(runwaySetOutputFolder(runway, longPath.c_str()), 0);
+  EXPECT_EQ(std::string(runwayGetOutputFolder(runway)), std::string(RUNWAY_PATH_SIZE - 1, 'x'));
+}
+
+// One run context holding a bit of everything it owns, made and freed. The sanitizer build's
+// leak check fails the program on anything left; the test below runs it under valgrind's.
+TEST(RunwayRelease, DISABLED_ACycleOfEverythingItOwns) {
+  ScopedGlobal global;
+  TempDir dir;
+  writeFile(dir.file("map.txt"), "a:b\n");
+  for (int i = 0; i < 3; i++) {
+    Runway* r = runwayCreate(nullptr);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(runwayLoadWordMap(r, dir.file("map.txt").c_str()), 0);
+    ASSERT_EQ(runwayLoadWordMap(r, dir.file("map.txt").c_str()), 0);
+    ASSERT_EQ(runwayAddImageName(r, "picture.png"), 0);
+    ZPRect box{0, 0, 100, 100};
+    ASSERT_EQ(runwayAddCropBox(r, "1-2", &box), 0);
+    ASSERT_GE(entityAdd(r, "Tagged"), 7);
+    ASSERT_EQ(entitySetMarkup(r, 1, "<h1>", "</h1>\n"), 0);
+    ASSERT_EQ(runwayPushNozzle(r, dvkMemNozzleCreate(r)), 0);
+    ASSERT_EQ(runwayPushNozzle(r, dvkNullNozzleCreate()), 0);
+    runwayFree(r);
+  }
+}
+
+TEST(RunwayRelease, FreeingTheRunContextLeavesNothingBehind) {
+  if (kSanitizerBuild) GTEST_SKIP() << "the sanitizer build checks the cycle itself";
+  if (!have("valgrind")) GTEST_SKIP() << "valgrind is not installed";
+  const std::string self = taveloBuildDir() + "/tests/export_tests";
+  ToolRun r = run("valgrind --leak-check=full --errors-for-leak-kinds=definite,indirect --error-exitcode=9 " +
+                  q(self) + " --gtest_also_run_disabled_tests --gtest_filter=RunwayRelease.DISABLED_ACycleOfEverythingItOwns");
+  EXPECT_EQ(r.status, 0) << r.out.substr(r.out.size() > 6000 ? r.out.size() - 6000 : 0);
+  EXPECT_NE(r.out.find("definitely lost: 0 bytes"), std::string::npos) << r.out.substr(r.out.size() > 3000 ? r.out.size() - 3000 : 0);
+}
+
+TEST_F(RunwayTest, ClearingEntitiesEmptiesTheirMarkup) {
+  ASSERT_EQ(entitySetMarkup(runway, 1, "<h1>", "</h1>"), 0);
+  const ichar* start = nullptr;
+  const ichar* end = nullptr;
+  ASSERT_EQ(entityGetMarkup(runway, 1, &start, &end), 0);
+  EXPECT_EQ(std::u16string(start), u"<h1>");
+  ASSERT_EQ(runwayClearEntities(runway), 0);
+  ASSERT_EQ(entityGetMarkup(runway, 1, &start, &end), 0);
+  EXPECT_EQ(std::u16string(start), u"");
+  EXPECT_EQ(std::u16string(end), u"");
+  EXPECT_EQ(runwayGetEntityCount(runway), 7);
+  EXPECT_EQ(entitySetMarkup(runway, 99, "", ""), DVK_ERR_OUT_OF_RANGE);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RunwayTest, TheDisplayListIsWrittenChainByChainUntilAnItemFails) {
+  DVKStyle* style = dvkStyleCreate();
+  EXPECT_EQ(runwayOutputDisplayList(runway, style), 0);  // an empty list
+  DVKItemHeader a{}, b{}, c{}, picture{}, after{};
+  for (DVKItemHeader* item : {&a, &b, &c, &after}) item->kind = DITEM_EXTRA;
+  picture.kind = DITEM_PICTURE;  // the picture output is not in this version
+  a.next = &b;
+  b.next = &a;  // a chain that loops back ends where it began
+  c.written = 1;  // a mark of an earlier pass does not count
+  c.next = &picture;
+  picture.next = &after;
+  DVKDItem* chains[] = {&a, &c};
+  ASSERT_EQ(runwayAddDisplayItems(runway, chains, 2), 0);
+  EXPECT_EQ(runwayOutputDisplayList(runway, style), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(a.written + b.written + c.written + picture.written, 4);
+  EXPECT_EQ(after.written, 0);  // the walk ended at the failure
+  runwayResetDisplayList(runway);
+  dvkStyleFree(style);
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ TEST_F(CharMapTest, InputMapKeepsOneOutputMapPerFontName) {
   ASSERT_NE(helvetica, nullptr);
   ASSERT_NE(times, nullptr);
   EXPECT_NE(helvetica, times);
-  EXPECT_EQ(fontMap("helvetica"), nullptr);  // names compare byte for byte
+  EXPECT_EQ(fontMap("helvetica"), helvetica);  // names match ignoring case
 
   // The table is read directly by the font code.
   EXPECT_EQ(std::u16string(helvetica->entries[0x41]), u"A");
