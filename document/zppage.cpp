@@ -417,6 +417,17 @@ int zpDocRebuildPagesTree(ZPDoc* doc) {
 
 // ---- Page records ------------------------------------------------------------------------------
 
+namespace {
+
+// A box the page may leave out: one that neither the page nor an ancestor names is missing at
+// once, without an error message made only to be dropped; a named one is read as any box is.
+int readOptionalBox(ZPPage* page, const char* name, ZPRect* out) {
+  if (!zpPageGetInheritedAttr(page, name)) return DVK_ERR_MISSING_KEY;
+  return zpPageReadBox(page, name, out);
+}
+
+}  // namespace
+
 ZPPage* zpPageAlloc(ZPDoc* doc) {
   if (!doc) return nullptr;
   auto* page = static_cast<ZPPage*>(dvkCalloc(sizeof(ZPPage), "ZPPage"));
@@ -484,7 +495,7 @@ ZPPage* zpPageFromDict(ZPDoc* doc, ZPDict* dict, int32_t index) {
   }
   dvkErrorClear();
 
-  int rc = zpPageReadBox(page, "CropBox", &box);
+  int rc = readOptionalBox(page, "CropBox", &box);
   if (rc == DVK_ERR_MISSING_KEY) {
     page->cropBox = page->mediaBox;
     dvkErrorClear();
@@ -508,7 +519,7 @@ ZPPage* zpPageFromDict(ZPDoc* doc, ZPDict* dict, int32_t index) {
     int32_t* present;
   } extra[] = {{"BleedBox", &page->bleedBox, &page->bleedPresent}, {"TrimBox", &page->trimBox, &page->trimPresent}};
   for (auto& e : extra) {
-    rc = zpPageReadBox(page, e.name, &box);
+    rc = readOptionalBox(page, e.name, &box);
     if (rc == DVK_ERR_MISSING_KEY) {
       *e.box = page->cropBox;
       *e.present = 0;

@@ -45,7 +45,8 @@ OpenForms openForms(ZPPage* page) {
 
 // The /Parent of a node, resolved; NULL at the root.
 ZPDict* parentOf(ZPDict* dict) {
-  ZPDictEntry* entry = zpDictFind(dict, zpNameIntern("Parent"));
+  static const ZPName* const parent = zpNameIntern("Parent");
+  ZPDictEntry* entry = zpDictFind(dict, parent);
   if (!entry) return nullptr;
   return zpDocGetDict(dict->doc, &entry->value);
 }
@@ -97,8 +98,23 @@ ZPRect* copyBox(ZPPage* page, const ZPRect ZPPage::*box, ZPRect* out) {
 ZPObj* zpPageDictInheritedAttr(ZPDoc* doc, ZPDict* dict, const char* key) {
   if (!doc || !dict || !key || zpDictGetDoc(dict) != doc) return nullptr;
   const ZPName* name = zpNameIntern(key);
+  // A page sits a few levels down its tree: the first ancestors are told apart in a small array,
+  // and only a deeper chain (a damaged or hostile tree) takes a set to find a cycle.
+  constexpr size_t kNear = 32;
+  const ZPDict* nearest[kNear];
+  size_t depth = 0;
   std::unordered_set<const ZPDict*> seen;
-  for (ZPDict* node = dict; node && seen.insert(node).second; node = parentOf(node)) {
+  auto firstVisit = [&](const ZPDict* node) {
+    if (depth < kNear) {
+      for (size_t i = 0; i < depth; i++)
+        if (nearest[i] == node) return false;
+      nearest[depth++] = node;
+      return true;
+    }
+    if (seen.empty()) seen.insert(nearest, nearest + kNear);
+    return seen.insert(node).second;
+  };
+  for (ZPDict* node = dict; node && firstVisit(node); node = parentOf(node)) {
     ZPDictEntry* entry = zpDictFind(node, name);
     if (entry && entry->value.kind != ZPOBJ_NULL) return &entry->value;
   }

@@ -3,9 +3,11 @@
 // freshly parsed page merged so that its display list stays small. None of these changes where a
 // glyph stands or how it paints: every character keeps its start and end point, and a visual cut
 // off a run starts its matrix where its first glyph starts.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "content/zpvisual.h"
@@ -117,6 +119,11 @@ void truncateRun(ZPText* run, uint64_t count) {
 
 // The quad turned about the origin so that a run at angle degrees reads upright.
 ZPQuad upright(const ZPQuad& q, double angle) {
+  // A run that reads upright already (most do) keeps its quad: the turn by no angle maps each finite
+  // coordinate to itself exactly, and costs a sine, a cosine and eight products.
+  if (angle == 0 && std::all_of(std::begin(q.pt), std::end(q.pt),
+                                [](const ZPPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }))
+    return q;
   // The matrix zpPointRotate makes for each point, made once for the four.
   ZPMatrix m;
   const ZPPoint origin{0, 0};
