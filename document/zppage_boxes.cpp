@@ -25,6 +25,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
+#include "runtime/visitedset.h"
 #include "runtime/gstr.h"
 
 namespace {
@@ -98,23 +99,8 @@ ZPRect* copyBox(ZPPage* page, const ZPRect ZPPage::*box, ZPRect* out) {
 ZPObj* zpPageDictInheritedAttr(ZPDoc* doc, ZPDict* dict, const char* key) {
   if (!doc || !dict || !key || zpDictGetDoc(dict) != doc) return nullptr;
   const ZPName* name = zpNameIntern(key);
-  // A page sits a few levels down its tree: the first ancestors are told apart in a small array,
-  // and only a deeper chain (a damaged or hostile tree) takes a set to find a cycle.
-  constexpr size_t kNear = 32;
-  const ZPDict* nearest[kNear];
-  size_t depth = 0;
-  std::unordered_set<const ZPDict*> seen;
-  auto firstVisit = [&](const ZPDict* node) {
-    if (depth < kNear) {
-      for (size_t i = 0; i < depth; i++)
-        if (nearest[i] == node) return false;
-      nearest[depth++] = node;
-      return true;
-    }
-    if (seen.empty()) seen.insert(nearest, nearest + kNear);
-    return seen.insert(node).second;
-  };
-  for (ZPDict* node = dict; node && firstVisit(node); node = parentOf(node)) {
+  DVKVisitedSet seen;
+  for (ZPDict* node = dict; node && seen.insert(node); node = parentOf(node)) {
     ZPDictEntry* entry = zpDictFind(node, name);
     if (entry && entry->value.kind != ZPOBJ_NULL) return &entry->value;
   }
