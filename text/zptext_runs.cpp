@@ -634,15 +634,22 @@ int zpTextBaselineCompatible(ZPVisual* a, ZPVisual* b) {
   ZPText* t = zpVisualAsText(a);
   ZPText* n = zpVisualAsText(b);
   if (!t || !n) return 0;
+  bool isVertical = t->font && zpFontGetWMode(t->font) == 1;
+  const float dx = n->matrix.e - t->matrix.e, dy = n->matrix.f - t->matrix.f;
+  if (t->matrix.b == 0 && n->matrix.b == 0 && t->matrix.a > 0 && n->matrix.a > 0 && std::isfinite(dx) &&
+      std::isfinite(dy)) {
+    // Both runs read upright (most do): their angles are both 0, and turning the offset back by no
+    // angle leaves each of its finite coordinates as it is.
+    return std::fabs(isVertical ? dx : dy) <= ZP_TEXT_BASELINE_NOISE ? 1 : 0;
+  }
   double angleA = zpMatrixGetRotation(&t->matrix), angleB = zpMatrixGetRotation(&n->matrix);
   double diff = std::fabs(dvkRadToDeg(angleA - angleB));
   diff = std::fmod(diff, 360.0);
   if (std::min(diff, 360.0 - diff) > 0.025) return 0;
   // The next run's origin turned back by the first's angle lies on the first's baseline (or, for
   // vertical writing, on its vertical line).
-  ZPPoint d{n->matrix.e - t->matrix.e, n->matrix.f - t->matrix.f};
+  ZPPoint d{dx, dy};
   zpPointRotate(&d, -dvkRadToDeg(angleA), 0, 0);
-  bool isVertical = t->font && zpFontGetWMode(t->font) == 1;
   // A TJ cannot move across its line: any offset a reader would show (a superscript set by Td or
   // Tm, however small) keeps the runs apart; only rounding noise is joined.
   return std::fabs(isVertical ? d.x : d.y) <= ZP_TEXT_BASELINE_NOISE ? 1 : 0;
