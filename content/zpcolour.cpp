@@ -630,6 +630,10 @@ int zpColourCompare(const ZPColour* a, const ZPColour* b) {
   if (a == b) return 0;
   if (!a || !b) return 1;
   if (a->useMark == -1 && b->useMark == -1) return 0;
+  return zpColourValuesDiffer(a, b);
+}
+
+int zpColourValuesDiffer(const ZPColour* a, const ZPColour* b) {
   if (a->kind != b->kind || a->count != b->count) return 1;
   if (a->kind == ZP_CS_INDEXED || a->kind == ZP_CS_PATTERN || a->kind == ZP_CS_SHADE) return 1;
   if (a->kind == ZP_CS_SEPARATION || a->kind == ZP_CS_DEVICE_N) {

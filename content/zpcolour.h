@@ -101,6 +101,8 @@ int zpColourConvertLookup(ZPPage* page, ZPColour* base);
 
 // 0 when equal, 1 otherwise.
 int zpColourCompare(const ZPColour* a, const ZPColour* b);
+// The same comparison of two colours that both paint (their use marks are not looked at).
+int zpColourValuesDiffer(const ZPColour* a, const ZPColour* b);
 void zpColourToGray(ZPColour* out, const ZPColour* colour);
 void zpColourToRGB(ZPColour* out, const ZPColour* colour);
 void zpColourToCMYK(ZPColour* out, const ZPColour* colour);

@@ -327,11 +327,21 @@ float zpVisualJoinAlphas(const ZPVisual* v, float fillAlpha, float strokeAlpha) 
 float zpVisualComputeAlpha(ZPVisual* v) {
   if (!v) return 1.0f;
   if (v->alphaOverride == 1) return v->alpha;
+  if (!v->extGStateStack || v->extGStateTop < 0) {
+    // No graphics state dictionary is in effect (most visuals): every part is opaque.
+    v->alpha = 1.0f;
+    dvkErrorClear();
+    return 1.0f;
+  }
   bool fillAsked = false, strokeAsked = false;
   paintedParts(v, &fillAsked, &strokeAsked);
   float fillAlpha = 1.0f, strokeAlpha = 1.0f;
   stackAlphas(v, &fillAlpha, &strokeAlpha);
-  float alpha = zpVisualJoinAlphas(v, fillAlpha, strokeAlpha);
+  // As zpVisualJoinAlphas joins them, with the parts found above.
+  float alpha = fillAsked && strokeAsked ? (fillAlpha > strokeAlpha ? fillAlpha : strokeAlpha)
+                : fillAsked             ? fillAlpha
+                : strokeAsked           ? strokeAlpha
+                                        : 1.0f;
   if (v->extGStateStack && v->extGStateTop >= 0) {
     bool blendTaken = false;
     for (int32_t i = v->extGStateTop; i >= 0; i--) {

@@ -417,6 +417,23 @@ int zpDocRebuildPagesTree(ZPDoc* doc) {
 
 // ---- Page records ------------------------------------------------------------------------------
 
+namespace {
+
+// A box the page may leave out: one that neither the page nor an ancestor names is missing at
+// once, without an error message made only to be dropped; a named one is read as any box is.
+int readOptionalBox(ZPDoc* doc, ZPDict* dict, const char* name, ZPRect* out) {
+  if (!zpPageDictInheritedAttr(doc, dict, name)) return DVK_ERR_MISSING_KEY;
+  return zpPageDictReadBox(doc, dict, name, out);
+}
+
+// The array under key, or NULL without an error message for an absent key or another kind.
+ZPArray* probeArray(ZPDict* dict, const char* key) {
+  ZPObj* value = zpDictProbe(dict, key);
+  return value && value->kind == ZPOBJ_ARRAY ? value->payload.array : nullptr;
+}
+
+}  // namespace
+
 ZPPage* zpPageAlloc(ZPDoc* doc) {
   if (!doc) return nullptr;
   auto* page = static_cast<ZPPage*>(dvkCalloc(sizeof(ZPPage), "ZPPage"));
@@ -484,7 +501,7 @@ ZPPage* zpPageFromDict(ZPDoc* doc, ZPDict* dict, int32_t index) {
   }
   dvkErrorClear();
 
-  int rc = zpPageReadBox(page, "CropBox", &box);
+  int rc = readOptionalBox(doc, dict, "CropBox", &box);
   if (rc == DVK_ERR_MISSING_KEY) {
     page->cropBox = page->mediaBox;
     dvkErrorClear();
@@ -508,7 +525,7 @@ ZPPage* zpPageFromDict(ZPDoc* doc, ZPDict* dict, int32_t index) {
     int32_t* present;
   } extra[] = {{"BleedBox", &page->bleedBox, &page->bleedPresent}, {"TrimBox", &page->trimBox, &page->trimPresent}};
   for (auto& e : extra) {
-    rc = zpPageReadBox(page, e.name, &box);
+    rc = readOptionalBox(doc, dict, e.name, &box);
     if (rc == DVK_ERR_MISSING_KEY) {
       *e.box = page->cropBox;
       *e.present = 0;
@@ -525,10 +542,8 @@ ZPPage* zpPageFromDict(ZPDoc* doc, ZPDict* dict, int32_t index) {
   page->quarterTurns = static_cast<uint8_t>(zpPageGetRotationQuarter(page));
   fillQuadSpace(page);
 
-  ZPObj* gids = zpDictGet(dict, "GIDArray", ZPOBJ_ARRAY);
-  page->gidArray = gids ? gids->payload.array : nullptr;
-  ZPObj* fids = zpDictGet(dict, "FIDArray", ZPOBJ_ARRAY);
-  page->fidArray = fids ? fids->payload.array : nullptr;
+  page->gidArray = probeArray(dict, "GIDArray");
+  page->fidArray = probeArray(dict, "FIDArray");
   dvkErrorClear();
 
   if (!zpDocStructureIsValid(doc)) zpPageSetStructureValid(page, 0);
@@ -544,7 +559,7 @@ ZPDict* zpPageDictSettle(ZPDoc* doc, ZPDict* dict) {
   for (const char* name : {"CropBox", "BleedBox", "TrimBox"}) {
     ZPRect box;
     if (!boxesRead) break;
-    int rc = zpPageDictReadBox(doc, dict, name, &box);
+    int rc = readOptionalBox(doc, dict, name, &box);
     boxesRead = rc == 0 || rc == DVK_ERR_MISSING_KEY;
   }
   dvkErrorClear();

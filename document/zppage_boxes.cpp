@@ -25,6 +25,7 @@
 #include "runtime/dvkchainbuff.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/dvkprogress.h"
+#include "runtime/visitedset.h"
 #include "runtime/gstr.h"
 
 namespace {
@@ -45,7 +46,8 @@ OpenForms openForms(ZPPage* page) {
 
 // The /Parent of a node, resolved; NULL at the root.
 ZPDict* parentOf(ZPDict* dict) {
-  ZPDictEntry* entry = zpDictFind(dict, zpNameIntern("Parent"));
+  static const ZPName* const parent = zpNameIntern("Parent");
+  ZPDictEntry* entry = zpDictFind(dict, parent);
   if (!entry) return nullptr;
   return zpDocGetDict(dict->doc, &entry->value);
 }
@@ -97,8 +99,8 @@ ZPRect* copyBox(ZPPage* page, const ZPRect ZPPage::*box, ZPRect* out) {
 ZPObj* zpPageDictInheritedAttr(ZPDoc* doc, ZPDict* dict, const char* key) {
   if (!doc || !dict || !key || zpDictGetDoc(dict) != doc) return nullptr;
   const ZPName* name = zpNameIntern(key);
-  std::unordered_set<const ZPDict*> seen;
-  for (ZPDict* node = dict; node && seen.insert(node).second; node = parentOf(node)) {
+  DVKVisitedSet seen;
+  for (ZPDict* node = dict; node && seen.insert(node); node = parentOf(node)) {
     ZPDictEntry* entry = zpDictFind(node, name);
     if (entry && entry->value.kind != ZPOBJ_NULL) return &entry->value;
   }

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <string_view>
 #include <cstdint>
-#include <vector>
 #include "fonts/zpglyphtables.h"
 
 namespace {
@@ -13,36 +12,23 @@ constexpr size_t ZPNAME_COMPONENT_MAX = 63;
 bool validColumn(int code, int column) { return code >= 0 && code <= 255 && column >= 0 && column < ZP_ENCODING_COLUMNS; }
 
 // Text extraction asks for the glyph name of every character it reads, so the list is looked up
-// through a hash table made once rather than by a binary search of string comparisons. The table
-// is open-addressed slots of list indices, made in one pass without an allocation per name (a
-// file's first font lookup pays for it).
-constexpr uint32_t kSlots = 16384;  // a power of two, over three times the names
-static_assert(kSlots > 3 * ZP_GLYPH_LIST_COUNT && (kSlots & (kSlots - 1)) == 0);
+// through the generated hash table rather than by a binary search of string comparisons.
+static_assert(ZP_GLYPH_NAME_SLOTS > 3 * ZP_GLYPH_LIST_COUNT && (ZP_GLYPH_NAME_SLOTS & (ZP_GLYPH_NAME_SLOTS - 1)) == 0);
 constexpr uint16_t kEmptySlot = 0xFFFF;
 static_assert(ZP_GLYPH_LIST_COUNT < kEmptySlot);
 
 uint32_t nameHash(std::string_view name) {
-  uint32_t h = 2166136261u;  // FNV-1a
+  uint32_t h = 2166136261u;  // FNV-1a, as the generator hashes
   for (unsigned char c : name) h = (h ^ c) * 16777619u;
   return h;
 }
 
 int findIndex(const char* name) {
   if (!name) return -1;
-  static const std::vector<uint16_t> slots = [] {
-    std::vector<uint16_t> table(kSlots, kEmptySlot);
-    for (int i = 0; i < ZP_GLYPH_LIST_COUNT; i++) {
-      std::string_view key(kZpGlyphNames[i]);
-      uint32_t at = nameHash(key) & (kSlots - 1);
-      // The list is sorted and may hold a name twice: the first keeps it, as the search found it.
-      while (table[at] != kEmptySlot && key != kZpGlyphNames[table[at]]) at = (at + 1) & (kSlots - 1);
-      if (table[at] == kEmptySlot) table[at] = static_cast<uint16_t>(i);
-    }
-    return table;
-  }();
   std::string_view key(name);
-  for (uint32_t at = nameHash(key) & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
-    uint16_t index = slots[at];
+  constexpr uint32_t kMask = ZP_GLYPH_NAME_SLOTS - 1;
+  for (uint32_t at = nameHash(key) & kMask;; at = (at + 1) & kMask) {
+    uint16_t index = kZpGlyphNameSlots[at];
     if (index == kEmptySlot) return -1;
     if (key == kZpGlyphNames[index]) return index;
   }

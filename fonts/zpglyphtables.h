@@ -39,3 +39,8 @@ struct ZPGlyphUnicodeText {
 extern const ZPGlyphUnicodeText kZpGlyphUnicodeTexts[ZP_GLYPH_TEXT_COUNT];
 // The Unicode value of ZapfDingbats glyph a<N> at N; 0 for numbers without a glyph.
 extern const uint16_t kZpZapfDingbatsUnicode[ZP_ZAPF_NAME_COUNT];
+
+// The names' open-addressed hash table: FNV-1a of a name's bytes, masked to the slot count, then
+// the next slot until the name's index or an empty slot (0xFFFF).
+enum : int { ZP_GLYPH_NAME_SLOTS = 16384 };
+extern const uint16_t kZpGlyphNameSlots[ZP_GLYPH_NAME_SLOTS];

@@ -508,6 +508,33 @@ constexpr size_t kLookahead = 262;
 // Above this the data is compressed chunk by chunk (zlib counts in 32-bit units).
 constexpr size_t kOneCallLimit = size_t(1) << 30;
 
+// The compressor of this thread's last one-call compression, kept for the next: a save compresses
+// a stream for each page it writes again, and a reset state compresses exactly as a new one with
+// the same settings does, without allocating and clearing its window and tables again.
+struct ReusedDeflate {
+  z_stream z{};
+  int level = 0, windowBits = 0;
+  bool live = false;
+  ~ReusedDeflate() { drop(); }
+  void drop() {
+    if (live) deflateEnd(&z);
+    live = false;
+  }
+  // A state for the settings, reset or made; nullptr when zlib cannot make one.
+  z_stream* take(int wantLevel, int wantWindowBits) {
+    if (live && level == wantLevel && windowBits == wantWindowBits && deflateReset(&z) == Z_OK) return &z;
+    drop();
+    z = z_stream{};
+    if (deflateInit2(&z, wantLevel, Z_DEFLATED, wantWindowBits, wantWindowBits - 7, Z_DEFAULT_STRATEGY) != Z_OK)
+      return nullptr;
+    live = true;
+    level = wantLevel;
+    windowBits = wantWindowBits;
+    return &z;
+  }
+};
+thread_local ReusedDeflate t_deflate;
+
 struct MemorySource {
   const uint8_t* bytes;
   size_t left;
@@ -613,12 +640,13 @@ int zpFlateCompress(const void* in, size_t n, DVKBuffer* out, int level) {
   // covers the whole of the data, so no match is lost.
   int windowBits = 9;
   while (windowBits < 15 && (size_t(1) << windowBits) < n + kLookahead) windowBits++;
-  int memLevel = windowBits - 7;  // hash bits = window bits, zlib's default ratio
-  z_stream z{};
-  if (deflateInit2(&z, level, Z_DEFLATED, windowBits, memLevel, Z_DEFAULT_STRATEGY) != Z_OK) {
+  // Memory level: hash bits = window bits, zlib's default ratio (ReusedDeflate::take).
+  z_stream* state = t_deflate.take(level, windowBits);
+  if (!state) {
     DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpFlateCompress");
     return DVK_ERR_NO_MEMORY;
   }
+  z_stream& z = *state;
   int64_t before = out->length;
   z.next_in = static_cast<Bytef*>(const_cast<void*>(in));
   z.avail_in = static_cast<uInt>(n);
@@ -640,8 +668,8 @@ int zpFlateCompress(const void* in, size_t n, DVKBuffer* out, int level) {
     out->length = before + static_cast<int64_t>(z.total_out);
     room = uLong(1) << 16;
   }
-  deflateEnd(&z);
   if (rc || zr != Z_STREAM_END) {
+    t_deflate.drop();
     out->length = before;
     if (rc) DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpFlateCompress");
     else DVKERR(DVK_ERR_INTERNAL, "%s", "zpFlateCompress: deflate failed");

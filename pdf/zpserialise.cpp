@@ -39,6 +39,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/realnum.h"
 #include "runtime/utils.h"
+#include "runtime/visitedset.h"
 
 namespace {
 
@@ -372,9 +373,9 @@ namespace {
 uint32_t highestNamed(const ZPObj* value) {
   uint32_t highest = 0;
   std::vector<const ZPObj*> stack{value};
-  std::unordered_set<const void*> entered;
+  DVKVisitedSet entered;
   auto enterDict = [&](ZPDict* dict) {
-    if (!dict || !entered.insert(dict).second) return;
+    if (!dict || !entered.insert(dict)) return;
     for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) stack.push_back(&e->value);
   };
   while (!stack.empty()) {
@@ -392,7 +393,7 @@ uint32_t highestNamed(const ZPObj* value) {
         break;
       case ZPOBJ_ARRAY:
       case ZPOBJ_PROC:
-        if (v->payload.array && entered.insert(v->payload.array).second)
+        if (v->payload.array && entered.insert(v->payload.array))
           for (int32_t i = 0; i < v->payload.array->count; i++) stack.push_back(&v->payload.array->items[i]);
         break;
       default:

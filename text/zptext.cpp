@@ -257,16 +257,21 @@ void zpTextSetColours(ZPVisual* text, const ZPColour* fill, const ZPColour* stro
 }
 
 int zpTextColoursDiffer(const ZPVisual* a, const ZPVisual* b) {
-  if (!asText(a) || !asText(b)) return 0;
-  ZPColour fa{}, sa{}, fb{}, sb{};
-  zpTextGetColours(a, &fa, &sa);
-  zpTextGetColours(b, &fb, &sb);
-  // A colour that neither paints with does not count.
-  auto differ = [](const ZPColour& x, const ZPColour& y) {
-    if (x.useMark != -3 && y.useMark != -3) return false;
-    return x.useMark != y.useMark || zpColourCompare(&x, &y) != 0;
+  const ZPText* x = asText(a);
+  const ZPText* y = asText(b);
+  if (!x || !y) return 0;
+  // With outlines shown every text has the same grey and paints with neither (zpTextGetColours).
+  if (zpGetShowOutlines()) return 0;
+  // A colour that neither paints with does not count. The colours are compared where they are:
+  // copies of the two records of both visuals cost more than the comparison.
+  auto differ = [](bool xPaints, bool yPaints, const ZPColour& cx, const ZPColour& cy) {
+    if (!xPaints && !yPaints) return false;
+    return xPaints != yPaints || zpColourValuesDiffer(&cx, &cy) != 0;
   };
-  return differ(fa, fb) || differ(sa, sb) ? 1 : 0;
+  return differ(zpTextIsFilled(a), zpTextIsFilled(b), x->fillColour, y->fillColour) ||
+                 differ(zpTextIsStroked(a), zpTextIsStroked(b), x->strokeColour, y->strokeColour)
+             ? 1
+             : 0;
 }
 
 int zpTextGetColourIndexes(const ZPVisual* text, int32_t* fill, int32_t* stroke) {

@@ -3,9 +3,11 @@
 // freshly parsed page merged so that its display list stays small. None of these changes where a
 // glyph stands or how it paints: every character keeps its start and end point, and a visual cut
 // off a run starts its matrix where its first glyph starts.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "content/zpvisual.h"
@@ -117,6 +119,11 @@ void truncateRun(ZPText* run, uint64_t count) {
 
 // The quad turned about the origin so that a run at angle degrees reads upright.
 ZPQuad upright(const ZPQuad& q, double angle) {
+  // A run that reads upright already (most do) keeps its quad: the turn by no angle maps each finite
+  // coordinate to itself exactly, and costs a sine, a cosine and eight products.
+  if (angle == 0 && std::all_of(std::begin(q.pt), std::end(q.pt),
+                                [](const ZPPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }))
+    return q;
   // The matrix zpPointRotate makes for each point, made once for the four.
   ZPMatrix m;
   const ZPPoint origin{0, 0};
@@ -627,15 +634,22 @@ int zpTextBaselineCompatible(ZPVisual* a, ZPVisual* b) {
   ZPText* t = zpVisualAsText(a);
   ZPText* n = zpVisualAsText(b);
   if (!t || !n) return 0;
+  bool isVertical = t->font && zpFontGetWMode(t->font) == 1;
+  const float dx = n->matrix.e - t->matrix.e, dy = n->matrix.f - t->matrix.f;
+  if (t->matrix.b == 0 && n->matrix.b == 0 && t->matrix.a > 0 && n->matrix.a > 0 && std::isfinite(dx) &&
+      std::isfinite(dy)) {
+    // Both runs read upright (most do): their angles are both 0, and turning the offset back by no
+    // angle leaves each of its finite coordinates as it is.
+    return std::fabs(isVertical ? dx : dy) <= ZP_TEXT_BASELINE_NOISE ? 1 : 0;
+  }
   double angleA = zpMatrixGetRotation(&t->matrix), angleB = zpMatrixGetRotation(&n->matrix);
   double diff = std::fabs(dvkRadToDeg(angleA - angleB));
   diff = std::fmod(diff, 360.0);
   if (std::min(diff, 360.0 - diff) > 0.025) return 0;
   // The next run's origin turned back by the first's angle lies on the first's baseline (or, for
   // vertical writing, on its vertical line).
-  ZPPoint d{n->matrix.e - t->matrix.e, n->matrix.f - t->matrix.f};
+  ZPPoint d{dx, dy};
   zpPointRotate(&d, -dvkRadToDeg(angleA), 0, 0);
-  bool isVertical = t->font && zpFontGetWMode(t->font) == 1;
   // A TJ cannot move across its line: any offset a reader would show (a superscript set by Td or
   // Tm, however small) keeps the runs apart; only rounding noise is joined.
   return std::fabs(isVertical ? d.x : d.y) <= ZP_TEXT_BASELINE_NOISE ? 1 : 0;

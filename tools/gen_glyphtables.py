@@ -21,6 +21,15 @@ from fontTools.encodings.MacRoman import MacRoman
 from fontTools.encodings.StandardEncoding import StandardEncoding
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+NAME_SLOTS = 16384  # ZP_GLYPH_NAME_SLOTS: a power of two, over three times the names
+
+
+def fnv1a(data):
+    h = 2166136261
+    for b in data:
+        h = ((h ^ b) * 16777619) & 0xFFFFFFFF
+    return h
+
 AFM_DIR = "/usr/share/fonts/type1/urw-base35"
 SYMBOL_AFM = os.path.join(AFM_DIR, "StandardSymbolsPS.afm")
 DINGBATS_AFM = os.path.join(AFM_DIR, "D050000L.afm")
@@ -179,6 +188,21 @@ def main():
     w("const ZPGlyphUnicodeText kZpGlyphUnicodeTexts[ZP_GLYPH_TEXT_COUNT] = {")
     for i, values in multi:
         w("    {%d, %d, {%s}}," % (i, len(values), ", ".join("0x%04X" % v for v in values)))
+    w("};")
+    w("")
+    # The open-addressed hash table of the names (FNV-1a of the name's bytes, linear probing; a
+    # name listed twice keeps its first index), so that a look-up builds nothing at run time.
+    slots = [0xFFFF] * NAME_SLOTS
+    for i, n in enumerate(names):
+        key = n.encode("utf-8")
+        at = fnv1a(key) & (NAME_SLOTS - 1)
+        while slots[at] != 0xFFFF and names[slots[at]].encode("utf-8") != key:
+            at = (at + 1) & (NAME_SLOTS - 1)
+        if slots[at] == 0xFFFF:
+            slots[at] = i
+    w("const uint16_t kZpGlyphNameSlots[ZP_GLYPH_NAME_SLOTS] = {")
+    for i in range(0, NAME_SLOTS, 16):
+        w("    " + " ".join("%d," % v for v in slots[i:i + 16]))
     w("};")
     w("")
     dingbats = [0 if ch == " " else ord(ch) for ch in agl._AGL_ZAPF_DINGBATS]

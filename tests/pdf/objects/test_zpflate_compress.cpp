@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 #include "pdf/zpflate.h"
 #include "runtime/diag.h"
@@ -81,6 +82,42 @@ TEST(ZPFlateCompress, AppendsToWhatTheBufferHolds) {
   EXPECT_EQ(std::string(out.buffer.data, 4), "head");
   Bytes back = inflateAll(out.data() + 4, out.size() - 4, text.size());
   EXPECT_EQ(std::string(back.begin(), back.end()), text);
+}
+
+// A thread keeps its last compressor for the next call: what a reused one writes must be what a
+// new one writes (in a thread that never compressed before), never a stream that leans on the
+// earlier data.
+TEST(ZPFlateCompress, AReusedCompressorWritesWhatANewOneWrites) {
+  ScopedGlobal g;
+  auto content = [](const char* word, int lines) {
+    std::string text;
+    for (int i = 0; i < lines; i++) text += "BT /F1 9 Tf 40 " + std::to_string(800 - i) + " Td (" + word + ") Tj ET\n";
+    return text;
+  };
+  const std::string first = content("the quick brown fox", 60);
+  const std::string second = content("the quick brown fox jumps", 58);  // the same window size
+  auto fresh = [](const std::string& text, int level) {
+    Bytes bytes;
+    std::thread([&] {
+      BufferGuard out;
+      ASSERT_EQ(zpFlateCompress(text.data(), text.size(), &out.buffer, level), 0);
+      bytes.assign(out.data(), out.data() + out.size());
+    }).join();
+    return bytes;
+  };
+  struct Case {
+    const char* what;
+    int firstLevel, secondLevel;
+  } cases[] = {{"same settings: the compressor is reset", 6, 6}, {"another level: a new compressor", 9, 6}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BufferGuard before, after;
+    ASSERT_EQ(zpFlateCompress(first.data(), first.size(), &before.buffer, c.firstLevel), 0);
+    ASSERT_EQ(zpFlateCompress(second.data(), second.size(), &after.buffer, c.secondLevel), 0);
+    EXPECT_EQ(Bytes(after.data(), after.data() + after.size()), fresh(second, c.secondLevel));
+    Bytes back = inflateAll(after.data(), after.size(), second.size());
+    EXPECT_EQ(std::string(back.begin(), back.end()), second);
+  }
 }
 
 TEST(ZPFlateCompress, RefusesBadArguments) {
