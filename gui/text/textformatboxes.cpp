@@ -1,6 +1,8 @@
 #include "gui/text/textformatboxes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
 #include "document/zpdoc.h"
 #include "fonts/zpfontlist.h"
@@ -11,6 +13,7 @@
 #include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
 #include "platform/gui/strings.h"
+#include "text/zptlautofit.h"
 
 namespace {
 
@@ -94,9 +97,28 @@ TextSizeBox::TextSizeBox(wxWindow* parent, int id, const wxSize& size)
 }
 
 void TextSizeBox::ShowSizeText(const std::string& text) {
-  if (HasFocusWithin(this)) return;
-  const wxString value = wxString::FromUTF8(text);
+  if (HasFocusWithin(this) && m_fitText.empty()) return;
+  const wxString value = wxString::FromUTF8(m_fitText.empty() ? text : m_fitText);
   if (GetValue() != value) ChangeValue(value);
+}
+
+void TextSizeBox::ShowFitText(const std::string& text) {
+  if (text == m_fitText) return;
+  const bool ended = text.empty();
+  m_fitText = text;
+  if (ended) {
+    // The size the box showed before the fit text: the caret's, shown again by the next update.
+    if (GetValue().StartsWith("(")) ChangeValue(wxString());
+    return;
+  }
+  ShowSizeText({});
+}
+
+std::string AutoFitSizeText(ZPTextGalley* galley) {
+  if (!galley || zpGalleyGetAutofitMode(galley) != 3) return {};
+  char text[32];
+  snprintf(text, sizeof text, "(%ld%%)", std::lround(zpGalleyGetTextScale(galley) * 100));
+  return text;
 }
 
 std::string TextSizeBox::CurrentText() const { return std::string(GetValue().utf8_str()); }
