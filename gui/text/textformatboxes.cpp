@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "content/zpdisplaylist.h"
 #include "document/zpdoc.h"
+#include "document/zppage.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpsysfonts.h"
 #include "gui/controls/cmdroute.h"
@@ -12,6 +14,7 @@
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
+#include "runtime/diag.h"
 #include "platform/gui/strings.h"
 #include "text/zptlautofit.h"
 
@@ -24,11 +27,18 @@ wxString NoCommonFont() {
 }
 
 
-// The document's fonts and the installed ones, each name once, sorted.
-std::vector<std::string> FontNamesFor(ZPDoc* pdf) {
+// The document's fonts (with those the text of the page shown uses, such as a style's member an
+// edit gave it) and the installed ones, each name once, sorted.
+std::vector<std::string> FontNamesFor(ZPDoc* pdf, int32_t pageIndex) {
   std::vector<std::string> names;
   if (!pdf) return names;
   int32_t count = 0;
+  if (ZPPage* page = pageIndex >= 0 ? zpDocGetPage(pdf, pageIndex) : nullptr) {
+    if (ZPVisual* visuals = zpPageGetVisListQuiet(page)) zpDocGetFontListX(pdf, visuals, &count);
+    zpPageRelease(page);
+    dvkErrorClear();
+  }
+  count = 0;
   if (ZPFontListEntry* list = zpDocGetFontList(pdf, &count))
     for (int32_t i = 0; i < count; i++)
       if (list[i].name[0]) names.emplace_back(list[i].name);
@@ -133,5 +143,5 @@ TextSizeBox* FindTextSizeBox(const wxWindow* frame) {
 
 std::vector<std::string> TextFontNames(ViewHost& host) {
   COrvaloUnekView* view = host.ActiveView();
-  return FontNamesFor(view ? view->GetPdfDoc() : nullptr);
+  return FontNamesFor(view ? view->GetPdfDoc() : nullptr, view ? view->GetCurPageNum() : -1);
 }
