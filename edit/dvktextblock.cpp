@@ -1,6 +1,8 @@
 // Placing a block of text: see dvktextblock.h.
 #include "edit/dvktextblock.h"
 
+#include <cstdlib>
+
 #include "analysis/dvkpage.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"
@@ -14,6 +16,8 @@
 #include "text/zptline.h"
 #include "text/zptlreflow.h"
 #include "edit/zpcharedit_type.h"
+#include "fonts/zpunicode.h"
+#include "text/zptlautofit.h"
 
 namespace {
 
@@ -29,14 +33,61 @@ ZPFont* fontOf(ZPDoc* doc, const DVKTextBlock* request) {
 
 }  // namespace
 
+std::u16string dvkFontGlyphSamples(ZPFont* font) {
+  std::u16string out;
+  int32_t count = 0;
+  ichar* chars = font ? zpFontGetMappableChars(font, &count) : nullptr;
+  dvkErrorClear();
+  if (!chars) return out;
+  int32_t n = 64;
+  while (n > 1 && n > count / 2) n /= 2;
+  auto take = [&](int32_t from, int32_t to) {
+    for (int32_t i = from; i < to && out.size() < 6; i++) {
+      const ichar u = chars[i];
+      if (u > 32 && (u < 0x2000 || u > 0x2010) && zpFontShowsChar(font, u)) out.push_back(u);
+    }
+  };
+  take(n < count ? n : count, count);
+  take(0, n < count ? n : count);
+  free(chars);
+  dvkErrorClear();
+  if (!out.empty()) out.resize(6, out[0]);
+  return out;
+}
+
+bool dvkFontShowsText(ZPFont* font, const ichar* text) {
+  if (!font) return false;
+  bool all = true;
+  for (const ichar* c = text; c && *c && all; c++)
+    if (*c != u' ' && *c != u'\n' && *c != u'\r' && *c != u'\t') all = zpFontShowsChar(font, *c);
+  dvkErrorClear();
+  return all;
+}
+
+int dvkGalleyFitToBox(ZPTLine* line) {
+  ZPTextGalley* box = line ? line->galley : nullptr;
+  if (!box) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkGalleyFitToBox: no box");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPAutofitSettings fit;
+  zpGalleyGetAutofit(&fit, box);
+  fit.doShrink = 1;
+  fit.shrinkFonts = 1;
+  fit.doStretch = 1;
+  fit.stretchFonts = 1;
+  fit.onlyFitIfOverSet = 1;
+  return zpGalleySetAutofit(&fit, box);
+}
+
 int dvkPageAddTextBlock(DVKDoc* doc, DVKTextBlock* request) {
   if (!doc || !request || !request->text) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkPageAddTextBlock: missing argument");
     return DVK_ERR_INVALID_ARG;
   }
   request->result = nullptr;
-  if (request->glyphSamples || ((request->autofit || request->shift) && !request->keep))
-    return dvkErrorNotInVersion("dvkPageAddTextBlock: glyph samples, auto-fit and shift");
+  if (request->shift && !request->autofit && !request->keep)
+    return dvkErrorNotInVersion("dvkPageAddTextBlock: the first baseline shifted to the box top");
   ZPDoc* core = dvkDocGetZPDoc(doc);
   DVKPage* page = dvkDocGetPage(doc, request->page);
   if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
@@ -50,10 +101,14 @@ int dvkPageAddTextBlock(DVKDoc* doc, DVKTextBlock* request) {
   ZPTLine* first = rc ? nullptr : zpPageAddTextGalleyAt(page, &request->box, font, static_cast<float>(request->size));
   if (!rc && !first) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!rc && request->alignment != 'L') rc = zpTLSetParaAlign(first, request->alignment);
-  if (!rc && *request->text &&
-      zpTLInsertString(first, 0, request->text, font, static_cast<float>(request->size), request->colour,
-                       request->colour2) < 0)
+  // A text the font cannot show gives way to the font's own samples.
+  std::u16string samples;
+  if (!rc && request->glyphSamples && !dvkFontShowsText(font, request->text)) samples = dvkFontGlyphSamples(font);
+  const ichar* text = samples.empty() ? request->text : samples.c_str();
+  if (!rc && *text &&
+      zpTLInsertString(first, 0, text, font, static_cast<float>(request->size), request->colour, request->colour2) < 0)
     rc = dvkErrorCodeOr(DVK_ERR_INVALID_DATA);
+  if (!rc && request->autofit && !request->keep) rc = dvkGalleyFitToBox(first);
   if (!rc) {
     request->result = first->galley ? &first->galley->group.header : nullptr;
     rc = zpTLReflow(first, 0, nullptr);

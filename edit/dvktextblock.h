@@ -1,9 +1,11 @@
 // Placing a block of text on a page: a new text galley in a given font, size, colour and alignment.
 //
-// In this version the block is placed as asked, without glyph samples, auto-fit or the shift of
-// its first baseline to the box top: a request for those answers "not available in this version".
+// Glyph samples stand in for a text the font cannot show (a symbol or CJK font); auto-fit scales
+// the text to the box. The shift of the first baseline to the box top is not in this version: a
+// request for it answers "not available in this version".
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
@@ -39,8 +41,21 @@ struct DVKTextBlock {
 
 // Adds the block's galley to the page: the font by name (the document's, an installed one, else the
 // installed font the alias table gives) or from the font file; 26 "Font %s not available" without
-// one. The text is inserted with the size and colours and the galley reflowed. 0 or the error.
+// one. The text is inserted with the size and colours (with glyph samples, the font's six samples
+// in place of a text it cannot show wholly), auto-fit is set on (unless keep) and the galley
+// reflowed. 0 or the error.
 int dvkPageAddTextBlock(DVKDoc* doc, DVKTextBlock* request);
+
+// Six characters the font shows: from its list of characters, those above U+0020 and outside
+// U+2000 to U+2010 that it can draw, taken from the list's middle on and then from its start (n is
+// 64, halved until it is at most half the list); places left over repeat the first. Empty when the
+// font shows none.
+std::u16string dvkFontGlyphSamples(ZPFont* font);
+// Whether the font shows every character of text but blanks (the text needs no other font).
+bool dvkFontShowsText(ZPFont* font, const ichar* text);
+// Auto-fit on for the galley of the line: its text scaled down (or up) to fill its box, only when
+// it would not fit as it is. 0 or the error.
+int dvkGalleyFitToBox(ZPTLine* line);
 
 // A new text box (zpPageAddTextGalley) at a rectangle in the analysis page's view space, the
 // analysis page as its owner.

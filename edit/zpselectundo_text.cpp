@@ -1021,9 +1021,12 @@ int restoreGalleyRecord(ZPUndoRecord* r, ZPUndoInfo* info) {
         else if (int rc = zpDictPut(p.tab, zpNameIntern(key), value))
           return rc;
       }
-      if (p.line) p.line->needsReflow = 1;
       info->textChanged = 1;
-      return 0;
+      if (!p.line) return 0;
+      // The stop's place and leader show only through the layout: the paragraph is laid out again
+      // now, as the change itself did.
+      p.line->needsReflow = 1;
+      return reflowAfterEdit(p.line, info);
     }
     case ZPTL_UNDO_LIST: {
       ListPayload p{};

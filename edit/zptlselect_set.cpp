@@ -29,6 +29,7 @@
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
 #include "fonts/zpfontsearch.h"
+#include "fonts/zpstyledfont.h"
 #include "fonts/zprawfont.h"
 #include "fonts/zpsysfonts.h"
 #include "fonts/zpunicode.h"
@@ -560,42 +561,6 @@ int zpTLSelectSetFontFamily(ZPTLSelect* s, const char* family, ZPFont** lastFoun
   if (lastFound) *lastFound = last;
   if (changed) *changed = any;
   return rc;
-}
-
-namespace {
-
-// A family name without spaces, hyphens and case: "Liberation Serif" and "LiberationSerif" agree.
-std::string compactFamily(const char* family) {
-  std::string out;
-  for (const char* p = family; p && *p; p++)
-    if (*p != ' ' && *p != '-' && *p != '_') out += char(std::tolower(static_cast<unsigned char>(*p)));
-  return out;
-}
-
-}  // namespace
-
-ZPFont* zpDocFindStyledFont(ZPDoc* doc, ZPFont* font, int32_t style) {
-  if (!doc || !font) return nullptr;
-  char name[ZPFONTNAME_SIZE] = {};
-  zpFontGetName(font, name, sizeof name);
-  char tidied[ZPFONTNAME_SIZE] = {}, family[ZPFONTNAME_SIZE] = {};
-  zpFontNameTidy(font, tidied, name, family, 1);
-  std::string wanted = compactFamily(family);
-  if (wanted.empty()) return nullptr;
-  ZPFont* found = zpDocFindEditorFont(doc, family, style, 0);
-  if (!found) found = zpSystemFontLoadByFamilyStyle(nullptr, 0, doc, family, style);
-  dvkErrorClear();
-  if (found) return found;
-  // The installed list names families as their name tables do, with spaces.
-  int32_t count = 0;
-  ZPFontListEntry* list = zpSystemFontListGet(doc, &count, zpGetFontListFilter());
-  for (int32_t i = 0; list && i < count; i++) {
-    if (!list[i].family || compactFamily(list[i].family) != wanted) continue;
-    ZPFont* member = zpFontListLoadEntry(doc, list, i, 0);
-    dvkErrorClear();
-    if (member && (zpFontNameGetStyleCode(nullptr, member) & 3) == style) return member;
-  }
-  return nullptr;
 }
 
 int zpTLSelectApplyStyle(ZPDoc* doc, ZPTLSelect* s, int32_t mask, int32_t values, int* success) {

@@ -70,13 +70,10 @@ int zpTLSelectSetFont(ZPTLSelect* selection, ZPFont* font, int keepCodes, int un
 // calls. 15 "Font Family '%s' not available" when the family has no such member; the walk ends.
 int zpTLSelectSetFontFamily(ZPTLSelect* selection, const char* family, ZPFont** lastFound, int* changed);
 // Bold (1) and italic (2) bits of mask set to those of values on every character but marks and
-// list labels: the family member of the wanted style is looked for in the document's fonts, then
-// among the installed fonts; bold without a bold member is simulated. *success (may be NULL) is 0
+// list labels: the family member of the wanted style (zpDocFindStyledFont); bold without a bold
+// member is simulated. *success (may be NULL) is 0
 // when some character could not take the style.
 int zpTLSelectApplyStyle(ZPDoc* doc, ZPTLSelect* selection, int32_t mask, int32_t values, int* success);
-// The style's family member of the font: the document's fonts first, then the installed fonts;
-// NULL when the family has none.
-ZPFont* zpDocFindStyledFont(ZPDoc* doc, ZPFont* font, int32_t style);
 
 // Colours of the selected characters, each change with a colour record, inside an undo group of
 // their own ("change colour", "stroke colour", "remove stroke colour"). A colour whose useMark is

@@ -7,7 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
+
+#include <strings.h>
 
 #include "analysis/dvkdocpages.h"
 #include "analysis/dvkpage.h"
@@ -71,7 +75,24 @@ void unlinkAfter(ZPPage* page, ZPVisual* last) {
   while (ZPVisual* v = zpPageGetFirstVisual(page)) zpPageUnlinkVisual(page, v);
 }
 
-int renderPage(DVKFontPreview* request, ZPFont* font, const char* path) {
+// One line of the picture: its font's sample, or the font's own six characters when it cannot
+// show the sample and the request asks for glyph samples.
+int placeLine(DVKFontPreview* request, DVKPage* page, ZPFont* font, const ZPRect& box, float size, int alignment) {
+  ZPTLine* line = zpPageAddTextGalleyAt(page, &box, font, size);
+  if (!line) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (alignment && alignment != 'L')
+    if (int rc = zpTLSetParaAlign(line, alignment)) return rc;
+  const ichar* text = request->sample && *request->sample ? request->sample : kDvkFontPreviewSample;
+  std::u16string samples;
+  if (request->glyphSamples && !dvkFontShowsText(font, text)) samples = dvkFontGlyphSamples(font);
+  if (!samples.empty()) text = samples.c_str();
+  if (zpTLInsertString(line, 0, text, font, size, nullptr, nullptr) < 0) return dvkErrorCodeOr(DVK_ERR_INVALID_DATA);
+  if (request->fitted)
+    if (int rc = dvkGalleyFitToBox(line)) return rc;
+  return zpTLReflow(line, 0, nullptr);
+}
+
+int renderPage(DVKFontPreview* request, const std::vector<ZPFont*>& fonts, const char* path) {
   ZPDoc* core = dvkDocGetZPDoc(request->doc);
   const float width = static_cast<float>(request->width), height = static_cast<float>(request->height);
   const ZPRect box{height, 0, 0, width};
@@ -90,15 +111,24 @@ int renderPage(DVKFontPreview* request, ZPFont* font, const char* path) {
   zpPageGetVisList(corePage, &status);
   ZPVisual* last = zpPageGetLastVisual(corePage);
   const float size = static_cast<float>(request->fontSize > 0 ? request->fontSize : DVK_FONTPREVIEW_DEFAULT_SIZE);
-  // One line, its em box centred on the picture's height; what does not fit is cut at the edge.
-  const float top = height / 2 + size * 0.6f;
-  const ZPRect textBox{top, 10, top - size * 4 - 1000, width * 4 + 1000};
   int rc = status;
-  ZPTLine* line = rc ? nullptr : zpPageAddTextGalleyAt(page, &textBox, font, size);
-  if (!rc && !line) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  const ichar* text = request->sample && *request->sample ? request->sample : kDvkFontPreviewSample;
-  if (!rc && zpTLInsertString(line, 0, text, font, size, nullptr, nullptr) < 0) rc = dvkErrorCodeOr(DVK_ERR_INVALID_DATA);
-  if (!rc) rc = zpTLReflow(line, 0, nullptr);
+  const float lines = static_cast<float>(fonts.size());
+  for (size_t i = 0; i < fonts.size() && !rc; i++) {
+    const float row = height / lines;
+    if (request->fitted) {
+      // The line's share of the picture; the text is scaled to fill it.
+      const int alignment = request->alignment ? request->alignment : 'C';
+      const float inset = alignment == 'L' ? 10 : 0;
+      const ZPRect fit{height - row * float(i), inset, height - row * float(i + 1), width};
+      rc = placeLine(request, page, fonts[i], fit, size, alignment);
+    } else {
+      // One line a font, its em box centred on its share of the height; what does not fit is cut
+      // at the edge.
+      const float top = height - row * float(i) - row / 2 + size * 0.6f;
+      const ZPRect line{top, 10, top - size * 4 - 1000, width * 4 + 1000};
+      rc = placeLine(request, page, fonts[i], line, size, 0);
+    }
+  }
   DVKStyle* style = rc ? nullptr : dvkStyleCreate();
   DVKPicStyle* picture = style ? dvkPicStyleCreate() : nullptr;
   if (!rc && !picture) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -116,6 +146,25 @@ int renderPage(DVKFontPreview* request, ZPFont* font, const char* path) {
   unlinkAfter(corePage, last);
   dvkPageFree(page);
   return rc;
+}
+
+// The entries a picture shows: the requested one, and in family mode the entries after it of the
+// same family, up to the request's family count.
+int previewedEntries(const DVKFontPreview* request, std::vector<int32_t>* out) {
+  out->assign(1, request->index);
+  if (!request->familyMode) return 0;
+  const ZPFontListEntry* first = zpFontListEntryAt(request->list, request->index);
+  if (!first->family || !*first->family) {
+    DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", "Unable to locate font for preview, cannot load family name");
+    return DVK_ERR_DOES_NOT_EXIST;
+  }
+  for (int32_t i = request->index + 1; i < request->count; i++) {
+    if (request->familyCount > 0 && int32_t(out->size()) >= request->familyCount) break;
+    const ZPFontListEntry* e = zpFontListEntryAt(request->list, i);
+    if (!e || !e->family || strcasecmp(e->family, first->family) != 0) break;
+    out->push_back(i);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -149,7 +198,6 @@ int dvkFontPreviewCreate(DVKFontPreview* request) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkFontPreviewCreate: no request");
     return DVK_ERR_INVALID_ARG;
   }
-  if (request->familyMode) return dvkErrorNotInVersion("dvkFontPreviewCreate (a family in one picture)");
   if (!request->folderMode && request->path && dvkFileExists(request->path)) unlink(request->path);
   if (request->folderMode) {
     ZPFontListEntry* entry = zpFontListEntryAt(request->list, request->index);
@@ -170,8 +218,6 @@ int dvkPageRenderFontPreview(DVKFontPreview* request) {
     return DVK_ERR_INVALID_ARG;
   }
   request->written[0] = '\0';
-  if (request->familyMode || request->fitted || request->glyphSamples)
-    return dvkErrorNotInVersion("dvkPageRenderFontPreview (family, fitted and glyph-sample previews)");
   if (request->index < 0 || request->index >= request->count || !request->list) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "font %d is not in the list of %d", request->index, request->count);
     return DVK_ERR_OUT_OF_RANGE;
@@ -194,11 +240,18 @@ int dvkPageRenderFontPreview(DVKFontPreview* request) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "font preview path too long");
     return DVK_ERR_OUT_OF_RANGE;
   }
+  std::vector<int32_t> shown;
+  if (int rc = previewedEntries(request, &shown)) return rc;
   snprintf(request->written, sizeof request->written, "%s", path);
   if (dvkFileExists(path)) return 0;
-  LentFont lent(dvkDocGetZPDoc(request->doc), request->list, request->index);
-  if (!lent.font) return dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
-  int rc = renderPage(request, lent.font, path);
+  std::vector<std::unique_ptr<LentFont>> lent;
+  std::vector<ZPFont*> fonts;
+  for (int32_t i : shown) {
+    lent.push_back(std::make_unique<LentFont>(dvkDocGetZPDoc(request->doc), request->list, i));
+    if (!lent.back()->font) return dvkErrorCodeOr(DVK_ERR_NOT_AVAILABLE);
+    fonts.push_back(lent.back()->font);
+  }
+  int rc = renderPage(request, fonts, path);
   if (!rc && request->missingChars) {
     const ichar* text = request->sample && *request->sample ? request->sample : kDvkFontPreviewSample;
     rc = dvkFontPreviewMissingChars(request, entry, text);

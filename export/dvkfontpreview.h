@@ -32,9 +32,11 @@ struct DVKFontPreview {
   const ichar* sample;          // null: the standard sample
   const char* suffix;           // folder mode: a further part of the cached name (may be null)
   int32_t folderMode;
-  int32_t familyMode;           // a run of a family's fonts in one picture: not in this version
-  int32_t fitted;               // the text fitted to the picture: not in this version
-  int32_t glyphSamples;         // six characters the font has: not in this version
+  int32_t familyMode;           // the entry and the family's entries after it in one picture, a line each
+  int32_t familyCount;          // family mode: at most this many entries (0: all that follow)
+  int32_t fitted;               // the text scaled to fill the picture, aligned by alignment
+  int32_t alignment;            // fitted: 'L', 'C' or 'R' (0: 'C')
+  int32_t glyphSamples;         // six characters the font has in place of a sample it cannot show
   int32_t fontSize;             // points; 0: DVK_FONTPREVIEW_DEFAULT_SIZE
   int32_t missingChars;         // collect the sample's characters the font cannot show
   char* missing;                // out: those characters as UTF-8 (heap, the caller frees), or null
@@ -55,9 +57,13 @@ int dvkFontPreviewCreate(DVKFontPreview* request);
 
 // Renders the picture unless its file exists (then 0 and nothing is written): the sample, in the
 // entry's font at the request's size, left-aligned 10 points in and centred on the picture's height,
-// black on white. The font is loaded into the scratch document for the call; the entry keeps the
-// font it had before. The placed text is removed from the page afterwards, so the document can serve
-// the next preview. 0 or the error code (recorded).
+// black on white. Fitted, the text is scaled to fill the picture (10 points in when left-aligned).
+// In family mode each entry of the family (the same family name, case ignored) from the requested
+// one on has a line of its own from the top; 15 when the entry has no family name. With glyph
+// samples a font that cannot show the whole sample shows six characters of its own. The fonts are
+// loaded into the scratch document for the call; the entries keep the fonts they had before. The
+// placed text is removed from the page afterwards, so the document can serve the next preview. 0 or
+// the error code (recorded).
 int dvkPageRenderFontPreview(DVKFontPreview* request);
 
 // The characters of text the entry's font cannot show, as UTF-8 into the request's missing text

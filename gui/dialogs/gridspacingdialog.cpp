@@ -1,8 +1,7 @@
 #include "gui/dialogs/gridspacingdialog.h"
 
-#include <cmath>
-
 #include "gui/view/pageunits.h"
+#include "platform/gui/strings.h"
 
 namespace {
 
@@ -17,13 +16,18 @@ const PageUnit* rulerUnit(int unit) {
 CGridSpacing::CGridSpacing(float spacing, int32_t divisions, int unit, wxWindow* parent)
     : PageFormDialog(parent, "Grid Spacing"), m_pointsPerUnit(rulerUnit(unit)->pointsPerUnit) {
   const wxString abbreviation = rulerUnit(unit)->abbreviation;
-  // From half a point (rounded up to the hundredths the field shows) up to the largest page (200
-  // inches): a finer grid would draw lines by the million.
-  const double least = std::ceil(0.5 / m_pointsPerUnit * 100) / 100;
-  AddNumberField("&Spacing (" + abbreviation + "):", spacing / m_pointsPerUnit, least, 14400.0 / m_pointsPerUnit,
-                 false);
-  AddNumberField("&Divided into (subdivisions):", divisions < 1 ? 1 : divisions, 1, 100, true);
+  // Any number is read; what the grid can take is the dialog's own check.
+  constexpr double kAny = 1e300;
+  AddNumberField("&Spacing (" + abbreviation + "):", spacing / m_pointsPerUnit, -kAny, kAny, false);
+  AddNumberField("&Divided into (subdivisions):", divisions < 1 ? 1 : divisions, -kAny, kAny, true);
   FinishForm();
+}
+
+bool CGridSpacing::CheckForm() {
+  const double points = Number(0) * m_pointsPerUnit, parts = Number(1);
+  if (points >= 0.5 && points <= 14400 && parts >= 1 && parts <= 100) return true;
+  m_error = LoadStringOr(123, "Please enter valid values for spacing and divisions");
+  return false;
 }
 
 float CGridSpacing::GetSpacing() const { return static_cast<float>(Number(0) * m_pointsPerUnit); }

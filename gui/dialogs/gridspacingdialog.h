@@ -14,6 +14,12 @@ class CGridSpacing : public PageFormDialog {
   float GetSpacing() const;
   int32_t GetDivisions() const { return static_cast<int32_t>(Number(1)); }
 
+ protected:
+  // A spacing of 0 or less, or no subdivisions, is refused with string 123; so are a spacing finer
+  // than half a point or wider than the largest page (200 inches) and more than 100 subdivisions,
+  // which would draw the grid's lines by the million.
+  bool CheckForm() override;
+
  private:
   float m_pointsPerUnit;
 };

@@ -514,7 +514,10 @@ void ShowTextFormatBoxes(CMainFrame& frame) {
   if (!fontBox && !sizeBox) return;
   COrvaloUnekView* view = frame.ActiveView();
   ShownFont shown;
-  if (CTextEditor* editor = EditingEditor(view)) {
+  CTextEditor* editor = EditingEditor(view);
+  // Text that auto-fit scales shows the scale in place of a size.
+  if (sizeBox) sizeBox->ShowFitText(editor ? AutoFitSizeText(editor->Cursor().CaretLine()->galley) : std::string());
+  if (editor) {
     OwnedSelection owned;
     shown = FontOfText(AttributeText(editor, owned));
   } else if (PickedTextBlocks(view)) {

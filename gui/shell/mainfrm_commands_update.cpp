@@ -30,6 +30,9 @@ void UpdateTextCommand(CMainFrame& frame, CCmdUI* pCmdUI) {
 void CMainFrame::OnUpdateFontSize(CCmdUI* pCmdUI) {
   UpdateTextCommand(*this, pCmdUI);
   ShowTextFormatBoxes(*this);
+  // A size cannot be typed over text that auto-fit scales.
+  const TextSizeBox* box = FindTextSizeBox(this);
+  if (pCmdUI && box && box->ShowsFitText()) pCmdUI->Enable(false);
 }
 void CMainFrame::OnUpdateTextStyle(CCmdUI* pCmdUI) { UpdateTextCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFonts(CCmdUI* pCmdUI) {

@@ -1,8 +1,12 @@
 #include "gui/text/textformatboxes.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 
+#include "content/zpdisplaylist.h"
 #include "document/zpdoc.h"
+#include "document/zppage.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpsysfonts.h"
 #include "gui/controls/cmdroute.h"
@@ -10,7 +14,9 @@
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpsettings.h"
+#include "runtime/diag.h"
 #include "platform/gui/strings.h"
+#include "text/zptlautofit.h"
 
 namespace {
 
@@ -21,11 +27,18 @@ wxString NoCommonFont() {
 }
 
 
-// The document's fonts and the installed ones, each name once, sorted.
-std::vector<std::string> FontNamesFor(ZPDoc* pdf) {
+// The document's fonts (with those the text of the page shown uses, such as a style's member an
+// edit gave it) and the installed ones, each name once, sorted.
+std::vector<std::string> FontNamesFor(ZPDoc* pdf, int32_t pageIndex) {
   std::vector<std::string> names;
   if (!pdf) return names;
   int32_t count = 0;
+  if (ZPPage* page = pageIndex >= 0 ? zpDocGetPage(pdf, pageIndex) : nullptr) {
+    if (ZPVisual* visuals = zpPageGetVisListQuiet(page)) zpDocGetFontListX(pdf, visuals, &count);
+    zpPageRelease(page);
+    dvkErrorClear();
+  }
+  count = 0;
   if (ZPFontListEntry* list = zpDocGetFontList(pdf, &count))
     for (int32_t i = 0; i < count; i++)
       if (list[i].name[0]) names.emplace_back(list[i].name);
@@ -94,9 +107,28 @@ TextSizeBox::TextSizeBox(wxWindow* parent, int id, const wxSize& size)
 }
 
 void TextSizeBox::ShowSizeText(const std::string& text) {
-  if (HasFocusWithin(this)) return;
-  const wxString value = wxString::FromUTF8(text);
+  if (HasFocusWithin(this) && m_fitText.empty()) return;
+  const wxString value = wxString::FromUTF8(m_fitText.empty() ? text : m_fitText);
   if (GetValue() != value) ChangeValue(value);
+}
+
+void TextSizeBox::ShowFitText(const std::string& text) {
+  if (text == m_fitText) return;
+  const bool ended = text.empty();
+  m_fitText = text;
+  if (ended) {
+    // The size the box showed before the fit text: the caret's, shown again by the next update.
+    if (GetValue().StartsWith("(")) ChangeValue(wxString());
+    return;
+  }
+  ShowSizeText({});
+}
+
+std::string AutoFitSizeText(ZPTextGalley* galley) {
+  if (!galley || zpGalleyGetAutofitMode(galley) != 3) return {};
+  char text[32];
+  snprintf(text, sizeof text, "(%ld%%)", std::lround(zpGalleyGetTextScale(galley) * 100));
+  return text;
 }
 
 std::string TextSizeBox::CurrentText() const { return std::string(GetValue().utf8_str()); }
@@ -111,5 +143,5 @@ TextSizeBox* FindTextSizeBox(const wxWindow* frame) {
 
 std::vector<std::string> TextFontNames(ViewHost& host) {
   COrvaloUnekView* view = host.ActiveView();
-  return FontNamesFor(view ? view->GetPdfDoc() : nullptr);
+  return FontNamesFor(view ? view->GetPdfDoc() : nullptr, view ? view->GetCurPageNum() : -1);
 }

@@ -11,6 +11,7 @@
 
 #include "gui/view/textattribs.h"
 
+struct ZPTextGalley;
 class ViewHost;
 class COrvaloUnekView;
 class CTextEditor;
@@ -39,10 +40,22 @@ class TextFontBox : public wxComboBox {
 class TextSizeBox : public wxComboBox {
  public:
   TextSizeBox(wxWindow* parent, int id, const wxSize& size);
-  // Shows a size text ("" for mixed sizes) unless the user is typing in the box.
+  // Shows a size text ("" for mixed sizes) unless the user is typing in the box, or the fit text
+  // while there is one.
   void ShowSizeText(const std::string& text);
+  // While the edited text is scaled to fit its boxes the box shows how much ("(87%)") in place of
+  // a size; an empty text ends that, and the next size shown takes its place.
+  void ShowFitText(const std::string& text);
+  bool ShowsFitText() const { return !m_fitText.empty(); }
   std::string CurrentText() const;
+
+ private:
+  std::string m_fitText;
 };
+
+// The size box's text for a chain whose text auto-fit scales (mode 3): "(87%)", the chain's text
+// scale as a whole percentage rounded half away from zero; empty for any other chain and none.
+std::string AutoFitSizeText(ZPTextGalley* galley);
 
 // The font box's text for text of several fonts: string 703, "No Common Font".
 std::string NoCommonFontText();

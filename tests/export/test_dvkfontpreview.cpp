@@ -198,8 +198,6 @@ TEST_F(FontPreviewTest, RefusesWhatItCannotDraw) {
       {"index past the list", [](DVKFontPreview& r) { r.index = 1; }, DVK_ERR_OUT_OF_RANGE},
       {"negative index", [](DVKFontPreview& r) { r.index = -1; }, DVK_ERR_OUT_OF_RANGE},
       {"no document", [](DVKFontPreview& r) { r.doc = nullptr; }, DVK_ERR_INVALID_ARG},
-      {"a family in one picture", [](DVKFontPreview& r) { r.familyMode = 1; }, DVK_ERR_NOT_IN_VERSION},
-      {"fitted text", [](DVKFontPreview& r) { r.fitted = 1; }, DVK_ERR_NOT_IN_VERSION},
   };
   for (const Case& c : cases) {
     DVKFontPreview r = request(png);
@@ -207,6 +205,12 @@ TEST_F(FontPreviewTest, RefusesWhatItCannotDraw) {
     EXPECT_EQ(dvkPageRenderFontPreview(&r), c.code) << c.what;
     EXPECT_FALSE(exists(png)) << c.what;
   }
+  // A family in one picture needs the entry's family name.
+  entry("", "Regular");
+  DVKFontPreview nameless = request(png);
+  nameless.familyMode = 1;
+  EXPECT_EQ(dvkPageRenderFontPreview(&nameless), DVK_ERR_DOES_NOT_EXIST);
+  EXPECT_FALSE(exists(png));
   entry("Liberation Serif", "Regular");
   ASSERT_EQ(zpFontListSetEntry(list, 0, "Gone", "/nonexistent/font.ttf", "Gone", "Regular", 0, 0), 0);
   DVKFontPreview r = request(png);
@@ -228,6 +232,117 @@ TEST(FontPreviewTool, WritesAPictureOfAnInstalledFont) {
   EXPECT_EQ(run("identify -format '%w %h' " + q(png)).out, "300 50");
   for (const char* bad : {"'No Such Font Family' x.png", "'Liberation Serif' x.jpg", "'Liberation Serif' x.png --size 0x5"})
     EXPECT_NE(tvtool(std::string("font-preview ") + bad).status, 0) << bad;
+  // The family, fitted and glyph-sample pictures: each draws something other than the plain one.
+  const std::string plain = dir.file("plain.png");
+  ASSERT_EQ(tvtool("font-preview 'Liberation Serif' " + q(plain) + " --text '\xE6\xBC\xA2 and a text too long to fit' "
+                   "--template " + q(kTemplate)).status, 0);
+  for (const char* flag : {"--family", "--fitted", "--glyph-samples"}) {
+    const std::string other = dir.file(std::string(flag + 2) + ".png");
+    const ToolRun drawn = tvtool("font-preview 'Liberation Serif' " + q(other) + " " + flag +
+                                 " --text '\xE6\xBC\xA2 and a text too long to fit' --template " + q(kTemplate));
+    ASSERT_EQ(drawn.status, 0) << flag << drawn.out;
+    EXPECT_NE(readFile(other), readFile(plain)) << flag;
+  }
+}
+
+// The dark pixels of a band of a picture: columns x0 to x1 and rows y0 to y1 (ends excluded).
+int darkIn(const std::string& png, int x0, int y0, int x1, int y1) {
+  const std::string crop = std::to_string(x1 - x0) + "x" + std::to_string(y1 - y0) + "+" + std::to_string(x0) + "+" +
+                           std::to_string(y0);
+  int n = -1;
+  sscanf(run("convert " + q(png) + " -crop " + crop + " +repage -colorspace gray -threshold 50% -format "
+             "'%[fx:round((1-mean)*w*h)]' info:")
+             .out.c_str(),
+         "%d", &n);
+  return n;
+}
+
+TEST_F(FontPreviewTest, FittedTextIsScaledIntoThePictureWhereUnfittedTextIsCut) {
+  entry("Liberation Serif", "Regular");
+  const std::u16string text = u"A sample far too long for a picture of two hundred pixels";
+  DVKFontPreview cut = request(dir.file("cut.png"));
+  cut.sample = text.c_str();
+  ASSERT_EQ(dvkPageRenderFontPreview(&cut), 0) << dvkErrorGetMessage();
+  EXPECT_GT(darkIn(cut.written, 190, 0, 200, 40), 0) << "unfitted, the text runs off the right edge";
+  for (int alignment : {0, int('L'), int('R')}) {
+    DVKFontPreview fitted = request(dir.file("fitted" + std::to_string(alignment) + ".png"));
+    fitted.sample = text.c_str();
+    fitted.fitted = 1;
+    fitted.alignment = alignment;
+    ASSERT_EQ(dvkPageRenderFontPreview(&fitted), 0) << alignment << ": " << dvkErrorGetMessage();
+    EXPECT_GT(dark(fitted.written), 100) << alignment;
+    // Fitted, the text ends inside the picture (right-aligned, at its edge, leaving the left free).
+    if (alignment == 'R')
+      EXPECT_EQ(darkIn(fitted.written, 0, 0, 8, 40), 0) << "right-aligned";
+    else
+      EXPECT_EQ(darkIn(fitted.written, 198, 0, 200, 40), 0) << alignment << ": fitted, the text ends inside";
+    free(fitted.missing);
+  }
+  free(cut.missing);
+}
+
+TEST_F(FontPreviewTest, AFamilyInOnePictureGivesEachFaceALineOfItsOwn) {
+  zpFontListFree(list, 1);
+  list = zpFontListCreate(4);
+  ASSERT_NE(list, nullptr);
+  const std::string folder = "/usr/share/fonts/truetype/liberation2/";
+  const char* faces[][2] = {{"Regular", "LiberationSerif-Regular.ttf"},
+                            {"Bold", "LiberationSerif-Bold.ttf"},
+                            {"Italic", "LiberationSerif-Italic.ttf"}};
+  for (int i = 0; i < 3; i++)
+    ASSERT_EQ(zpFontListSetEntry(list, i, "Liberation Serif", (folder + faces[i][1]).c_str(), "Liberation Serif",
+                                 faces[i][0], 0, 0),
+              0);
+  ASSERT_EQ(zpFontListSetEntry(list, 3, "Liberation Sans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
+                               "Liberation Sans", "Regular", 0, 0),
+            0);
+  auto picture = [&](const char* name, int familyMode, int familyCount) {
+    DVKFontPreview r = request(dir.file(name), 300, 120);
+    r.count = 4;
+    r.familyMode = familyMode;
+    r.familyCount = familyCount;
+    EXPECT_EQ(dvkPageRenderFontPreview(&r), 0) << name << ": " << dvkErrorGetMessage();
+    free(r.missing);
+    return std::string(r.written);
+  };
+  // A face alone: one line across the middle third.
+  const std::string one = picture("one.png", 0, 0);
+  EXPECT_EQ(darkIn(one, 0, 0, 300, 30), 0);
+  EXPECT_GT(darkIn(one, 0, 40, 300, 80), 100);
+  // The family: a line in each third, and the next family is not in it.
+  const std::string family = picture("family.png", 1, 0);
+  for (int band = 0; band < 3; band++) EXPECT_GT(darkIn(family, 0, band * 40, 300, band * 40 + 40), 100) << band;
+  const std::string two = picture("two.png", 1, 2);
+  EXPECT_GT(darkIn(two, 0, 0, 300, 60), 100);
+  EXPECT_GT(darkIn(two, 0, 60, 300, 120), 100);
+  EXPECT_EQ(darkIn(two, 0, 55, 300, 65), 0) << "two lines, each in its half";
+}
+
+TEST_F(FontPreviewTest, GlyphSamplesStandInForASampleTheFontCannotShow) {
+  entry("Liberation Serif", "Regular");
+  const std::u16string text = u"\u6F22\u5B57";  // Liberation Serif has no CJK characters
+  DVKFontPreview plain = request(dir.file("plain.png"));
+  plain.sample = text.c_str();
+  ASSERT_EQ(dvkPageRenderFontPreview(&plain), 0) << dvkErrorGetMessage();
+  DVKFontPreview samples = request(dir.file("samples.png"));
+  samples.sample = text.c_str();
+  samples.glyphSamples = 1;
+  ASSERT_EQ(dvkPageRenderFontPreview(&samples), 0) << dvkErrorGetMessage();
+  EXPECT_NE(readFile(samples.written), readFile(plain.written));
+  EXPECT_GT(dark(samples.written), 30) << "the font's own characters are drawn";
+  ASSERT_NE(samples.missing, nullptr) << "the sample's characters stay reported as missing";
+  free(plain.missing);
+  free(samples.missing);
+
+  // A font that shows the sample keeps it.
+  DVKFontPreview kept = request(dir.file("kept.png"));
+  kept.glyphSamples = 1;
+  DVKFontPreview same = request(dir.file("same.png"));
+  ASSERT_EQ(dvkPageRenderFontPreview(&kept), 0);
+  ASSERT_EQ(dvkPageRenderFontPreview(&same), 0);
+  EXPECT_EQ(readFile(kept.written), readFile(same.written));
+  free(kept.missing);
+  free(same.missing);
 }
 
 }  // namespace

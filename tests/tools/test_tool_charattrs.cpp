@@ -1,11 +1,14 @@
 // set-font, set-bold and set-colour of tvtool edit --script on text typed into a new box, judged
 // by pdffonts, mutool trace, pdftotext and pdftoppm: bold, 14 pt and red reach the saved page, each
-// step is one undo step, and undoing all three draws the page as before.
+// step is one undo step, and undoing all three draws the page as before. On a page in the standard
+// Times-Roman, set-italic and set-bold give the standard Times-Italic and Times-Bold.
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <sstream>
 #include <string>
 
+#include "edit/reportlab_testutil.h"
 #include "tool_files_fixture.h"
 #include "tool_testutil.h"
 
@@ -100,12 +103,69 @@ TEST_F(ToolCharAttrs, SetFontChangesTheFaceAndBadStepsAreRefused) {
       {"set-colour 1 0\n", 2, "set-colour takes R G B"},
       {"set-font NoSuchFontAnywhere\n", 2, "NoSuchFontAnywhere"},
       {"type x\nset-bold\n", 1, "set-bold needs selected text"},
+      {"type x\nset-italic\n", 1, "set-italic needs selected text"},
   };
   for (const Case& c : cases) {
     r = edit(dir.file("bad.pdf"), c.steps);
     EXPECT_EQ(r.status, c.status) << c.steps << r.out;
     EXPECT_NE(r.out.find(c.says), std::string::npos) << c.steps << r.out;
   }
+}
+
+// The words of a text, one space between each.
+std::string words(const std::string& text) {
+  std::string out;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
+TEST_F(ToolCharAttrs, ItalicAndBoldOnAStandardTimesPageTakeTheStandardTimesSiblings) {
+  std::string times = reportlabtest::pdf(dir, "times.pdf", "c.setFont('Times-Roman', 12)\n"
+                                                           "c.drawString(72, 700, 'Plain words then more')\n");
+  if (times.empty()) GTEST_SKIP() << "reportlab is not installed";
+  auto edit = [&](const std::string& out, const std::string& steps) {
+    std::string path = dir.file("times-script.txt");
+    writeFile(path, "select-text 1 72 703 100 703\n" + steps);
+    return run("XDG_RUNTIME_DIR=" + q(dir.path) + " " + taveloBinDir() + "/tvtool edit " + q(times) + " " + q(out) +
+               " --script " + q(path));
+  };
+  const std::string text = words(runStdout("pdftotext " + q(times) + " - 2>/dev/null").out);
+  struct Case {
+    const char* steps;
+    const char* says;
+    const char* font;  // the font the first word takes, not embedded
+  } cases[] = {
+      {"set-italic\n", "italic: all", "Times-Italic"},
+      {"set-bold\n", "bold: all", "Times-Bold"},
+      {"set-italic\nset-bold\n", "bold: all", "Times-BoldItalic"},
+  };
+  for (const Case& c : cases) {
+    std::string out = dir.file("styled.pdf");
+    ToolRun r = edit(out, c.steps);
+    ASSERT_EQ(r.status, 0) << c.steps << r.out;
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << c.steps << r.out;
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0) << c.steps;
+    std::string fonts = runStdout("pdffonts " + q(out)).out;
+    EXPECT_TRUE(std::regex_search(fonts, std::regex(std::string("\n") + c.font + R"( +Type 1 +WinAnsi +no )")))
+        << c.steps << fonts;
+    // Real faces, never the outline stroked for a simulated bold.
+    std::string t = trace(out);
+    EXPECT_TRUE(std::regex_search(t, std::regex(std::string("<span[^>]*font=\"") + c.font + "\"[^>]*>\\s*<g[^>]*"
+                                                    "unicode=\"P\"")))
+        << c.steps << t;
+    EXPECT_EQ(t.find("stroke_text"), std::string::npos) << c.steps << t;
+    EXPECT_EQ(words(runStdout("pdftotext " + q(out) + " - 2>/dev/null").out), text) << c.steps;
+  }
+  // Both undone: the page as it was, and no new font is written.
+  std::string back = dir.file("back.pdf"), plain = dir.file("plain.pdf");
+  ASSERT_EQ(edit(plain, "").status, 0);
+  ToolRun r = edit(back, "set-italic\nset-bold\nundo\nundo\n");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(pixels(back), pixels(plain));
+  std::string fonts = runStdout("pdffonts " + q(back)).out;
+  EXPECT_EQ(fonts.find("Times-Italic"), std::string::npos) << fonts;
+  EXPECT_EQ(fonts.find("Times-Bold"), std::string::npos) << fonts;
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ enum class Op {
   Lock, UnlockAll, ClipAdd, ClipRemove, Border, Background, Arrows, NoFill, NoLine,
   // Text steps.
   NewTextBox, LinkTextBox, SmartQuotes, SelectText, Type, Keystrokes, DeleteText, SetSize, SetSuperscript, SetSpaceAfter, CopyText,
-  CopyHtml, SetFont, SetBold, SetColour, FormatHtml,
+  CopyHtml, SetFont, SetBold, SetItalic, SetColour, FormatHtml,
   // Text-block steps: on the selected text boxes, else on the box of the caret.
   VAlign, SplitParagraphs, MergeVertically
 };
@@ -145,6 +145,7 @@ const StepKind kSteps[] = {
     {"copy-html", Op::CopyHtml, 0, 0, ""},
     {"set-font", Op::SetFont, 1, 1, "NAME"},
     {"set-bold", Op::SetBold, 0, 0, ""},
+    {"set-italic", Op::SetItalic, 0, 0, ""},
     {"set-colour", Op::SetColour, 3, 3, "R G B (0 to 1)"},
     {"format-html", Op::FormatHtml, 1, 1000000, "FRAGMENT"},
     {"valign", Op::VAlign, 1, 1, "top|middle|bottom"},
@@ -618,11 +619,13 @@ class Runner {
       }
       case Op::SetFont:
       case Op::SetBold:
+      case Op::SetItalic:
       case Op::SetColour: {
         if (int rc = needSelection(step)) return rc;
         auto reflow = [this] { return reflowSelection(); };
         if (step.kind->op == Op::SetFont) return tvtoolSetFontStep(const_cast<TvArgs&>(args_), doc_, textSel_, step.file, reflow);
-        if (step.kind->op == Op::SetBold) return tvtoolSetBoldStep(doc_, textSel_, reflow);
+        if (step.kind->op == Op::SetBold) return tvtoolSetStyleStep(doc_, textSel_, 1, reflow);
+        if (step.kind->op == Op::SetItalic) return tvtoolSetStyleStep(doc_, textSel_, 2, reflow);
         return tvtoolSetColourStep(doc_, textSel_, v[0], v[1], v[2]);
       }
       case Op::FormatHtml: {

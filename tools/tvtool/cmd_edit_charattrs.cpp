@@ -1,5 +1,5 @@
-// set-font, set-bold and set-colour of tvtool edit --script: the text tool's character format
-// commands on the current text selection.
+// set-font, set-bold, set-italic and set-colour of tvtool edit --script: the text tool's character
+// format commands on the current text selection.
 #include "tools/tvtool/cmd_edit_charattrs.h"
 
 #include <cstdio>
@@ -45,13 +45,14 @@ int tvtoolSetFontStep(TvArgs& args, ZPDoc* doc, ZPTLSelect* selection, const std
   return rc;
 }
 
-int tvtoolSetBoldStep(ZPDoc* doc, ZPTLSelect* selection, const std::function<int()>& reflow) {
+int tvtoolSetStyleStep(ZPDoc* doc, ZPTLSelect* selection, int32_t style, const std::function<int()>& reflow) {
+  const bool bold = style == 1;
   int success = 0;
-  int rc = grouped(doc, "Bold", [&] {
-    int err = zpTLSelectApplyStyle(doc, selection, 1, 1, &success);
+  int rc = grouped(doc, bold ? "Bold" : "Italic", [&] {
+    int err = zpTLSelectApplyStyle(doc, selection, style, style, &success);
     return err ? err : reflow();
   });
-  if (!rc) printf("bold: %s\n", success ? "all" : "not every character");
+  if (!rc) printf("%s: %s\n", bold ? "bold" : "italic", success ? "all" : "not every character");
   return rc;
 }
 

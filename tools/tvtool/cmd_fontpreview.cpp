@@ -1,5 +1,6 @@
 // tvtool font-preview FONT OUT.png [--style STYLE] [--size WxH] [--text TEXT] [--font-size PT]
-//                                   [--cache DIR] [--template FILE]
+//                                   [--cache DIR] [--template FILE] [--family] [--fitted]
+//                                   [--glyph-samples]
 //
 // Renders a preview of an installed font as the font browser does: FONT is a family (case ignored)
 // or the name of one face; among a family's faces STYLE (default "Regular", else the first) picks
@@ -84,6 +85,9 @@ int run(TvArgs& args) {
     request.sample = sample;
     request.fontSize = points;
     request.missingChars = 1;
+    request.familyMode = args.has("family") ? 1 : 0;
+    request.fitted = args.has("fitted") ? 1 : 0;
+    request.glyphSamples = args.has("glyph-samples") ? 1 : 0;
     request.folderMode = args.has("cache") ? 1 : 0;
     request.path = request.folderMode ? args.value("cache") : out;
     rc = dvkFontPreviewCreate(&request);
@@ -106,17 +110,21 @@ int run(TvArgs& args) {
 
 TvCommandRegistration registration({
     "font-preview",
-    "FONT OUT.png [--style STYLE] [--size WxH] [--text TEXT] [--font-size PT] [--cache DIR] [--template FILE]",
+    "FONT OUT.png [--style STYLE] [--size WxH] [--text TEXT] [--font-size PT] [--cache DIR] [--template FILE] "
+    "[--family] [--fitted] [--glyph-samples]",
     "render a preview picture of an installed font as the font browser shows it",
     "FONT is a family (case ignored) or a face's name; STYLE picks among the family's faces (default\n"
     "Regular, else the first). Prints the face used, the picture written and the sample's characters\n"
     "the font lacks ('missing' followed by them, nothing when it has them all). With --cache DIR the\n"
-    "picture is written into the cache folder DIR under its cached name and copied to OUT.\n",
+    "picture is written into the cache folder DIR under its cached name and copied to OUT. --family\n"
+    "draws the face and the family's faces after it a line each; --fitted scales the text to fill the\n"
+    "picture; --glyph-samples shows six characters of the font's own when it cannot show the text.\n",
     {"FONT", "OUT"},
     2,
     2,
     {{"style", 1, nullptr}, {"size", 1, nullptr}, {"text", 1, nullptr}, {"font-size", 1, nullptr},
-     {"cache", 1, nullptr}, {"template", 1, nullptr}},
+     {"cache", 1, nullptr}, {"template", 1, nullptr}, {"family", 0, nullptr}, {"fitted", 0, nullptr},
+     {"glyph-samples", 0, nullptr}},
     false,
     run,
 });

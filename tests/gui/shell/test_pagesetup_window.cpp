@@ -281,11 +281,15 @@ void GridSwitchesAndSpacing(PageSetupWindow& w) {
     EXPECT_EQ(zpDocGetShowGrid(pdf), 1);
     zpDocSetGrid(pdf, 72, 2);
   }
-  // Subdivisions of 0 and a spacing of nothing are refused.
+  // Subdivisions of 0 and a spacing of nothing or less are refused with the dialog's own message,
+  // as are a grid finer than half a point and more than 100 subdivisions.
   CGridSpacing form(72, 2, 3, nullptr);
-  EXPECT_FALSE(placetest::fill(form, "10|0"));
-  EXPECT_FALSE(placetest::fill(form, "0|2"));
+  for (const char* bad : {"10|0", "0|2", "-5|2", "0.1|2", "10|-1", "10|101", "20000|2"}) {
+    EXPECT_FALSE(placetest::fill(form, bad)) << bad;
+    EXPECT_EQ(form.GetFieldError(), "Please enter valid values for spacing and divisions") << bad;
+  }
   EXPECT_TRUE(placetest::fill(form, "10|2"));
+  EXPECT_EQ(form.GetFieldError(), "");
   EXPECT_FLOAT_EQ(form.GetSpacing(), 10);
   form.Destroy();
   // The grid settings go into the saved file.

@@ -223,6 +223,14 @@ TEST_F(RulerBarWindow, TabOptionsGiveTheStopALeaderThatTheTextShows) {
   EXPECT_EQ(zpStyleGetTabTrailers(stop), 0);
   EXPECT_EQ(zpStyleGetTabInheritsFID(stop), 1);
   EXPECT_NEAR(zpTabGetPos(stop), 80, 0.01);
+  // The paragraph is laid out again at once: its leader dots go, the words keep their places.
+  const std::string undone = dir.file("undone.pdf");
+  ASSERT_EQ(COrvaloUnekDoc::SaveEditorDocToFile(undone.c_str(), opened.doc->GetEditorDoc(), 0), 0)
+      << dvkErrorGetMessage();
+  const std::string plain = run("pdftotext -layout " + undone + " -").out;
+  EXPECT_EQ(plain.find(".."), std::string::npos) << plain;
+  EXPECT_NE(plain.find("ab"), std::string::npos) << plain;
+  EXPECT_NEAR(word(undone, "cd").xMin, 72 + 80, 0.5);
   ruler->Destroy();
 }
 

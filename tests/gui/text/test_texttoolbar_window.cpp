@@ -24,8 +24,10 @@
 #include "gui/view/unekselectobj_textattribs.h"
 #include "pdf/zpfobject.h"
 #include "pdf_testutil.h"
+#include "text/zptlautofit.h"
 #include "text/zptline.h"
 #include "text/zptlselect.h"
+#include "text/zpstyle.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -118,6 +120,45 @@ TEST_F(TextToolBarWindow, ShowsTheFontSizeUnderlineAndListTypeOfTheSelectionAndS
   bar.UpdateParaAttributes(nullptr, line, -1);
   bar.UpdateParaAttributes(editor->Cursor().Selection(), nullptr, 0);
   EXPECT_EQ(bar.underline, 7);
+  view.ResetMouseMode();
+}
+
+// Text that auto-fit scales to its box shows the scale, "(87%)", in the frame's size box, and the
+// box takes no size; with auto-fit off the size comes back.
+TEST_F(TextToolBarWindow, TextThatAutoFitScalesShowsItsScaleInTheSizeBoxWhichTakesNoSize) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile opened(twoBoxes(), true);
+  ASSERT_NO_FATAL_FAILURE(showPrepared(opened));
+  COrvaloUnekView& view = *opened.view;
+  CTextEditor* editor = editAlpha(view);
+  ASSERT_NE(editor, nullptr);
+  TextSizeBox* sizes = FindTextSizeBox(world->frame);
+  ASSERT_NE(sizes, nullptr);
+  EXPECT_TRUE(update(IDC_FONTSIZE, &CMainFrame::OnUpdateFontSize).enabled);
+  EXPECT_EQ(sizes->CurrentText(), "12");
+
+  ZPTextGalley* box = editor->Cursor().CaretLine()->galley;
+  ASSERT_NE(box, nullptr);
+  ZPAutofitSettings fit;
+  zpGalleyGetAutofit(&fit, box);
+  fit.doShrink = 1;
+  fit.shrinkFonts = 1;
+  ASSERT_EQ(zpGalleySetAutofit(&fit, box), 0) << dvkErrorGetMessage();
+  ASSERT_NE(box->attribs, nullptr);
+  ASSERT_EQ(zpStyleSetReal(box->attribs, "TS", 0.8695f), 0);
+  ASSERT_EQ(zpGalleyGetAutofitMode(box), 3);
+  EXPECT_FALSE(update(IDC_FONTSIZE, &CMainFrame::OnUpdateFontSize).enabled);
+  EXPECT_EQ(sizes->CurrentText(), "(87%)");
+  // The bar showing the caret's size again leaves the scale in the box.
+  FrameTextToolBar(world->frame)
+      ->UpdateParaAttributes(editor->Cursor().Selection(), editor->Cursor().CaretLine(), editor->Cursor().CaretIndex());
+  EXPECT_EQ(sizes->CurrentText(), "(87%)");
+
+  fit.doShrink = 0;
+  ASSERT_EQ(zpGalleySetAutofit(&fit, box), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpGalleyGetAutofitMode(box), 0);
+  EXPECT_TRUE(update(IDC_FONTSIZE, &CMainFrame::OnUpdateFontSize).enabled);
+  EXPECT_EQ(sizes->CurrentText(), "12");
   view.ResetMouseMode();
 }
 

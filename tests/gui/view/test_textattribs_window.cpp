@@ -163,16 +163,16 @@ TEST_F(TextAttribsWindow, FrameCommandsFollowTheEditedTextAndTheBoxesShowAndSetI
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "font size");
   EXPECT_NEAR(height(word(save(opened, "same.pdf"), "Alpha")), height(word(sized, "Alpha")), 0.1);
 
-  // The font box shows the word's font; choosing that font again changes nothing, another one
-  // changes the word's font.
+  // The font box shows the word's font (Bold gave it the standard Times-Bold); choosing that font
+  // again changes nothing, another one changes the word's font.
   TextFontBox* fonts = FindTextFontBox(world->frame);
   ASSERT_NE(fonts, nullptr);
-  EXPECT_EQ(fonts->CurrentName(), "Times-Roman");
+  EXPECT_EQ(fonts->CurrentName(), "Times-Bold");
   fonts->Refill();
   int same = -1, other = -1;
   for (unsigned i = 0; i < fonts->GetCount(); i++) {
     const std::string name = fonts->EntryName(i);
-    if (name == "Times-Roman" && same < 0) same = int(i);
+    if (name == "Times-Bold" && same < 0) same = int(i);
     if (name == "Liberation Sans" && other < 0) other = int(i);
   }
   ASSERT_GE(same, 0);
