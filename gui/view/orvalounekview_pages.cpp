@@ -31,6 +31,7 @@
 #include "gui/view/viewhost.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
+#include "runtime/gstr.h"
 #include "content/zpdisplaylist.h"
 
 namespace {
@@ -146,11 +147,15 @@ void COrvaloUnekView::DeletePages(const int32_t* pages, int32_t count) {
       if (zpDocUnlinkPageGalleys(pdf, pages[i]) != 0) dvkErrorClear();  // the deletion reports a bad index
     ForgetPagePictures();
     doc->ReleaseEditorDoc(false);
+    // One undo step for the whole deletion; undo brings the pages back as they were.
+    ZPSelect* select = zpDocGetSelect(pdf);
+    const bool grouped = zpSelectUndoBegin(select, zpGStrTr("Delete Pages")) == 0;
+    if (!grouped) dvkErrorClear();
     // From the last entry to the first, so that the earlier indexes stay valid.
     for (int32_t i = count - 1; i >= 0; i--) {
       const int32_t d = pages[i];
       showPageStatus(wxString::Format("deleting page %d", d + 1));
-      if (zpDocDeletePage(pdf, d) != 0) {
+      if ((grouped ? zpSelectDeletePage(select, d) : zpDocDeletePage(pdf, d)) != 0) {
         showPageOpFailure(2443);
         break;
       }
@@ -159,6 +164,7 @@ void COrvaloUnekView::DeletePages(const int32_t* pages, int32_t count) {
       else if (cur == d + 1) target = cur;
       else if (cur > d + 1) target = target == 0 ? cur : target - 1;
     }
+    if (grouped) zpSelectUndoEndMark(select);
     RebuildAfterPageMapChange(doc, pdf, false);
   }
   const int32_t n = doc->GetPageCount();
@@ -402,6 +408,14 @@ void COrvaloUnekView::RefreshFontLists(ZPPage*, ZPVisual** visuals, int32_t coun
   if (visuals && count > 0) dvkErrorNotInVersion("zpDocGetFontListX");
 }
 
+void COrvaloUnekView::FollowUndonePageMap(const ZPUndoInfo* info) {
+  COrvaloUnekDoc* doc = GetDocument();
+  ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
+  if (!info || !info->pageMapChanged || !pdf) return;
+  ForgetPagePictures();
+  RebuildAfterPageMapChange(doc, pdf, true);
+}
+
 void COrvaloUnekView::OnEditUndo() {
   CViewPresetBracket preset(this);
   if (UndoThroughObjectTool()) return;
@@ -414,6 +428,7 @@ void COrvaloUnekView::OnEditUndo() {
     if (dvkErrorGetCode() != 0 && dvkErrorGetCode() != DVK_ERR_STACK_UNDERFLOW) ShowLastError();
     return;
   }
+  FollowUndonePageMap(info);
   SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
   // The annotation layer takes its part of the step (a note added or deleted).
   if (UndoAnnotationLayerStep(this, info) != 0) ShowLastError();

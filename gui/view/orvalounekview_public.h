@@ -26,6 +26,7 @@
 
 struct ZPDoc;
 struct ZPPage;
+struct ZPUndoInfo;
 class COrvaloUnekDoc;
 class COrvaloUnekViewLayout;
 class ViewHost;
@@ -511,6 +512,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // rect (own orientation) or none; none without autoCrop removes the CropBox.
   void CropPages(const int32_t* pages, int32_t count, const ZPRect* rect, bool alsoMediaBox, bool autoCrop);
   void SyncPageRotation(const int32_t* pages, int32_t count, bool refreshBoxes);
+  // After an undo that brought deleted pages back (the info's pageMapChanged): the pictures, the
+  // editor's pages and the layout follow the page map. Nothing for any other undo.
+  void FollowUndonePageMap(const ZPUndoInfo* info);
   void RefreshFontLists(ZPPage* page, ZPVisual** visuals, int32_t count);
   // After an edit of what the pages show (not of their order, number or boxes): the pictures go
   // and the renderer starts afresh on a snapshot of the edited document.

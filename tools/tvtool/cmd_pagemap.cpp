@@ -1,4 +1,4 @@
-// tvtool delete IN OUT RANGE
+// tvtool delete IN OUT RANGE [--undo]
 // tvtool insert-blank IN OUT AT [WIDTH HEIGHT]
 // tvtool move IN OUT RANGE AT
 //
@@ -6,7 +6,7 @@
 // 1; RANGE is page-range text such as 1-3,5. insert-blank puts the new page before page AT (AT one
 // past the last page appends it); without a size it takes the size of page AT (or page 1). move
 // takes a run of pages (N or N-M) and puts it before page AT (AT one past the last page: at the
-// end).
+// end). delete is one undo step, as the editor deletes; --undo takes it back before the save.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -80,11 +80,17 @@ int tvtoolDelete(TvArgs& args) {
                        args.positional[0], doc->pageCount);
       return TVTOOL_USAGE_REFUSED;
     }
+    ZPSelect* select = zpDocGetSelect(doc);
+    rc = zpSelectUndoBegin(select, "Delete Pages");
     // From the last page down, so that the numbers of the pages still to go stay put.
-    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
-      rc = zpDocDeletePage(doc, static_cast<int32_t>(*it - 1));
-      if (rc) return rc;
-    }
+    for (auto it = pages.rbegin(); !rc && it != pages.rend(); ++it) rc = zpSelectDeletePage(select, static_cast<int32_t>(*it - 1));
+    if (rc) return rc;
+    zpSelectUndoEndMark(select);
+    if (!args.has("undo")) return 0;
+    ZPUndoInfo* info = zpSelectUndoForView(select);
+    if (!info) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    printf("undone: Delete Pages\n");
+    zpUndoInfoFree(info);
     return 0;
   });
 }
