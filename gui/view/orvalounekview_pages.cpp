@@ -22,6 +22,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdocmerge.h"
+#include "content/pictures/zpdocjoin.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "gui/controls/messagebox.h"
@@ -126,7 +127,7 @@ void COrvaloUnekView::RebuildAfterPageMapChange(COrvaloUnekDoc* doc, ZPDoc* pdf,
   CalcPageLayout();
 }
 
-void COrvaloUnekView::DeletePages(const int32_t* pages, int32_t count) {
+void COrvaloUnekView::DeletePages(const int32_t* pages, int32_t count, bool recordUndo) {
   if (!pages || count <= 0) return;
   CViewPresetBracket preset(this);
   COrvaloUnekDoc* doc = GetDocument();
@@ -149,8 +150,8 @@ void COrvaloUnekView::DeletePages(const int32_t* pages, int32_t count) {
     doc->ReleaseEditorDoc(false);
     // One undo step for the whole deletion; undo brings the pages back as they were.
     ZPSelect* select = zpDocGetSelect(pdf);
-    const bool grouped = zpSelectUndoBegin(select, zpGStrTr("Delete Pages")) == 0;
-    if (!grouped) dvkErrorClear();
+    const bool grouped = recordUndo && zpSelectUndoBegin(select, zpGStrTr("Delete Pages")) == 0;
+    if (recordUndo && !grouped) dvkErrorClear();
     // From the last entry to the first, so that the earlier indexes stay valid.
     for (int32_t i = count - 1; i >= 0; i--) {
       const int32_t d = pages[i];
@@ -197,6 +198,28 @@ void COrvaloUnekView::InsertPages(ZPDoc* target, const char* path, int32_t posit
   else if (rc == 0 && !before && position + 1 == cur) GoToPageNum(cur + 1);
   else if (cur >= 0) GoToPage(cur < doc->GetPageCount() ? cur : doc->GetPageCount() - 1, 1);
   for (int32_t i = oldCount; i < doc->GetPageCount(); i++) RefreshFontLists(nullptr, nullptr, 0);
+  RedrawAll();
+  if (rc == 0) doc->SetModifiedFlag(true);
+}
+
+void COrvaloUnekView::InsertImagePage(ZPDoc* target, const char* path, int32_t position, int before) {
+  CViewPresetBracket preset(this);
+  COrvaloUnekDoc* doc = GetDocument();
+  ZPDoc* pdf = target ? target : (doc ? doc->GetPdfDoc() : nullptr);
+  if (!doc || !pdf || !path) return;
+  const int32_t cur = GetCurPageNum();
+  int32_t index = -1;
+  int rc;
+  {
+    PageOpWaitCursor wait;
+    ForgetPagePictures();
+    rc = zpDocInsertImagePage(pdf, path, position, before, &index);
+    if (rc != 0) showPageOpFailure(2445);
+  }
+  RebuildAfterPageMapChange(doc, pdf, true);
+  // The new page is shown; after a failure the view stays.
+  if (rc == 0 && index >= 0) GoToPageNum(index + 1);
+  else if (cur >= 0) GoToPage(cur < doc->GetPageCount() ? cur : doc->GetPageCount() - 1, 1);
   RedrawAll();
   if (rc == 0) doc->SetModifiedFlag(true);
 }

@@ -86,6 +86,10 @@ const std::vector<TvCommand>& commands() {
        "AT one past the last page appends. Without a size the page takes the size of page AT (or of\n"
        "the last page); WIDTH and HEIGHT are in points.\n",
        {"IN", "OUT", "AT", "WIDTH", "HEIGHT"}, 3, 5, {}, true, tvtoolInsertBlank},
+      {"insert-image-page", "IN OUT AT PICTURE [--password PW]", "insert a page showing PICTURE before page AT",
+       "PICTURE is a JPEG, PNG, TIFF, BMP or GIF file; the page has its size at one point a pixel\n"
+       "(scaled down to at most 14400 points a side). AT one past the last page appends.\n",
+       {"IN", "OUT", "AT", "PICTURE"}, 4, 4, {}, true, tvtoolInsertImagePage},
       {"move", "IN OUT RANGE AT [--password PW]", "move a run of pages before page AT",
        "RANGE is one run of pages (N or N-M); AT one past the last page moves it to the end.\n",
        {"IN", "OUT", "RANGE", "AT"}, 4, 4, {}, true, tvtoolMove},

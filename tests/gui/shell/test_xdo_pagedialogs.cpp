@@ -172,4 +172,34 @@ TEST(XdoPageDialogs, FileNewMakesThePagesAskedForAndInsertNewPagesAddsBlankOnes)
                                                            "842 x 595"}));
 }
 
+
+// Insert From Document with a PNG: the picture becomes a page of its size after page 1, which
+// pdfimages and pdftoppm see there.
+TEST(XdoPageDialogs, InsertFromDocumentPutsAPictureOnAPageOfItsOwn) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  if (!have("pdfinfo") || !have("pdfimages") || !have("convert")) GTEST_SKIP() << "poppler-utils and imagemagick are needed";
+  WindowUser user;
+  writeProfile(user);
+  const std::string file = user.dir.file("two.pdf");
+  writeFile(file, numberedFile(2));
+  const std::string picture = user.dir.file("green.png");
+  ASSERT_EQ(run("convert -size 240x160 xc:'#00ff00' " + q(picture)).status, 0);
+  std::optional<Child> window;
+  window.emplace(startWindow(user, {file},
+                             {"TAVELO_TEST_KEYS=Cmd=3144", "TAVELO_TEST_ANSWERS=file=" + picture + ";form=1|1|1|#1"}));
+  const std::string state = user.statePath();
+  ASSERT_TRUE(waitForState(state, "s['driver'] == 'keys done' and s['view']['fullyDrawn'] and len(s['keys']) == 1", 180)) << readFile(state);
+  ASSERT_TRUE(waitForState(state, "s['document']['pageCount'] == 3", 30)) << readFile(state);
+  const std::string at = screenPointOfCanvas(state);
+  ASSERT_FALSE(at.empty());
+  ASSERT_TRUE(saveWithCtrlS(state, at)) << readFile(state);
+  window.reset();
+  EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
+  EXPECT_EQ(pageSizes(file, 3), (std::vector<std::string>{"612 x 792", "240 x 160", "612 x 792"}));
+  EXPECT_EQ(run("pdfimages -list " + q(file) + " | awk 'NR > 2 { print $1, $4, $5 }'").out, "2 240 160\n");
+  EXPECT_EQ(run("pdftoppm -r 72 -f 2 -l 2 -x 120 -y 80 -W 1 -H 1 " + q(file) + " | tail -c 3 | od -An -tu1").out,
+            "   0 255   0\n");
+  EXPECT_EQ(pageText(file, 3), "Page 2");
+}
+
 }  // namespace

@@ -378,6 +378,22 @@ TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
     EXPECT_EQ(run("qpdf --show-npages " + q(dir.file("part.pdf"))).out, "2\n");
     EXPECT_EQ(run("qpdf --check " + q(dir.file("part.pdf"))).status, 0);
   }
+  // "Save each page as a separate PDF": pages 4 and 5 each into a file of its own, in the folder
+  // of the name shown, and the report counts them.
+  {
+    ExtractPageDialog dialog(nullptr, view);
+    answer([&](CDialog& d) {
+      auto& extract = static_cast<ExtractPageDialog&>(d);
+      extract.SetRange(4, 5);
+      extract.GetEachPageCheck()->SetValue(true);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    for (const char* name : {"five-004.pdf", "five-005.pdf"})
+      EXPECT_EQ(run("qpdf --show-npages " + q(dir.file(name))).out, "1\n") << name;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Extracted 2 pages");
+    messages.clear();
+  }
   EXPECT_EQ(doc->GetPageCount(), 5);
   // Re-ordering page 1 after page 3.
   {
