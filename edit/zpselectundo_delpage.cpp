@@ -175,7 +175,11 @@ int zpSelectDeletePage(ZPSelect* select, int32_t index) {
   if (index < 0) return 0;
   if (index >= doc->pageCount) return zpDocDeletePage(doc, index);  // its error
   ZPPage* page = zpDocGetPage(doc, index);
-  if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  if (!page) {
+    // A page whose record cannot be had is still deleted, for good: there is nothing to put back.
+    dvkErrorClear();
+    return zpDocDeletePage(doc, index);
+  }
   ZPUndoRecord* r = zpSelectUndoNewRecord(select, ZPUNDO_DELETE_PAGE, zpGStrTr("Delete Pages"));
   auto* d = r ? static_cast<DeletedPage*>(dvkChainAlloc(select->undoPool, sizeof(DeletedPage))) : nullptr;
   int rc = d ? 0 : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
