@@ -285,7 +285,10 @@ int zpDocUnlinkPageGalleys(ZPDoc* doc, int32_t index) {
   return 0;
 }
 
-int zpDocDeletePage(ZPDoc* doc, int32_t index) {
+namespace {
+
+// The deletion of zpDocDeletePage; keep: zpDocDeletePageUndoably's, whose objects stay for a restore.
+int deletePage(ZPDoc* doc, int32_t index, bool keep) {
   if (!doc || index < 0) return 0;
   if (index >= doc->pageCount || !doc->pageRefs) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Bad pagenumber"));
@@ -307,7 +310,7 @@ int zpDocDeletePage(ZPDoc* doc, int32_t index) {
     // What names the page (the form's widgets) goes with it; a failure there keeps no page alive.
     if (ZPDict* dict = page ? page->dict : dictOfRef(doc, ref)) zpDocHooksPageDeleting(doc, dict);
     dvkErrorClear();
-    int rc = zpXRefDeleteObj(doc, ref);
+    int rc = keep ? zpXRefSetUnused(doc, ref) : zpXRefDeleteObj(doc, ref);
     if (rc) {
       zpPageRelease(page);
       return rc;
@@ -317,10 +320,14 @@ int zpDocDeletePage(ZPDoc* doc, int32_t index) {
     if (!shared) {
       for (uint32_t content : contentRefs(page->dict)) {
         if (contentsUsedElsewhere(doc, index, content)) continue;
+        if (keep) {
+          if (zpXRefSetUnused(doc, content) != 0) dvkErrorClear();
+          continue;
+        }
         zpDocFreeObj(doc, content);
         if (zpXRefDeleteObj(doc, content) != 0) dvkErrorClear();
       }
-      zpDocFreeObj(doc, ref);
+      if (!keep) zpDocFreeObj(doc, ref);
     }
     // The record outlives its place in the map: others may still point at it until close.
     page->refCount = 1;
@@ -347,6 +354,46 @@ int zpDocDeletePage(ZPDoc* doc, int32_t index) {
   afterEdit(doc);
   if (labels.present && static_cast<size_t>(index) < labels.list.size()) labels.list.erase(labels.list.begin() + index);
   return labels.write(doc);
+}
+
+}  // namespace
+
+int zpDocDeletePage(ZPDoc* doc, int32_t index) { return deletePage(doc, index, false); }
+
+int zpDocDeletePageUndoably(ZPDoc* doc, int32_t index) { return deletePage(doc, index, true); }
+
+int zpDocRestoreDeletedPage(ZPDoc* doc, ZPPage* page, int32_t index, const ZPPageLabelOf* label) {
+  if (!doc) return 0;
+  if (!page || page->doc != doc || !page->dict || !zpDocHoldsDeletedPage(doc, page)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDocRestoreDeletedPage: not a deleted page of this document");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (index < 0 || index > doc->pageCount) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", zpGStrTr("Bad pagenumber"));
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  const uint32_t ref = page->dict->id;
+  zpXRefSetUsed(doc, ref);
+  if (!zpXRefIsUsed(doc, ref)) {
+    // Deleted for good (not by zpDocDeletePageUndoably): its number may name another object now.
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("Cannot delete object %d %d"), static_cast<int>(zpRefNumber(ref)),
+           static_cast<int>(zpRefGen(ref)));
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  for (uint32_t content : contentRefs(page->dict)) zpXRefSetUsed(doc, content);
+  int rc = zpDocInsertPageRef(doc, page, index);
+  if (rc) {
+    zpXRefSetUnused(doc, ref);
+    return rc;
+  }
+  zpDocTakeBackDeletedPage(doc, page);
+  writeCount(doc);
+  afterEdit(doc);
+  if (!label) return 0;
+  std::vector<ZPPageLabelOf> list;
+  if (zpDocGetPageLabelList(doc, &list) == 0 || static_cast<size_t>(index) >= list.size()) return 0;
+  list[static_cast<size_t>(index)] = *label;
+  return zpDocSetPageLabelList(doc, list);
 }
 
 int zpDocInsertBlankPage(ZPDoc* doc, int32_t index, int before, int32_t sizeFrom, float width, float height) {

@@ -9,6 +9,7 @@
 struct ZPDict;
 struct ZPDoc;
 struct ZPPage;
+struct ZPPageLabelOf;
 
 // ---- Look-ups ----------------------------------------------------------------------------------
 // The page-map entry of page index (0 for an index out of range).
@@ -34,6 +35,14 @@ int zpDocAppendPageRef(ZPDoc* doc, ZPPage* page);
 // 0 or an error code; DVK_ERR_OUT_OF_RANGE "Bad pagenumber" for an index past the end; a negative
 // index does nothing.
 int zpDocDeletePage(ZPDoc* doc, int32_t index);
+// The same deletion, but the page's objects (its dictionary and the content streams it alone
+// shows) stay loaded and their numbers unused, so that zpDocRestoreDeletedPage can bring the page
+// back as it was: what an undoable deletion uses. The form's fields on the page go as above.
+int zpDocDeletePageUndoably(ZPDoc* doc, int32_t index);
+// Puts a page that zpDocDeletePageUndoably deleted back at index (0..pageCount) with its objects,
+// giving it label when the document has page labels (NULL: its page number). 0 or an error code
+// (DVK_ERR_INVALID_ARG for a page the document does not hold as deleted).
+int zpDocRestoreDeletedPage(ZPDoc* doc, ZPPage* page, int32_t index, const ZPPageLabelOf* label);
 // A blank page after page index (before it when before is 1). width -1: the boxes of page sizeFrom
 // when it is loaded, else of page 0. 19 "Invalid page number to insert new page" past the end.
 int zpDocInsertBlankPage(ZPDoc* doc, int32_t index, int before, int32_t sizeFrom, float width, float height);

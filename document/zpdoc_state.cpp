@@ -55,6 +55,14 @@ int zpDocHoldsDeletedPage(const ZPDoc* doc, const ZPPage* page) {
   return 0;
 }
 
+void zpDocTakeBackDeletedPage(ZPDoc* doc, ZPPage* page) {
+  if (!doc || !page || !doc->deletedPages) return;
+  int64_t n = dvkBufferGetLength(doc->deletedPages) / static_cast<int64_t>(sizeof(ZPPage*));
+  ZPPage** pages = reinterpret_cast<ZPPage**>(dvkBufferGetData(doc->deletedPages));
+  for (int64_t i = 0; pages && i < n; i++)
+    if (pages[i] == page) pages[i] = nullptr;
+}
+
 void zpDocFreeDeletedPages(ZPDoc* doc) {
   if (!doc || !doc->deletedPages) return;
   int64_t n = dvkBufferGetLength(doc->deletedPages) / static_cast<int64_t>(sizeof(ZPPage*));

@@ -15,6 +15,9 @@ struct DVKBuffer;
 
 // Keeps a page record (deleted or imported) until the document closes. 0 or 4.
 int zpDocKeepDeletedPage(ZPDoc* doc, ZPPage* page);
+// Takes a kept page record off the list again (a deleted page brought back into the page map); the
+// page then lives as any page of the map does.
+void zpDocTakeBackDeletedPage(ZPDoc* doc, ZPPage* page);
 // Gives back every kept page record and empties the list.
 void zpDocFreeDeletedPages(ZPDoc* doc);
 // Whether the page is one the document keeps after its deletion: releasing it then never frees it

@@ -40,6 +40,7 @@ struct ZPUndoInfo {
   int32_t pageCount;
   int32_t type;    // the undone record's type
   uint8_t linksChanged;  // a hyperlink's address was put back: the view's links are stale
+  uint8_t pageMapChanged;  // pages came back into the page map: what is kept by page index is stale
 };
 
 // ---- Selection object --------------------------------------------------------------------------
@@ -236,6 +237,12 @@ int zpSelectUndoRollBackOpenGroup(ZPSelect* select);
 int zpSelectUndoSaveRotatePage(ZPSelect* select, const int32_t* pages, int32_t count);
 int zpSelectUndoSaveResizePage(ZPSelect* select, const int32_t* pageNumbers, int32_t count);
 int zpSelectUndoSaveCropPage(ZPSelect* select, int32_t pageIndex, ZPPage* page, int mediaBox);
+// Deletes page index (0-based) of the selection's document as an undoable step "Delete Pages" (a
+// deletion of several pages puts its calls in one group, deleting from the last page to the
+// first): undo brings the page back where it stood with its contents, annotations, form fields,
+// label and object number. While recording is suspended the page is deleted for good. 0 or the
+// error code of zpDocDeletePage, with nothing changed.
+int zpSelectDeletePage(ZPSelect* select, int32_t index);
 // 1 when the undo stack holds a record.
 int zpSelectCanUndo(ZPSelect* select);
 // The label of the newest undo step ("" when none).

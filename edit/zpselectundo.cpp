@@ -235,6 +235,8 @@ int restore(ZPSelect* select, ZPUndoRecord* r, ZPUndoInfo* info) {
     case ZPUNDO_RESIZE_PAGES:
     case ZPUNDO_CROP_PAGE:
       return zpSelectUndoRestorePages(r, info);
+    case ZPUNDO_DELETE_PAGE:
+      return zpSelectUndoRestoreDeletedPage(r, info);
     case ZPUNDO_FORGOTTEN:
     case ZPUNDO_REDACTION:  // kept for saving only
       return 0;
@@ -324,6 +326,7 @@ int groupUndo(ZPSelect* select, ZPUndoInfo* info, int32_t openLevel = -1) {
     }
     if (step->noRedraw) info->noRedraw = 1;
     if (step->linksChanged) info->linksChanged = 1;
+    if (step->pageMapChanged) info->pageMapChanged = 1;
     zpUndoInfoFree(step);
     if (rc) break;
   }

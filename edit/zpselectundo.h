@@ -81,6 +81,7 @@ enum : uint16_t {
   ZPUNDO_ROTATE_PAGES = 40,
   ZPUNDO_RESIZE_PAGES = 47,
   ZPUNDO_CROP_PAGE = 54,
+  ZPUNDO_DELETE_PAGE = 64,  // a page taken out of the page map, kept for undo
   ZPUNDO_TEXT_LINE = 0x8000,  // and above: text-line records
 };
 
@@ -160,6 +161,10 @@ int zpSelectUndoForgetListedPage(ZPUndoRecord* record, ZPPage* page);
 // Puts back what a record of type 40, 47 or 54 saved, on each page where it stands now; fills the
 // info's page, pages and flags. 0 or the error code.
 int zpSelectUndoRestorePages(ZPUndoRecord* record, ZPUndoInfo* info);
+
+// Puts back a page that zpSelectDeletePage deleted (type 64) at the index it had, with its field
+// tree and label; sets the info's page and pageMapChanged. 0 or the error code.
+int zpSelectUndoRestoreDeletedPage(ZPUndoRecord* record, ZPUndoInfo* info);
 
 // ---- Object records (types 1 to 60 but the page records) -----------------------------------------
 // The recorders are edit/zpselectundo_objects.h. Puts back what an object record saved, filling the

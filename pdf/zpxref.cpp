@@ -318,6 +318,20 @@ int zpXRefDeleteObj(ZPDoc* doc, uint32_t ref) {
   return 0;
 }
 
+int zpXRefSetUnused(ZPDoc* doc, uint32_t ref) {
+  int32_t i;
+  ZPXRefEntry* e = objectEntryOf(doc, ref, &i);
+  if (!e || i == 0) {
+    DVKERR(DVK_ERR_NO_SUCH_OBJECT, zpGStrTr("Cannot delete object %d %d"), static_cast<int>(zpRefNumber(ref)),
+           static_cast<int>(zpRefGen(ref)));
+    return DVK_ERR_NO_SUCH_OBJECT;
+  }
+  // Not reusable: zpXRefNewRef passes it by, so the number still names this object when it comes back.
+  e->inUse = 0;
+  e->reusable = 0;
+  return 0;
+}
+
 int zpXRefSetUID(ZPDoc* doc, uint32_t ref, const char* text) {
   ZPXRefEntry* e = entryOf(doc, ref);
   if (!e) {

@@ -108,6 +108,9 @@ int zpXRefGrow(ZPDoc* doc, ZPXRef* table);
 // is never reused is added for it when it lies beyond the table. 0 or the error code.
 int zpXRefReserveNumber(ZPDoc* doc, uint32_t number);
 int zpXRefDeleteObj(ZPDoc* doc, uint32_t ref);
+// Takes the object out of use while keeping its number and generation, which are never handed out
+// meanwhile: an object an undo may bring back (zpXRefSetUsed). 0, or DVK_ERR_NO_SUCH_OBJECT.
+int zpXRefSetUnused(ZPDoc* doc, uint32_t ref);
 
 int zpXRefSetUID(ZPDoc* doc, uint32_t ref, const char* text);
 uint32_t zpXRefFindUID(ZPDoc* doc, const char* text);

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include <cstdlib>
 #include <string>
 
@@ -22,6 +24,7 @@
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
+#include "render/dvkimagestream.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/file.h"
@@ -90,6 +93,67 @@ int zpDocAppendDocument(ZPDoc* doc, const char* imagePath, int first, ZPGState* 
   if (!rc) rc = zpPageSetCropAndMediaBox(page, &box, 0);
   zpPageRelease(page);
   return rc ? dropBlank(rc) : 0;
+}
+
+int zpDocInsertImagePage(ZPDoc* doc, const char* imagePath, int32_t position, int before, int32_t* outIndex) {
+  if (!doc) return 0;
+  if (!imagePath || !*imagePath) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDocInsertImagePage");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // The picture's size first: a file no reader takes makes no page.
+  DVKImageStream* picture = zpImageFileOpen(doc, imagePath);
+  if (!picture) return dvkErrorCodeOr(DVK_ERR_UNEXPECTED_FORMAT);
+  float width = static_cast<float>(picture->width), height = static_cast<float>(picture->height);
+  zpImageStreamRelease(picture);
+  if (width <= 0 || height <= 0) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, zpGStrTr("The file: \"%s\" is not a valid/supported format"), imagePath);
+    return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  constexpr float kLargestSide = 14400.0f;
+  if (const float scale = std::min(kLargestSide / width, kLargestSide / height); scale < 1.0f) {
+    width = std::max(1.0f, width * scale);
+    height = std::max(1.0f, height * scale);
+  }
+  const int32_t count = doc->pageCount;
+  int rc = zpDocInsertBlankPage(doc, count > 0 ? position : 0, count > 0 ? before : 1, -1, width, height);
+  if (rc) return rc;
+  const int32_t index = count > 0 ? (before == 1 ? position : position + 1) : 0;
+  ZPPage* page = zpDocGetPage(doc, index);
+  // A picture that cannot go on the page takes the page made for it with it.
+  auto dropPage = [&](int failed) {
+    const int code = dvkErrorGetCode();
+    std::string message = dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+    zpPageRelease(page);
+    zpDocDeletePage(doc, index);
+    DVKERR(code ? code : failed, "%s", message.c_str());
+    return code ? code : failed;
+  };
+  if (!page) return dropPage(DVK_ERR_OUT_OF_RANGE);
+  // The new page takes no turn over from another page: the picture stands upright.
+  if ((rc = zpPageSetRotation(page, 0)) != 0) return dropPage(rc);
+  ZPRect rect{};
+  zpPageGetCropBox(page, &rect);
+  ZPGState* state = zpvGStateCreate();
+  if (!state) return dropPage(DVK_ERR_NO_MEMORY);
+  zpvGStateReset(state);
+  ZPRect changed{};
+  ZPImageInsert request{};
+  request.doc = doc;
+  request.pageIndex = static_cast<uint32_t>(index);
+  request.path = imagePath;
+  request.placementRect = &rect;
+  request.changedArea = &changed;
+  request.inRect = 1;
+  request.scaleMode = 2;
+  request.graphicsState = state;
+  request.noUndo = 1;  // a new page is no step of the page's undo stack
+  rc = zpImageInsert(&request);
+  free(state);
+  if (rc) return dropPage(rc);
+  zpPageRelease(page);
+  if (outIndex) *outIndex = index;
+  return 0;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/filefn.h>
 #include <wx/panel.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -384,6 +385,8 @@ void RotatePageDialog::Apply() {
 ExtractPageDialog::ExtractPageDialog(wxWindow* parent, COrvaloUnekView* view)
     : PageRangeDialog(parent, view, "Extract Pages", 0) {
   m_pFile = addField(Body(), GetSizer(), LoadString(2464), "");
+  m_pEachPage = new wxCheckBox(Body(), wxID_ANY, "Save each page as a separate PDF");
+  GetSizer()->Add(m_pEachPage, 0, wxALL, 4);
   ProposeName();
   for (wxTextCtrl* edit : {GetFirstEdit(), GetLastEdit()})
     edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ProposeName(); });
@@ -411,6 +414,17 @@ bool ExtractPageDialog::ReadFields() {
     return false;
   }
   std::memcpy(path, typed.c_str(), typed.size() + 1);
+  if (EachPage()) {
+    // One file a page goes into the folder of the name shown, each named after the document.
+    const std::string name = path;
+    const size_t slash = name.rfind('/');
+    m_path = slash == std::string::npos ? std::string(".") : name.substr(0, slash == 0 ? 1 : slash);
+    if (!wxDirExists(wxString::FromUTF8(m_path))) {
+      Complain("There is no folder " + wxString::FromUTF8(m_path));
+      return false;
+    }
+    return true;
+  }
   dvkEnsurePdfExtension(path, sizeof(path));
   m_path = path;
   if (dvkFileExists(m_path.c_str()) &&
@@ -420,16 +434,11 @@ bool ExtractPageDialog::ReadFields() {
 }
 
 void ExtractPageDialog::Apply() {
-  ZPDoc* pdf = GetViewPdfDoc(m_pView);
-  const std::vector<int32_t>& pages = GetPages();
-  if (!pdf || pages.empty()) return;
-  const bool run = pages.back() - pages.front() + 1 == int32_t(pages.size());
-  int rc = run ? zpDocExtractPages(pdf, m_path.c_str(), pages.front(), int32_t(pages.size()), 0, 0, nullptr)
-               : zpDocExtractPageList(pdf, m_path.c_str(), pages.data(), int32_t(pages.size()), 0, 0, nullptr);
-  // Opening the new file in a second instance of the program comes with the program's instance
-  // hand-over; the file is written either way.
-  if (rc != 0) ShowMessageUtf8(LoadString(2446).utf8_str(), false, true);
+  // The view writes the file (or the files) and reports a failure.
+  if (!GetPages().empty()) m_pView->ExtractPageList(GetPages(), EachPage(), m_path);
 }
+
+bool ExtractPageDialog::EachPage() const { return m_pEachPage && m_pEachPage->GetValue(); }
 
 ReorderPageDialog::ReorderPageDialog(wxWindow* parent, COrvaloUnekView* view, ZPDoc* pdf, int32_t pageCount,
                                      int32_t current)

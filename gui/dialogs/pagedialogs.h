@@ -131,11 +131,15 @@ class RotatePageDialog : public PageRangeDialog {
 
 // Writes the pages of the range into a new PDF file (".pdf" added when the name lacks it); an
 // existing file is replaced only when the user agrees. The proposed name is the document's base name
-// with "-%03d.pdf" (one page) or "-%03d-%03d.pdf" (a run) in the document's folder.
+// with "-%03d.pdf" (one page) or "-%03d-%03d.pdf" (a run) in the document's folder. With "Save each
+// page as a separate PDF" each page goes into a file of its own in the folder of that name. The
+// view's ExtractPageList writes them.
 class ExtractPageDialog : public PageRangeDialog {
  public:
   ExtractPageDialog(wxWindow* parent, COrvaloUnekView* view);
   wxTextCtrl* GetFileEdit() const { return m_pFile; }
+  wxCheckBox* GetEachPageCheck() const { return m_pEachPage; }
+  bool EachPage() const;
 
  protected:
   bool ReadFields() override;
@@ -144,6 +148,7 @@ class ExtractPageDialog : public PageRangeDialog {
  private:
   void ProposeName();
   wxTextCtrl* m_pFile = nullptr;
+  wxCheckBox* m_pEachPage = nullptr;
   std::string m_path;
 };
 

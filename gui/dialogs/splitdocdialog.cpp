@@ -1,5 +1,8 @@
 #include "gui/dialogs/splitdocdialog.h"
 
+#include <algorithm>
+#include <cstddef>
+
 #include <wx/filefn.h>
 #include <wx/utils.h>
 
@@ -85,18 +88,10 @@ int CSplitDoc::DoModal() {
                            .utf8_str(),
                        true))
     return IDCANCEL;
+  // The view writes the parts and reports; the parts written before a failure stay.
   int32_t written = 0;
-  int rc = 0;
-  {
-    wxBusyCursor wait;
-    rc = zpDocSplit(pdf, GetFolder().utf8_string().c_str(), base.c_str(), perFile, nullptr, &written);
-  }
-  m_written.assign(files.begin(), files.begin() + written);
-  if (rc != 0) {
-    // The parts written before the failure stay; the user is told the split did not finish.
-    ShowMessageUtf8(LoadString(2446).utf8_str(), false, true);
-    return IDCANCEL;
-  }
-  ShowMessageUtf8(wxString::Format(LoadString(805), written).utf8_str());
-  return IDOK;
+  const int rc = m_pView->SplitDocument(perFile, GetFolder().utf8_string(), &written);
+  const size_t kept = written > 0 ? std::min(files.size(), static_cast<size_t>(written)) : 0;
+  m_written.assign(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(kept));
+  return rc == 0 ? IDOK : IDCANCEL;
 }

@@ -174,7 +174,7 @@ int COrvaloUnekDoc::CreateBlankDocument(float width, float height, int count) {
     }
     if (made && sizeDiffers) {
       const int32_t first = 0;
-      view->DeletePages(&first, 1);
+      view->DeletePages(&first, 1, false);  // the template page is no step to undo
       made = zpDocPageMapCount(pdf) == count;
     }
     if (!made) {

@@ -52,10 +52,11 @@ void showFailure(unsigned id, const char* english) {
 }
 
 // A new file is opened in a window of its own; when that cannot be done the user is told why.
+// Without a frame (a view on its own) there is no window to open it in, and nothing is said.
 void openWritten(const std::string& path) {
   ViewHost* host = ViewHost::Get();
-  const int rc = host ? host->OpenWrittenFile(path) : DVK_ERR_NOT_AVAILABLE;
-  if (rc != 0) {
+  if (!host) return;
+  if (host->OpenWrittenFile(path) != 0) {
     ShowMessageUtf8(dvkErrorGetMessage());
     dvkErrorClear();
   }
@@ -124,16 +125,47 @@ int32_t COrvaloUnekView::ExtractPages(int32_t first, int32_t count, bool onePerF
   CViewPresetBracket preset(this);
   ZPDoc* pdf = Pdf();
   if (!pdf || first < 0 || count < 0 || (count > 0 && first + count > zpDocGetPageCount(pdf))) return 0;
+  if (count > 0) {
+    std::vector<int32_t> pages;
+    for (int32_t i = first; i < first + count; i++) pages.push_back(i);
+    return ExtractPageList(pages, onePerFile && count > 1, std::string());
+  }
   std::string folder, base;
   DocumentFolderAndBase(documentPath(*this), &folder, &base);
+  const wxString chosen = chooseSavePath(ExtractPagesProposal(wxString::FromUTF8(base), first, count),
+                                         wxString::FromUTF8(folder), 2464, "Choose a filename for the extracted page(s)");
+  if (chosen.empty()) return 0;
+  const std::string path = pdfTarget(chosen);
+  if (path.empty()) {
+    showFailure(kStringResourceFailed, "Unable To Extract Resource Page from Document\n");
+    return 0;
+  }
+  int rc;
+  {
+    wxBusyCursor wait;
+    rc = zpDocExtractResourcePages(pdf, path.c_str(), 0);
+  }
+  if (rc != 0) {
+    showFailure(kStringResourceFailed, "Unable To Extract Resource Page from Document\n");
+    return 0;
+  }
+  openWritten(path);
+  return 1;
+}
 
-  if (count > 1 && onePerFile) {
-    wxString chosen = wxString::FromUTF8(folder);
-    if (!OnGuiThread() || !BrowseForFolder(dialogParent(), 552, chosen)) return 0;
+int32_t COrvaloUnekView::ExtractPageList(const std::vector<int32_t>& pages, bool onePerFile, const std::string& target) {
+  CViewPresetBracket preset(this);
+  ZPDoc* pdf = Pdf();
+  if (!pdf || pages.empty() || pages.front() < 0 || pages.back() >= zpDocGetPageCount(pdf)) return 0;
+  std::string folder, base;
+  DocumentFolderAndBase(documentPath(*this), &folder, &base);
+  if (onePerFile) {
+    wxString chosen = wxString::FromUTF8(target.empty() ? folder : target);
+    if (target.empty() && (!OnGuiThread() || !BrowseForFolder(dialogParent(), 552, chosen))) return 0;
     int32_t written = 0, failed = 0;
     {
       wxBusyCursor wait;
-      for (int32_t i = first; i < first + count; i++) {
+      for (int32_t i : pages) {
         const std::string path = ExtractedPagePath(chosen.utf8_string(), base, i);
         if (zpDocExtractPages(pdf, path.c_str(), i, 1, 0, 0, nullptr) == 0) {
           written++;
@@ -147,11 +179,17 @@ int32_t COrvaloUnekView::ExtractPages(int32_t first, int32_t count, bool onePerF
     ShowMessageUtf8(ExtractedPagesReport(written, failed).utf8_str());
     return written;
   }
-
-  const wxString chosen = chooseSavePath(ExtractPagesProposal(wxString::FromUTF8(base), first, count),
-                                         wxString::FromUTF8(folder), 2464, "Choose a filename for the extracted page(s)");
-  if (chosen.empty()) return 0;
-  const std::string path = pdfTarget(chosen);
+  const int32_t first = pages.front(), count = static_cast<int32_t>(pages.size());
+  const bool run = pages.back() - first + 1 == count;
+  std::string path = target;
+  if (path.empty()) {
+    const wxString chosen =
+        chooseSavePath(run ? ExtractPagesProposal(wxString::FromUTF8(base), first, count)
+                           : ExtractPagesProposal(wxString::FromUTF8(base), first, pages.back() - first + 1),
+                       wxString::FromUTF8(folder), 2464, "Choose a filename for the extracted page(s)");
+    if (chosen.empty()) return 0;
+    path = pdfTarget(chosen);
+  }
   if (path.empty()) {
     showFailure(kStringExtractFailed, "Unable To Extract Page/s from Document\n");
     return 0;
@@ -159,19 +197,18 @@ int32_t COrvaloUnekView::ExtractPages(int32_t first, int32_t count, bool onePerF
   int rc;
   {
     wxBusyCursor wait;
-    rc = count == 0 ? zpDocExtractResourcePages(pdf, path.c_str(), 0)
-                    : zpDocExtractPages(pdf, path.c_str(), first, count, 0, 0, nullptr);
+    rc = run ? zpDocExtractPages(pdf, path.c_str(), first, count, 0, 0, nullptr)
+             : zpDocExtractPageList(pdf, path.c_str(), pages.data(), count, 0, 0, nullptr);
   }
   if (rc != 0) {
-    if (count == 0) showFailure(kStringResourceFailed, "Unable To Extract Resource Page from Document\n");
-    else showFailure(kStringExtractFailed, "Unable To Extract Page/s from Document\n");
+    showFailure(kStringExtractFailed, "Unable To Extract Page/s from Document\n");
     return 0;
   }
   openWritten(path);
   return 1;
 }
 
-int COrvaloUnekView::SplitDocument(int32_t pagesPerPart) {
+int COrvaloUnekView::SplitDocument(int32_t pagesPerPart, const std::string& intoFolder, int32_t* writtenOut) {
   CViewPresetBracket preset(this);
   ZPDoc* pdf = Pdf();
   if (!pdf) {
@@ -187,14 +224,17 @@ int COrvaloUnekView::SplitDocument(int32_t pagesPerPart) {
   }
   std::string folder, base;
   DocumentFolderAndBase(documentPath(*this), &folder, &base);
-  wxString chosen = wxString::FromUTF8(folder);
-  if (!OnGuiThread() || !BrowseForFolder(dialogParent(), 552, chosen)) {
+  if (writtenOut) *writtenOut = 0;
+  wxString chosen = wxString::FromUTF8(intoFolder.empty() ? folder : intoFolder);
+  if (intoFolder.empty() && (!OnGuiThread() || !BrowseForFolder(dialogParent(), 552, chosen))) {
     if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(wxString());
     DVKERR(DVK_ERR_CANCEL, "%s", "User cancelled operation");
     return DVK_ERR_CANCEL;
   }
   int rc;
   int32_t written = 0;
+  // The progress window over the frame must not move the view off its page.
+  const int32_t shown = GetCurPageNum();
   {
     wxBusyCursor wait;
     DocProgressScope scope(dialogParent(), GetDocRunway(), LoadStringOr(747, "Splitting Document"));
@@ -204,6 +244,8 @@ int COrvaloUnekView::SplitDocument(int32_t pagesPerPart) {
                       runwayGetProgress(GetDocRunway()), &written);
   }
   if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(wxString());
+  if (shown >= 0 && GetCurPageNum() != shown) GoToPage(shown, 1);
+  if (writtenOut) *writtenOut = written;
   if (rc == DVK_ERR_CANCEL) return rc;
   if (rc != 0) {
     const int code = rc;

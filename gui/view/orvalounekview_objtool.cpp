@@ -37,6 +37,7 @@ void undoInLinkTextMode(COrvaloUnekView& view) {
     dvkErrorClear();
     return;
   }
+  view.FollowUndonePageMap(info);
   view.SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
   if (UndoAnnotationLayerStep(&view, info) != 0) ShowLastError();
   ZPTLine* chain = info->textSelected ? info->textSelection.line : nullptr;

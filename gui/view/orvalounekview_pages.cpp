@@ -22,6 +22,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdocmerge.h"
+#include "content/pictures/zpdocjoin.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "gui/controls/messagebox.h"
@@ -31,6 +32,7 @@
 #include "gui/view/viewhost.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
+#include "runtime/gstr.h"
 #include "content/zpdisplaylist.h"
 
 namespace {
@@ -125,7 +127,7 @@ void COrvaloUnekView::RebuildAfterPageMapChange(COrvaloUnekDoc* doc, ZPDoc* pdf,
   CalcPageLayout();
 }
 
-void COrvaloUnekView::DeletePages(const int32_t* pages, int32_t count) {
+void COrvaloUnekView::DeletePages(const int32_t* pages, int32_t count, bool recordUndo) {
   if (!pages || count <= 0) return;
   CViewPresetBracket preset(this);
   COrvaloUnekDoc* doc = GetDocument();
@@ -146,11 +148,15 @@ void COrvaloUnekView::DeletePages(const int32_t* pages, int32_t count) {
       if (zpDocUnlinkPageGalleys(pdf, pages[i]) != 0) dvkErrorClear();  // the deletion reports a bad index
     ForgetPagePictures();
     doc->ReleaseEditorDoc(false);
+    // One undo step for the whole deletion; undo brings the pages back as they were.
+    ZPSelect* select = zpDocGetSelect(pdf);
+    const bool grouped = recordUndo && zpSelectUndoBegin(select, zpGStrTr("Delete Pages")) == 0;
+    if (recordUndo && !grouped) dvkErrorClear();
     // From the last entry to the first, so that the earlier indexes stay valid.
     for (int32_t i = count - 1; i >= 0; i--) {
       const int32_t d = pages[i];
       showPageStatus(wxString::Format("deleting page %d", d + 1));
-      if (zpDocDeletePage(pdf, d) != 0) {
+      if ((grouped ? zpSelectDeletePage(select, d) : zpDocDeletePage(pdf, d)) != 0) {
         showPageOpFailure(2443);
         break;
       }
@@ -159,6 +165,7 @@ void COrvaloUnekView::DeletePages(const int32_t* pages, int32_t count) {
       else if (cur == d + 1) target = cur;
       else if (cur > d + 1) target = target == 0 ? cur : target - 1;
     }
+    if (grouped) zpSelectUndoEndMark(select);
     RebuildAfterPageMapChange(doc, pdf, false);
   }
   const int32_t n = doc->GetPageCount();
@@ -191,6 +198,28 @@ void COrvaloUnekView::InsertPages(ZPDoc* target, const char* path, int32_t posit
   else if (rc == 0 && !before && position + 1 == cur) GoToPageNum(cur + 1);
   else if (cur >= 0) GoToPage(cur < doc->GetPageCount() ? cur : doc->GetPageCount() - 1, 1);
   for (int32_t i = oldCount; i < doc->GetPageCount(); i++) RefreshFontLists(nullptr, nullptr, 0);
+  RedrawAll();
+  if (rc == 0) doc->SetModifiedFlag(true);
+}
+
+void COrvaloUnekView::InsertImagePage(ZPDoc* target, const char* path, int32_t position, int before) {
+  CViewPresetBracket preset(this);
+  COrvaloUnekDoc* doc = GetDocument();
+  ZPDoc* pdf = target ? target : (doc ? doc->GetPdfDoc() : nullptr);
+  if (!doc || !pdf || !path) return;
+  const int32_t cur = GetCurPageNum();
+  int32_t index = -1;
+  int rc;
+  {
+    PageOpWaitCursor wait;
+    ForgetPagePictures();
+    rc = zpDocInsertImagePage(pdf, path, position, before, &index);
+    if (rc != 0) showPageOpFailure(2445);
+  }
+  RebuildAfterPageMapChange(doc, pdf, true);
+  // The new page is shown; after a failure the view stays.
+  if (rc == 0 && index >= 0) GoToPageNum(index + 1);
+  else if (cur >= 0) GoToPage(cur < doc->GetPageCount() ? cur : doc->GetPageCount() - 1, 1);
   RedrawAll();
   if (rc == 0) doc->SetModifiedFlag(true);
 }
@@ -402,6 +431,14 @@ void COrvaloUnekView::RefreshFontLists(ZPPage*, ZPVisual** visuals, int32_t coun
   if (visuals && count > 0) dvkErrorNotInVersion("zpDocGetFontListX");
 }
 
+void COrvaloUnekView::FollowUndonePageMap(const ZPUndoInfo* info) {
+  COrvaloUnekDoc* doc = GetDocument();
+  ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
+  if (!info || !info->pageMapChanged || !pdf) return;
+  ForgetPagePictures();
+  RebuildAfterPageMapChange(doc, pdf, true);
+}
+
 void COrvaloUnekView::OnEditUndo() {
   CViewPresetBracket preset(this);
   if (UndoThroughObjectTool()) return;
@@ -414,6 +451,7 @@ void COrvaloUnekView::OnEditUndo() {
     if (dvkErrorGetCode() != 0 && dvkErrorGetCode() != DVK_ERR_STACK_UNDERFLOW) ShowLastError();
     return;
   }
+  FollowUndonePageMap(info);
   SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
   // The annotation layer takes its part of the step (a note added or deleted).
   if (UndoAnnotationLayerStep(this, info) != 0) ShowLastError();

@@ -116,11 +116,21 @@ void COrvaloUnekView::InsertPagesFromFile(const char16_t* path) {
   ZPDoc* pdf = GetPdfDoc();
   Utf8Path file = utf8Path(path);
   if (!pdf || !file) return;
-  const int32_t sourceCount = sourcePagesToInsert(file.get());
-  if (sourceCount <= 0) return;
+  // A file that is no PDF may be a picture: it goes in as a page of its own (the picture readers
+  // say when it is none).
+  int32_t sourceCount = countPages(file.get());
+  const bool picture = sourceCount < 0 && dvkErrorGetCode() == DVK_ERR_UNEXPECTED_FORMAT;
+  if (picture) {
+    dvkErrorClear();
+    sourceCount = 1;
+  } else if (sourceCount <= 0) {
+    sourcePagesToInsert(file.get());  // says why
+    return;
+  }
   InsertPagesDialog dialog(GetCanvas(), sourceCount, zpDocPageMapCount(pdf), GetCurPageNum());
   if (RunModalOverView(dialog) != IDOK) return;
-  InsertPages(pdf, file.get(), dialog.Position() - 1, dialog.Before() ? 1 : 0, dialog.First() - 1, dialog.Last() - 1);
+  if (picture) InsertImagePage(pdf, file.get(), dialog.Position() - 1, dialog.Before() ? 1 : 0);
+  else InsertPages(pdf, file.get(), dialog.Position() - 1, dialog.Before() ? 1 : 0, dialog.First() - 1, dialog.Last() - 1);
 }
 
 void COrvaloUnekView::ReplacePagesFromFile(const char16_t* path) {
@@ -139,7 +149,8 @@ void COrvaloUnekView::ReplacePagesFromFile(const char16_t* path) {
   if (zpDocPageMapCount(pdf) != before + (to - from + 1)) return;  // the insertion failed and said so
   std::vector<int32_t> pages;
   for (int32_t i = from; i <= to; i++) pages.push_back(i);
-  DeletePages(pages.data(), static_cast<int32_t>(pages.size()));
+  // The insertion has no undo: an undo of the deletion alone would leave both pages.
+  DeletePages(pages.data(), static_cast<int32_t>(pages.size()), false);
 }
 
 int COrvaloUnekView::InsertBlankPages() {

@@ -26,6 +26,7 @@
 
 struct ZPDoc;
 struct ZPPage;
+struct ZPUndoInfo;
 class COrvaloUnekDoc;
 class COrvaloUnekViewLayout;
 class ViewHost;
@@ -499,10 +500,14 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // ---- Page operations (orvalounekview_pages.cpp)
   // Page lists are 0-based indexes in ascending order, owned by the caller. Failures are shown;
   // pages done before a failure stay done.
-  void DeletePages(const int32_t* pages, int32_t count);
+  // The deletion is one undo step; without recordUndo (a step of a larger change that has no undo,
+  // such as replacing pages) the pages go for good.
+  void DeletePages(const int32_t* pages, int32_t count, bool recordUndo = true);
   // Pages first..last of the file (-1: all) before or after position.
   void InsertPages(ZPDoc* target, const char* path, int32_t position, int before, int32_t first, int32_t last);
   void InsertBlankPage(ZPDoc* target, int32_t position, int before, int noLoad, float width, float height);
+  // A page of the picture file's size showing the picture, before or after position.
+  void InsertImagePage(ZPDoc* target, const char* path, int32_t position, int before);
   void MovePages(ZPDoc* pdf, int32_t first, int32_t count, int32_t target, int before);
   void DropReorderPages(const int32_t* pages, int32_t count, int32_t target);
   // turn: 0 a quarter anticlockwise, 1 a quarter clockwise, 2 a half turn. Without recordUndo (the
@@ -511,6 +516,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // rect (own orientation) or none; none without autoCrop removes the CropBox.
   void CropPages(const int32_t* pages, int32_t count, const ZPRect* rect, bool alsoMediaBox, bool autoCrop);
   void SyncPageRotation(const int32_t* pages, int32_t count, bool refreshBoxes);
+  // After an undo that brought deleted pages back (the info's pageMapChanged): the pictures, the
+  // editor's pages and the layout follow the page map. Nothing for any other undo.
+  void FollowUndonePageMap(const ZPUndoInfo* info);
   void RefreshFontLists(ZPPage* page, ZPVisual** visuals, int32_t count);
   // After an edit of what the pages show (not of their order, number or boxes): the pictures go
   // and the renderer starts afresh on a snapshot of the edited document.
@@ -948,11 +956,14 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // alone is opened in a new instance. Failed pages are reported and never counted as extracted.
   // The files written (0 when nothing was written).
   int32_t ExtractPages(int32_t first, int32_t count, bool onePerFile);
-  // Cuts the document into new files of pagesPerPart pages each in a folder the user chooses,
-  // under a progress window that can stop it; says how many files were made. Fewer than one page
-  // a part is refused. 0 or the error code (DVK_ERR_CANCEL when the folder choice or the run was
-  // cancelled).
-  int SplitDocument(int32_t pagesPerPart);
+  // The listed pages (0-based, ascending) as ExtractPages writes them: into the file target, or with
+  // onePerFile one file each ("BASE-NNN.pdf") into the folder target; an empty target is asked for.
+  int32_t ExtractPageList(const std::vector<int32_t>& pages, bool onePerFile, const std::string& target);
+  // Cuts the document into new files of pagesPerPart pages each in a folder the user chooses (or
+  // intoFolder when given), under a progress window that can stop it; says how many files were
+  // made (their number to *written when given). Fewer than one page a part is refused. 0 or the
+  // error code (DVK_ERR_CANCEL when the folder choice or the run was cancelled).
+  int SplitDocument(int32_t pagesPerPart, const std::string& intoFolder = std::string(), int32_t* written = nullptr);
   // Asks for a file name, turns all the document's text into outlines and saves the document
   // under that name; the file the document was read from is not changed. 0 or the error code.
   int CreateTextOutlines();

@@ -3,6 +3,7 @@
 #include "gui/controls/resource.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/textlinktool.h"
 #include "gui/view/unekselectobj.h"
 
 namespace {
@@ -16,7 +17,7 @@ bool SelectionCommandRule(unsigned id, const SelectionCommandFacts& f) {
   const bool text = f.textEditing && f.textSelected;
   switch (id) {
     case ID_DELETE_SELECTION: return f.canModify && (objects || text);
-    case ID_EDIT_SELECTNONE: return objects || text;
+    case ID_EDIT_SELECTNONE: return objects || text || (f.mouseMode == MOUSE_MODE_LINK_TEXT && f.linkChainChosen);
     case ID_INSERT_LTR_MARKER:
     case ID_INSERT_RTL_MARKER: return f.canModify && f.textEditing;
     default: return false;
@@ -31,6 +32,8 @@ SelectionCommandFacts GatherSelectionFacts(const COrvaloUnekView& view) {
   const CTextEditor* editor = view.FindTextEditor();
   f.textSelected = f.textEditing && editor && editor->HasSelection();
   f.canModify = view.HasPermission(VIEW_PERM_MODIFY);
+  const TextLinkTool* links = view.FindTextLinkTool();
+  f.linkChainChosen = links && links->HasChain();
   return f;
 }
 
@@ -59,7 +62,11 @@ bool COrvaloUnekView::SelectionCommand(unsigned id) {
       }
       return true;
     case ID_EDIT_SELECTNONE:
-      if (objects) {
+      if (facts.mouseMode == MOUSE_MODE_LINK_TEXT && facts.linkChainChosen) {
+        // The chain's numbers go from the boxes with it.
+        if (TextLinkTool* links = FindTextLinkTool()) links->Reset();
+        RedrawAll();
+      } else if (objects) {
         if (UnekSelectObj* tool = FindSelectObj()) tool->ClearSelection();
       } else if (CTextEditor* editor = FindTextEditor()) {
         editor->ClearSelection();

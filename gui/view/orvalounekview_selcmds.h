@@ -13,11 +13,13 @@ struct SelectionCommandFacts {
   bool textEditing = false;      // a block is edited in place (a caret in its text)
   bool textSelected = false;     // the editor has a text selection
   bool canModify = false;        // the document allows changes
+  bool linkChainChosen = false;  // the Link text tool has a chain of boxes chosen
 };
 
 // Delete Selection (3123), Deselect All (3059), LTR Marker (40422) and RTL Marker (40424): whether
 // the command applies. Deleting needs a selection of objects (Object or Rotate mode) or of text
-// being edited, and the right to change the document; deselecting needs either selection; a mark
+// being edited, and the right to change the document; deselecting needs either selection, or in
+// the Link text mode a chosen chain of boxes; a mark
 // needs text being edited that may be changed. False for other ids.
 bool SelectionCommandRule(unsigned id, const SelectionCommandFacts& facts);
 // The facts of a view.

@@ -900,6 +900,7 @@ void UnekSelectObj::Undo() {
     return;
   }
   zpSelectUndoSuspend(select, 1);
+  View()->FollowUndonePageMap(info);
   View()->SyncPageRotation(info->pages, info->pageCount, info->pagesChanged != 0);
   if (UndoAnnotationLayerStep(View(), info) != 0) ShowLastError();
   const int mode = View()->GetMouseMode();

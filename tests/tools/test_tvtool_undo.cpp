@@ -86,3 +86,87 @@ TEST(TvtoolUndo, UndoneChangesLeaveTheInputsRotationAndBoxes) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three pages of a reportlab file: a link on page 1 to page 2, an outline entry for each page, a
+// text field on page 2 and one on page 3, pages labelled i, ii, A-5.
+const char* kFormWithLinks =
+    "import sys\n"
+    "from reportlab.pdfgen import canvas\n"
+    "from reportlab.pdfbase.pdfdoc import PDFDictionary, PDFName, PDFArray\n"
+    "c = canvas.Canvas(sys.argv[1], pagesize=(300, 300))\n"
+    "for n in (1, 2, 3):\n"
+    "    c.bookmarkPage('p%d' % n)\n"
+    "    c.addOutlineEntry('Page %d' % n, 'p%d' % n, level=0)\n"
+    "    c.setFont('Helvetica', 20)\n"
+    "    c.drawString(40, 240, 'page number %d' % n)\n"
+    "    c.rect(40, 40, 60 * n, 60, fill=1)\n"
+    "    if n == 1:\n"
+    "        c.linkAbsolute('to two', 'p2', (40, 230, 200, 265))\n"
+    "    if n > 1:\n"
+    "        c.acroForm.textfield(name='field%d' % n, value='value %d' % n, x=120, y=120, width=150, height=30)\n"
+    "    c.showPage()\n"
+    "c.addPageLabel(0, style='ROMAN_LOWER')\n"
+    "c.addPageLabel(2, style='ARABIC', start=5, prefix='A-')\n"
+    "c.save()\n";
+
+// Each page as pdftoppm draws it at 36 dpi (the PPM's bytes), one a page.
+std::vector<std::string> pagePictures(const TempDir& dir, const std::string& file, const std::string& stem) {
+  std::vector<std::string> pictures;
+  if (run("pdftoppm -r 36 " + q(file) + " " + q(dir.file(stem))).status != 0) return pictures;
+  for (int n = 1; exists(dir.file(stem + "-" + std::to_string(n) + ".ppm")); n++)
+    pictures.push_back(readFile(dir.file(stem + "-" + std::to_string(n) + ".ppm")));
+  return pictures;
+}
+
+TEST(TvtoolUndo, AnUndoneDeletionGivesThePagesBackAsTheyWere) {
+  TempDir dir;
+  const std::string script = dir.file("make.py");
+  writeFile(script, kFormWithLinks);
+  const std::string in = dir.file("in.pdf");
+  ASSERT_EQ(run("/usr/bin/python3 " + q(script) + " " + q(in)).status, 0);
+  auto links = [&](const std::string& file) {
+    return pythonOnQpdfJson(dir, "links", testFile("tools/pdf_links_outline.py"), file);
+  };
+  auto labels = [&](const std::string& file) {
+    return runStdout("qpdf --json --json-key=pagelabels " + q(file) + " | /usr/bin/python3 -c " +
+                     q("import json,sys\nfor l in json.load(sys.stdin)['pagelabels']: print(l['index'], l['label'])"))
+        .out;
+  };
+  const std::vector<std::string> texts = pdfPageTexts(in);
+  ASSERT_EQ(texts.size(), 3u);
+  const std::vector<std::string> pictures = pagePictures(dir, in, "in");
+  ASSERT_EQ(pictures.size(), 3u);
+  const std::vector<std::string> fields = qpdfFormLines(dir, in);
+  ASSERT_EQ(fields.size(), 2u);
+  const std::string linkLines = links(in);
+  ASSERT_NE(linkLines.find("outline 0 Page 2 -> page 2"), std::string::npos) << linkLines;
+
+  struct Case {
+    const char* range;
+    bool undo;
+  };
+  // Page 2 alone; pages 1 and 3; pages 2 and 3, whose deletion takes the whole form with them.
+  for (const Case& c : {Case{"2", false}, Case{"2", true}, Case{"1,3", true}, Case{"2-3", true}}) {
+    SCOPED_TRACE(std::string(c.range) + (c.undo ? " --undo" : ""));
+    const std::string out = dir.file("out.pdf");
+    ToolRun r = tvtool("delete " + q(in) + " " + q(out) + " " + c.range + (c.undo ? " --undo" : ""));
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0) << run("qpdf --check " + q(out)).out;
+    if (!c.undo) {
+      // The deletion itself: the page, its field and its outline target go.
+      EXPECT_EQ(pdfPageTexts(out), (std::vector<std::string>{texts[0], texts[2]}));
+      EXPECT_EQ(qpdfFormLines(dir, out).size(), 1u);
+      continue;
+    }
+    EXPECT_NE(r.out.find("pages: 3"), std::string::npos) << r.out;
+    EXPECT_EQ(pdfPageTexts(out), texts);
+    EXPECT_TRUE(pagePictures(dir, out, "out") == pictures);
+    EXPECT_EQ(qpdfFormLines(dir, out), fields);
+    EXPECT_EQ(links(out), linkLines);
+    EXPECT_EQ(labels(out), labels(in));
+  }
+}
+
+}  // namespace

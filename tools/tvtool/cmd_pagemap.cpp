@@ -1,12 +1,14 @@
-// tvtool delete IN OUT RANGE
+// tvtool delete IN OUT RANGE [--undo]
 // tvtool insert-blank IN OUT AT [WIDTH HEIGHT]
 // tvtool move IN OUT RANGE AT
+// tvtool insert-image-page IN OUT AT PICTURE
 //
 // Page-map edits of a document, saved through the engine's save driver. Pages are numbered from
 // 1; RANGE is page-range text such as 1-3,5. insert-blank puts the new page before page AT (AT one
 // past the last page appends it); without a size it takes the size of page AT (or page 1). move
 // takes a run of pages (N or N-M) and puts it before page AT (AT one past the last page: at the
-// end).
+// end). insert-image-page puts a page showing the picture before page AT (AT one past the last
+// page appends it). delete is one undo step, as the editor deletes; --undo takes it back before the save.
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_state.h"
+#include "content/pictures/zpdocjoin.h"
 #include "edit/zpselect.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
@@ -80,11 +83,17 @@ int tvtoolDelete(TvArgs& args) {
                        args.positional[0], doc->pageCount);
       return TVTOOL_USAGE_REFUSED;
     }
+    ZPSelect* select = zpDocGetSelect(doc);
+    rc = zpSelectUndoBegin(select, "Delete Pages");
     // From the last page down, so that the numbers of the pages still to go stay put.
-    for (auto it = pages.rbegin(); it != pages.rend(); ++it) {
-      rc = zpDocDeletePage(doc, static_cast<int32_t>(*it - 1));
-      if (rc) return rc;
-    }
+    for (auto it = pages.rbegin(); !rc && it != pages.rend(); ++it) rc = zpSelectDeletePage(select, static_cast<int32_t>(*it - 1));
+    if (rc) return rc;
+    zpSelectUndoEndMark(select);
+    if (!args.has("undo")) return 0;
+    ZPUndoInfo* info = zpSelectUndoForView(select);
+    if (!info) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    printf("undone: Delete Pages\n");
+    zpUndoInfoFree(info);
     return 0;
   });
 }
@@ -104,6 +113,21 @@ int tvtoolInsertBlank(TvArgs& args) {
     if (at == count + 1 && count > 0) return zpDocInsertBlankPage(doc, count - 1, 0, count - 1, width, height);
     int32_t index = at - 1;
     return zpDocInsertBlankPage(doc, index, 1, index, width, height);
+  });
+}
+
+int tvtoolInsertImagePage(TvArgs& args) {
+  int32_t at = 0;
+  if (!tvtoolPageNumber(args, "AT", args.positional[2], &at)) return 2;
+  const char* picture = args.positional[3];
+  return tvtoolEditAndSave(args, [&](ZPDoc* doc) {
+    const int32_t count = doc->pageCount;
+    int32_t index = -1;
+    // One past the last page appends; anything further is the engine's to refuse.
+    int rc = at == count + 1 && count > 0 ? zpDocInsertImagePage(doc, picture, count - 1, 0, &index)
+                                          : zpDocInsertImagePage(doc, picture, at - 1, 1, &index);
+    if (!rc) printf("image page: %d\n", index + 1);
+    return rc;
   });
 }
 

@@ -78,13 +78,18 @@ const std::vector<TvCommand>& commands() {
        "the parts of composite glyphs) and gets a subset-tagged name. Type 1 and CFF programs are\n"
        "left whole. Prints the number of fonts subset.\n",
        {"IN", "OUT"}, 2, 2, {}, true, tvtoolSubsetFonts},
-      {"delete", "IN OUT RANGE [--password PW]", "delete the pages of RANGE",
-       "A PDF needs a page: a RANGE that names every page is refused.\n", {"IN", "OUT", "RANGE"}, 3, 3, {},
-       true, tvtoolDelete},
+      {"delete", "IN OUT RANGE [--undo] [--password PW]", "delete the pages of RANGE, as one undo step",
+       "A PDF needs a page: a RANGE that names every page is refused.\n"
+       "  --undo              then undo the deletion: OUT has the pages of IN back\n",
+       {"IN", "OUT", "RANGE"}, 3, 3, {{"undo", 0, nullptr}}, true, tvtoolDelete},
       {"insert-blank", "IN OUT AT [WIDTH HEIGHT] [--password PW]", "insert a blank page before page AT",
        "AT one past the last page appends. Without a size the page takes the size of page AT (or of\n"
        "the last page); WIDTH and HEIGHT are in points.\n",
        {"IN", "OUT", "AT", "WIDTH", "HEIGHT"}, 3, 5, {}, true, tvtoolInsertBlank},
+      {"insert-image-page", "IN OUT AT PICTURE [--password PW]", "insert a page showing PICTURE before page AT",
+       "PICTURE is a JPEG, PNG, TIFF, BMP or GIF file; the page has its size at one point a pixel\n"
+       "(scaled down to at most 14400 points a side). AT one past the last page appends.\n",
+       {"IN", "OUT", "AT", "PICTURE"}, 4, 4, {}, true, tvtoolInsertImagePage},
       {"move", "IN OUT RANGE AT [--password PW]", "move a run of pages before page AT",
        "RANGE is one run of pages (N or N-M); AT one past the last page moves it to the end.\n",
        {"IN", "OUT", "RANGE", "AT"}, 4, 4, {}, true, tvtoolMove},

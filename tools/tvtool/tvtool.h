@@ -152,6 +152,7 @@ int tvtoolSave(TvArgs& args);
 int tvtoolSubsetFonts(TvArgs& args);
 int tvtoolDelete(TvArgs& args);
 int tvtoolInsertBlank(TvArgs& args);
+int tvtoolInsertImagePage(TvArgs& args);
 int tvtoolMove(TvArgs& args);
 int tvtoolExtract(TvArgs& args);
 int tvtoolSplit(TvArgs& args);

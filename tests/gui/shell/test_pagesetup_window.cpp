@@ -86,6 +86,7 @@ void SplitsIntoFilesOfTheGivenSize(PageSetupWindow& w) {
   });
   w.shown.clear();
   EXPECT_TRUE(w.run(ID_SPLITDOCUMENT));
+  EXPECT_EQ(w.view->GetCurPageNum(), 1);  // the view stays on its page
   const char* names[] = {"five-001-002.pdf", "five-003-004.pdf", "five-005-005.pdf"};
   const char* pages[] = {"2", "2", "1"};
   for (int i = 0; i < 3; i++) {

@@ -121,6 +121,33 @@ TEST(XdoPageDialogs, DeleteResizeRotateCropReorderAndReplaceFromTheirDialogs) {
   }
 }
 
+// Delete pages 2 to 5, odd pages only, then Undo: the six pages are back, in their order.
+TEST(XdoPageDialogs, UndoBringsDeletedPagesBack) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  if (!have("pdftotext") || !have("qpdf")) GTEST_SKIP() << "poppler-utils and qpdf are needed";
+  WindowUser user;
+  writeProfile(user);
+  const std::string file = user.dir.file("six.pdf");
+  writeFile(file, numberedFile(6));
+  std::optional<Child> window;
+  window.emplace(startWindow(user, {file},
+                             {"TAVELO_TEST_KEYS=Cmd=3145,End,Cmd=57643,End",
+                              "TAVELO_TEST_ANSWERS=form=2|5|Odd pages only|#1"}));
+  const std::string state = user.statePath();
+  ASSERT_TRUE(waitForState(state, "s['driver'] == 'keys done' and s['view']['fullyDrawn'] and len(s['keys']) == 4", 180)) << readFile(state);
+  ASSERT_TRUE(waitForState(state, "s['document']['pageCount'] == 6", 30)) << readFile(state);
+  // End went to the last of four pages after the deletion, to the last of six after the undo.
+  EXPECT_EQ(stateQuery(state, "(s['keys'][1]['currentPage'], s['keys'][3]['currentPage'])"), "(3, 5)") << readFile(state);
+  const std::string at = screenPointOfCanvas(state);
+  ASSERT_FALSE(at.empty());
+  ASSERT_TRUE(saveWithCtrlS(state, at)) << readFile(state);
+  window.reset();
+  EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
+  std::vector<std::string> texts;
+  for (int i = 1; i <= 6; i++) texts.push_back(pageText(file, i));
+  EXPECT_EQ(texts, (std::vector<std::string>{"Page 1", "Page 2", "Page 3", "Page 4", "Page 5", "Page 6"}));
+}
+
 // File New with three US Letter pages, then two blank pages of A4 landscape inserted after page 3.
 TEST(XdoPageDialogs, FileNewMakesThePagesAskedForAndInsertNewPagesAddsBlankOnes) {
   if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
@@ -143,6 +170,36 @@ TEST(XdoPageDialogs, FileNewMakesThePagesAskedForAndInsertNewPagesAddsBlankOnes)
   EXPECT_NE(run("pdfinfo " + q(file)).out.find("Pages:           5\n"), std::string::npos);
   EXPECT_EQ(pageSizes(file, 5), (std::vector<std::string>{"612 x 792", "612 x 792", "612 x 792", "842 x 595",
                                                            "842 x 595"}));
+}
+
+
+// Insert From Document with a PNG: the picture becomes a page of its size after page 1, which
+// pdfimages and pdftoppm see there.
+TEST(XdoPageDialogs, InsertFromDocumentPutsAPictureOnAPageOfItsOwn) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  if (!have("pdfinfo") || !have("pdfimages") || !have("convert")) GTEST_SKIP() << "poppler-utils and imagemagick are needed";
+  WindowUser user;
+  writeProfile(user);
+  const std::string file = user.dir.file("two.pdf");
+  writeFile(file, numberedFile(2));
+  const std::string picture = user.dir.file("green.png");
+  ASSERT_EQ(run("convert -size 240x160 xc:'#00ff00' " + q(picture)).status, 0);
+  std::optional<Child> window;
+  window.emplace(startWindow(user, {file},
+                             {"TAVELO_TEST_KEYS=Cmd=3144", "TAVELO_TEST_ANSWERS=file=" + picture + ";form=1|1|1|#1"}));
+  const std::string state = user.statePath();
+  ASSERT_TRUE(waitForState(state, "s['driver'] == 'keys done' and s['view']['fullyDrawn'] and len(s['keys']) == 1", 180)) << readFile(state);
+  ASSERT_TRUE(waitForState(state, "s['document']['pageCount'] == 3", 30)) << readFile(state);
+  const std::string at = screenPointOfCanvas(state);
+  ASSERT_FALSE(at.empty());
+  ASSERT_TRUE(saveWithCtrlS(state, at)) << readFile(state);
+  window.reset();
+  EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
+  EXPECT_EQ(pageSizes(file, 3), (std::vector<std::string>{"612 x 792", "240 x 160", "612 x 792"}));
+  EXPECT_EQ(run("pdfimages -list " + q(file) + " | awk 'NR > 2 { print $1, $4, $5 }'").out, "2 240 160\n");
+  EXPECT_EQ(run("pdftoppm -r 72 -f 2 -l 2 -x 120 -y 80 -W 1 -H 1 " + q(file) + " | tail -c 3 | od -An -tu1").out,
+            "   0 255   0\n");
+  EXPECT_EQ(pageText(file, 3), "Page 2");
 }
 
 }  // namespace

@@ -54,7 +54,7 @@ TEST(SelectionCommands, RulesFollowTheModeTheSelectionAndThePermission) {
     SelectionCommandFacts facts;
     bool deleteOn, noneOn, markOn;
   } cases[] = {
-      // mode, objects selected, text edited, text selected, may modify
+      // mode, objects selected, text edited, text selected, may modify, link chain chosen
       {{MOUSE_MODE_OBJECT, true, false, false, true}, true, true, false},
       {{MOUSE_MODE_ROTATE, true, false, false, true}, true, true, false},
       {{MOUSE_MODE_OBJECT, true, false, false, false}, false, true, false},  // locked document
@@ -64,6 +64,10 @@ TEST(SelectionCommands, RulesFollowTheModeTheSelectionAndThePermission) {
       {{MOUSE_MODE_TEXT_EDIT, false, true, false, true}, false, false, true},  // a caret alone
       {{MOUSE_MODE_TEXT_EDIT, false, true, false, false}, false, false, false},
       {{MOUSE_MODE_TEXT_EDIT, false, false, true, true}, false, false, false},  // no block edited
+      // a chain chosen with the Link text tool is deselected, never deleted; none in another mode
+      {{MOUSE_MODE_LINK_TEXT, false, false, false, true, true}, false, true, false},
+      {{MOUSE_MODE_LINK_TEXT, false, false, false, true, false}, false, false, false},
+      {{MOUSE_MODE_HAND, false, false, false, true, true}, false, false, false},
   };
   for (size_t i = 0; i < std::size(cases); i++) {
     const auto& c = cases[i];

@@ -300,8 +300,9 @@ TEST_F(PageUndo, UndoingACropAfterAnotherPageWasDeletedRestoresTheCroppedPages) 
   ZPRect rect{500, 100, 300, 400};
   const int32_t cropped[] = {2, 4};
   view->CropPages(cropped, 2, &rect, false, false);
+  // Deleted as replacing a page deletes it, with no undo step of its own.
   const int32_t first[] = {0};
-  view->DeletePages(first, 1);
+  view->DeletePages(first, 1, false);
   ASSERT_EQ(original(1), 2);
   ASSERT_EQ(original(3), 4);
   view->OnEditUndo();
@@ -314,6 +315,29 @@ TEST_F(PageUndo, UndoingACropAfterAnotherPageWasDeletedRestoresTheCroppedPages) 
   EXPECT_FLOAT_EQ(view->GetLayout().GetPageBox(1).right - view->GetLayout().GetPageBox(1).left,
                   whole.right - whole.left);
   EXPECT_EQ(run("qpdf --check " + q(save())).status, 0);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// Deleting pages is an undo step of its own: the first Undo brings the pages back where they
+// stood (the view lays out all of them again), the second takes back the crop made before.
+TEST_F(PageUndo, UndoBringsDeletedPagesBackBeforeTheCropBeforeThem) {
+  const ZPRect whole = cropOf(0);
+  ZPRect rect{500, 100, 300, 400};
+  const int32_t cropped[] = {2};
+  view->CropPages(cropped, 1, &rect, false, false);
+  const int32_t gone[] = {0, 3};
+  view->DeletePages(gone, 2);
+  ASSERT_EQ(doc->GetPageCount(), 3);
+  view->OnEditUndo();
+  ASSERT_EQ(doc->GetPageCount(), 5);
+  for (int32_t i = 0; i < 5; i++) EXPECT_EQ(original(i), i) << i;
+  EXPECT_FLOAT_EQ(cropOf(2).right, 400);
+  const ZPRect last = view->GetLayout().GetPageBox(4);  // the layout has the fifth page again
+  EXPECT_FLOAT_EQ(last.right - last.left, whole.right - whole.left);
+  view->OnEditUndo();
+  EXPECT_FLOAT_EQ(cropOf(2).right, whole.right);
+  EXPECT_EQ(run("qpdf --check " + q(save())).status, 0);
+  EXPECT_EQ(run("qpdf --show-npages " + q(save())).out, "5\n");
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
@@ -377,6 +401,22 @@ TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
     EXPECT_EQ(proposed, dir.file("five-002-003.pdf"));
     EXPECT_EQ(run("qpdf --show-npages " + q(dir.file("part.pdf"))).out, "2\n");
     EXPECT_EQ(run("qpdf --check " + q(dir.file("part.pdf"))).status, 0);
+  }
+  // "Save each page as a separate PDF": pages 4 and 5 each into a file of its own, in the folder
+  // of the name shown, and the report counts them.
+  {
+    ExtractPageDialog dialog(nullptr, view);
+    answer([&](CDialog& d) {
+      auto& extract = static_cast<ExtractPageDialog&>(d);
+      extract.SetRange(4, 5);
+      extract.GetEachPageCheck()->SetValue(true);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    for (const char* name : {"five-004.pdf", "five-005.pdf"})
+      EXPECT_EQ(run("qpdf --show-npages " + q(dir.file(name))).out, "1\n") << name;
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Extracted 2 pages");
+    messages.clear();
   }
   EXPECT_EQ(doc->GetPageCount(), 5);
   // Re-ordering page 1 after page 3.
