@@ -7,28 +7,18 @@
 
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "runtime/prefskeys.h"
 #include "runtime/prefsread.h"
 
 namespace {
 
 constexpr const char* kSection = "PREFS";
 
-// How a key's text becomes a number: the integer reader ("%i"), or the boolean reader (a number,
-// else "true" in any case).
-enum class Read { Int, Bool };
-// How a value is written: as "%d", as "true"/"false", or not at all.
-enum class Write { None, Int, Bool };
-
-struct NumberKey {
-  const char* key;
-  int DVKExportPrefs::*field;
-  Read read;
-  int missing;        // the value when the key is absent
-  Write defaultWrite; // how a new file holds it
-  int defaultValue;
-  Write save;         // how it is written back
-  bool nonZero;       // the field keeps only whether the value is zero
-};
+using prefkeys::Read;
+using prefkeys::Write;
+using NumberKey = prefkeys::Number<DVKExportPrefs>;
+using TextKey = prefkeys::Text<DVKExportPrefs>;
+using WideKey = prefkeys::Wide<DVKExportPrefs>;
 
 const NumberKey kNumbers[] = {
     {"Output Format", &DVKExportPrefs::outputFormat, Read::Int, 0, Write::Int, 2, Write::Int, false},
@@ -70,26 +60,12 @@ const NumberKey kNumbers[] = {
     {"JPEG Quality", &DVKExportPrefs::jpegQuality, Read::Int, 85, Write::Int, 85, Write::Int, false},
 };
 
-struct TextKey {
-  const char* key;
-  char* DVKExportPrefs::*field;
-  const char* defaultValue;  // null: not written into a new file
-  const char* missing;       // null: none
-};
-
 const TextKey kTexts[] = {
     {"Page Header File", &DVKExportPrefs::pageHeaderFile, "", ""},
     {"Page Footer File", &DVKExportPrefs::pageFooterFile, "", ""},
     {"User Defined Stamps Dir", &DVKExportPrefs::stampsFolder, "", ""},
     {"Background color in HTML", &DVKExportPrefs::backgroundColour, "white", nullptr},
     {"Background image in HTML", &DVKExportPrefs::backgroundImage, "", nullptr},
-};
-
-struct WideKey {
-  const char* key;
-  ichar* DVKExportPrefs::*field;
-  const char* defaultValue;  // UTF-8; null: not written
-  const char* missing;       // null: none
 };
 
 // The navigation texts are HTML fragments of the exported pages, so their angle brackets are
@@ -109,12 +85,6 @@ int invalid(const char* function) {
   return DVK_ERR_INVALID_ARG;
 }
 
-int writeNumber(DVKPrefs* store, const char* key, Write how, int value) {
-  if (how == Write::Int) return dvkPrefsSetInt(store, kSection, key, value);
-  if (how == Write::Bool) return dvkPrefsSetBool(store, kSection, key, value);
-  return 0;
-}
-
 }  // namespace
 
 int dvkExportPrefsIsKey(const char* key) {
@@ -130,13 +100,9 @@ int dvkExportPrefsIsKey(const char* key) {
 
 int dvkExportPrefsSetDefaults(DVKPrefs* store) {
   if (!store) return invalid("dvkExportPrefsSetDefaults");
-  int rc = 0;
-  for (const NumberKey& k : kNumbers)
-    if (!rc) rc = writeNumber(store, k.key, k.defaultWrite, k.defaultValue);
-  for (const TextKey& k : kTexts)
-    if (!rc && k.defaultValue) rc = dvkPrefsSetString(store, kSection, k.key, k.defaultValue);
-  for (const WideKey& k : kWide)
-    if (!rc && k.defaultValue) rc = dvkPrefsSetString(store, kSection, k.key, k.defaultValue);
+  int rc = prefkeys::SetDefaults(store, kSection, kNumbers);
+  if (!rc) rc = prefkeys::SetTextDefaults(store, kSection, kTexts);
+  if (!rc) rc = prefkeys::SetTextDefaults(store, kSection, kWide);
   if (!rc) rc = dvkPrefsSetString(store, kSection, kForceEncoding, "0");
   return rc;
 }
@@ -144,28 +110,14 @@ int dvkExportPrefsSetDefaults(DVKPrefs* store) {
 int dvkExportPrefsLoad(DVKExportPrefs* prefs, const DVKPrefs* store) {
   if (!prefs || !store) return invalid("dvkExportPrefsLoad");
   dvkExportPrefsFree(prefs);
-  for (const NumberKey& k : kNumbers) {
-    bool present = dvkPrefsGetValue(store, kSection, k.key) != nullptr;
-    int value = k.missing;
-    if (present) value = k.read == Read::Int ? dvkPrefsGetInt(store, kSection, k.key) : dvkPrefsGetBool(store, kSection, k.key);
-    if (k.nonZero) value = value != 0;
-    prefs->*k.field = value;
-  }
+  prefkeys::Load(prefs, store, kSection, kNumbers);
   // Zero means "the usual".
   if (prefs->jpegQuality == 0) prefs->jpegQuality = 85;
-  for (const TextKey& k : kTexts) {
-    char* value = dvkPrefsGetString(store, kSection, k.key);
-    if (!value && k.missing) value = strdup(k.missing);
-    prefs->*k.field = value;
-  }
+  prefkeys::Load(prefs, store, kSection, kTexts);
   for (char* DVKExportPrefs::*html : {&DVKExportPrefs::backgroundColour, &DVKExportPrefs::backgroundImage}) {
     if (prefs->*html && strcmp(prefs->*html, "(null)") == 0) (prefs->*html)[0] = 0;
   }
-  for (const WideKey& k : kWide) {
-    ichar* value = dvkPrefsGetIstr(store, kSection, k.key);
-    if (!value && k.missing) value = utf8toistrAlloc(k.missing);
-    prefs->*k.field = value;
-  }
+  prefkeys::Load(prefs, store, kSection, kWide);
   return 0;
 }
 
@@ -175,10 +127,9 @@ int dvkExportPrefsSave(const DVKExportPrefs* prefs, DVKPrefs* store) {
   for (const NumberKey& k : kNumbers) {
     int value = prefs->*k.field;
     if (k.field == &DVKExportPrefs::fontSizeLimit && value == 0) value = 40;
-    if (!rc) rc = writeNumber(store, k.key, k.save, value);
+    if (!rc) rc = prefkeys::WriteNumber(store, kSection, k.key, k.save, value);
   }
-  for (const TextKey& k : kTexts)
-    if (!rc) rc = dvkPrefsSetString(store, kSection, k.key, prefs->*k.field ? prefs->*k.field : "");
+  if (!rc) rc = prefkeys::Save(prefs, store, kSection, kTexts);
   static const ichar empty[1] = {0};
   for (const WideKey& k : kWide)
     if (!rc) rc = dvkPrefsSetIstr(store, kSection, k.key, prefs->*k.field ? prefs->*k.field : empty);
@@ -187,12 +138,6 @@ int dvkExportPrefsSave(const DVKExportPrefs* prefs, DVKPrefs* store) {
 
 void dvkExportPrefsFree(DVKExportPrefs* prefs) {
   if (!prefs) return;
-  for (const TextKey& k : kTexts) {
-    free(prefs->*k.field);
-    prefs->*k.field = nullptr;
-  }
-  for (const WideKey& k : kWide) {
-    free(prefs->*k.field);
-    prefs->*k.field = nullptr;
-  }
+  prefkeys::Free(prefs, kTexts);
+  prefkeys::Free(prefs, kWide);
 }

@@ -17,6 +17,7 @@
 #include "runtime/dvkbuffer.h"
 #include "runtime/file.h"
 #include "runtime/ichar.h"
+#include "runtime/prefskeys.h"
 #include "runtime/prefsread.h"
 #include "runtime/prefswrite.h"
 
@@ -26,22 +27,11 @@ constexpr const char* kOwner = "PALLEX";
 constexpr int32_t kVersion = 100;
 
 // ---- The keys of the section, as tables ----
-// How a key's text becomes a number: the integer reader ("%i"), or the boolean reader (a number,
-// else "true" in any case).
-enum class Read { Int, Bool, None };
-// How a value is written: as "%d", as "true"/"false", or not at all.
-enum class Write { None, Int, Bool };
-
-struct NumberKey {
-  const char* key;
-  int AppPrefs::*field;
-  Read read;
-  int missing;  // the value when the key is absent
-  Write defaultWrite;  // how a new file holds it
-  int defaultValue;
-  Write save;  // how shutdown writes it back
-  bool nonZero;  // the field keeps only whether the value is zero
-};
+using prefkeys::Read;
+using prefkeys::Write;
+using NumberKey = prefkeys::Number<AppPrefs>;
+using TextKey = prefkeys::Text<AppPrefs>;
+using WideKey = prefkeys::Wide<AppPrefs>;
 
 const NumberKey kNumbers[] = {
     // Application
@@ -89,15 +79,6 @@ const NumberKey kNumbers[] = {
     {"Update Check", &AppPrefs::updateCheck, Read::Int, 0, Write::Int, 0, Write::Int, false},
 };
 
-// Allocated texts: the default written into a new file (null: not written) and the value when absent
-// (null: none).
-struct TextKey {
-  const char* key;
-  char* AppPrefs::*field;
-  const char* defaultValue;
-  const char* missing;
-};
-
 const TextKey kTexts[] = {
     {"Language", &AppPrefs::language, "en_GB", nullptr},
     {"HunspellSuffix", &AppPrefs::hunspellSuffix, "en_GB", "en_GB"},
@@ -121,13 +102,6 @@ const FixedTextKey kFixedTexts[] = {
     {"Font Size", [](AppPrefs* p) { return p->fontSize; }, sizeof(AppPrefs::fontSize), "12"},
     {"Text Plus Font Size", [](AppPrefs* p) { return p->textPlusFontSize; }, sizeof(AppPrefs::textPlusFontSize),
      "12"},
-};
-
-struct WideKey {
-  const char* key;
-  ichar* AppPrefs::*field;
-  const char* defaultValue;  // UTF-8; null: not written
-  const char* missing;  // null: none
 };
 
 const WideKey kWide[] = {
@@ -166,12 +140,6 @@ char* newInstallationId() {
 
 bool isOemEdition(const char* productName) {
   return productName && (strstr(productName, "Tolvapdf") || strstr(productName, "BrisaPDF"));
-}
-
-int writeNumber(DVKPrefs* file, const char* key, Write how, int value) {
-  if (how == Write::Int) return dvkPrefsSetInt(file, kSection, key, value);
-  if (how == Write::Bool) return dvkPrefsSetBool(file, kSection, key, value);
-  return 0;
 }
 
 struct Unit {
@@ -232,18 +200,14 @@ constexpr unsigned kEncodingNameString = 2166;  // row i: string 2166 + 4i names
 
 int appPrefsSetDefaults(DVKPrefs* file) {
   if (!file) return invalid("appPrefsSetDefaults");
-  int status = 0;
-  for (const TextKey& k : kTexts)
-    if (!status && k.defaultValue) status = dvkPrefsSetString(file, kSection, k.key, k.defaultValue);
+  int status = prefkeys::SetTextDefaults(file, kSection, kTexts);
   char charset[APP_PATH_SIZE];
   if (!status) status = dvkPrefsSetString(file, kSection, "Charset File", GetAppFile(APP_FILE_CHARSET_DOC, charset));
-  for (const NumberKey& k : kNumbers)
-    if (!status) status = writeNumber(file, k.key, k.defaultWrite, k.defaultValue);
+  if (!status) status = prefkeys::SetDefaults(file, kSection, kNumbers);
   if (!status) status = dvkPrefsSetBool(file, kSection, "Format Visible", 1);
   // The export's keys are the engine's.
   if (!status) status = dvkExportPrefsSetDefaults(file);
-  for (const WideKey& k : kWide)
-    if (!status && k.defaultValue) status = dvkPrefsSetString(file, kSection, k.key, k.defaultValue);
+  if (!status) status = prefkeys::SetTextDefaults(file, kSection, kWide);
   return status;
 }
 
@@ -251,24 +215,13 @@ int appPrefsLoad(AppPrefs* prefs, const DVKPrefs* file, const char* productName)
   if (!prefs || !file) return invalid("appPrefsLoad");
   appPrefsFreeTexts(prefs);
   bool oem = isOemEdition(productName);
-  for (const NumberKey& k : kNumbers) {
-    bool present = dvkPrefsGetValue(file, kSection, k.key) != nullptr;
-    int value = k.missing;
-    if (present && k.read == Read::Int) value = dvkPrefsGetInt(file, kSection, k.key);
-    if (present && k.read == Read::Bool) value = dvkPrefsGetBool(file, kSection, k.key);
-    if (k.nonZero) value = value != 0;
-    prefs->*k.field = value;
-  }
+  prefkeys::Load(prefs, file, kSection, kNumbers);
   // Zero means "the usual" for these two.
   if (prefs->batchPages == 0) prefs->batchPages = 150;
   if (oem && !dvkPrefsGetValue(file, kSection, "Default Zoom")) prefs->defaultZoom = 0;
   if (oem && !dvkPrefsGetValue(file, kSection, "Override Open Action")) prefs->overrideOpenAction = 1;
 
-  for (const TextKey& k : kTexts) {
-    char* value = dvkPrefsGetString(file, kSection, k.key);
-    if (!value && k.missing) value = copyText(k.missing);
-    prefs->*k.field = value;
-  }
+  prefkeys::Load(prefs, file, kSection, kTexts);
   if (!prefs->hunspellSuffix || !prefs->hunspellSuffix[0]) {
     free(prefs->hunspellSuffix);
     prefs->hunspellSuffix = copyText("en_GB");
@@ -291,11 +244,7 @@ int appPrefsLoad(AppPrefs* prefs, const DVKPrefs* file, const char* productName)
     GetAppFile(APP_FILE_CHARSET_DOC, prefs->charsetFile);
   }
   free(charset);
-  for (const WideKey& k : kWide) {
-    ichar* value = dvkPrefsGetIstr(file, kSection, k.key);
-    if (!value && k.missing) value = utf8toistrAlloc(k.missing);
-    prefs->*k.field = value;
-  }
+  prefkeys::Load(prefs, file, kSection, kWide);
   int status = dvkExportPrefsLoad(prefs, file);
   if (status) return status;
   prefs->loaded = 1;
@@ -308,11 +257,10 @@ int appPrefsSave(const AppPrefs* prefs, DVKPrefs* file) {
   for (const NumberKey& k : kNumbers) {
     int value = prefs->*k.field;
     if (k.field == &AppPrefs::showOutlines) value = 0;
-    if (!status) status = writeNumber(file, k.key, k.save, value);
+    if (!status) status = prefkeys::WriteNumber(file, kSection, k.key, k.save, value);
   }
   // A missing text is written empty: an empty installation id makes the next load create one.
-  for (const TextKey& k : kTexts)
-    if (!status) status = dvkPrefsSetString(file, kSection, k.key, prefs->*k.field ? prefs->*k.field : "");
+  if (!status) status = prefkeys::Save(prefs, file, kSection, kTexts);
   for (const FixedTextKey& k : kFixedTexts)
     if (!status) status = dvkPrefsSetString(file, kSection, k.key, k.field(const_cast<AppPrefs*>(prefs)));
   if (!status) status = dvkPrefsSetString(file, kSection, "Charset File", prefs->charsetFile);
@@ -330,14 +278,8 @@ int appPrefsSave(const AppPrefs* prefs, DVKPrefs* file) {
 void appPrefsFreeTexts(AppPrefs* prefs) {
   if (!prefs) return;
   dvkExportPrefsFree(prefs);
-  for (const TextKey& k : kTexts) {
-    free(prefs->*k.field);
-    prefs->*k.field = nullptr;
-  }
-  for (const WideKey& k : kWide) {
-    free(prefs->*k.field);
-    prefs->*k.field = nullptr;
-  }
+  prefkeys::Free(prefs, kTexts);
+  prefkeys::Free(prefs, kWide);
 }
 
 int appPrefsGetUnits(AppPrefs* prefs, int paragraph) {
