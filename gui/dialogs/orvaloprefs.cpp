@@ -11,12 +11,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "gui/controls/appprefs.h"
 #include "gui/controls/filewindows.h"
 #include "gui/controls/orvalounekgui.h"
 #include "gui/view/dravikwinutils.h"
-#include "gui/view/helptopic.h"
 #include "platform/gui/profile.h"
 
 namespace {
@@ -67,15 +67,7 @@ wxString FileLabel(const wxString& path) {
 
 // ---- Page base ------------------------------------------------------------------------------------
 
-COrvaloPrefsPage::COrvaloPrefsPage(wxWindow* parent, COrvaloPrefsSheet& sheet) : wxPanel(parent, wxID_ANY), m_sheet(sheet) {
-  SetSizer(new wxBoxSizer(wxVERTICAL));
-}
-
-wxCheckBox* COrvaloPrefsPage::AddCheck(wxSizer* column, const wxString& label) {
-  auto* box = new wxCheckBox(this, wxID_ANY, label);
-  column->Add(box, 0, wxALL, FromDIP(3));
-  return box;
-}
+COrvaloPrefsPage::COrvaloPrefsPage(wxWindow* parent, COrvaloPrefsSheet& sheet) : CPrefsPage(parent), m_sheet(sheet) {}
 
 AppPrefs* COrvaloPrefsPage::Prefs() const { return m_sheet.Prefs(); }
 
@@ -561,73 +553,16 @@ void CPallexPrefsPage8::OnOK() {
 // ---- The sheet ------------------------------------------------------------------------------------
 
 COrvaloPrefsSheet::COrvaloPrefsSheet(wxWindow* parent, AppPrefs* prefs, bool noLayout)
-    : CBCGPPropertySheetStyled(parent, wxID_ANY, "Export Format", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxRESIZE_BORDER),
+    : CPrefsSheet(parent, "Export Format", kSheetSection, {std::begin(kPageCaptions), std::end(kPageCaptions)}),
       m_bNoLayout(noLayout),
       m_pPrefs(prefs) {
   wxNotebook* book = GetBookCtrl();
-  m_pages = {new CPallexPrefsPage5(book, *this), new CPallexPrefsPage6(book, *this), new CPallexPrefsPage7(book, *this),
-             new CPallexPrefsPage8(book, *this)};
-  for (int i = 0; i < EXPORT_PAGE_COUNT; i++) AddPage(m_pages[size_t(i)], kPageCaptions[i]);
-  LayoutSheet();
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    Apply();
-    EndModal(wxID_OK);
-  }, wxID_OK);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnHelp(); }, wxID_HELP);
-  book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
-    OnActivatePage(event.GetSelection());
-    event.Skip();
-  });
-  const int last = GetProfileInt(kSheetSection, "LastPane", 0);
-  if (!ShowPage(last)) ShowPage(0);
-}
-
-COrvaloPrefsSheet::~COrvaloPrefsSheet() { WriteProfileInt(kSheetSection, "LastPane", m_nLastPane); }
-
-COrvaloPrefsPage* COrvaloPrefsSheet::GetPage(int index) const {
-  return index >= 0 && index < int(m_pages.size()) ? m_pages[size_t(index)] : nullptr;
+  AddPages({new CPallexPrefsPage5(book, *this), new CPallexPrefsPage6(book, *this), new CPallexPrefsPage7(book, *this),
+            new CPallexPrefsPage8(book, *this)});
 }
 
 CPallexPrefsPage5* COrvaloPrefsSheet::General() const { return dynamic_cast<CPallexPrefsPage5*>(GetPage(EXPORT_PAGE_GENERAL)); }
 CPallexPrefsPage6* COrvaloPrefsSheet::Text() const { return dynamic_cast<CPallexPrefsPage6*>(GetPage(EXPORT_PAGE_TEXT)); }
-
-bool COrvaloPrefsSheet::ShowPage(int index) {
-  if (!GetPage(index)) return false;
-  SetActivePage(index);
-  OnActivatePage(index);
-  return true;
-}
-
-void COrvaloPrefsSheet::OnActivatePage(int index) {
-  COrvaloPrefsPage* page = GetPage(index);
-  if (!page) return;
-  if (!page->m_bShown) {
-    page->m_bShown = true;
-    page->OnInitDialog();
-  } else {
-    page->OnSetActive();
-  }
-  m_nLastPane = index;
-}
-
-void COrvaloPrefsSheet::Apply() {
-  if (m_bApplied) return;
-  m_bApplied = true;
-  for (COrvaloPrefsPage* page : m_pages)
-    if (page->m_bShown) page->OnOK();
-}
-
-void COrvaloPrefsSheet::OnHelp() {
-  ShowHelpTopic(m_nLastPane >= 0 && m_nLastPane < EXPORT_PAGE_COUNT ? kPageCaptions[m_nLastPane] : kPageCaptions[0]);
-}
-
-int COrvaloPrefsSheet::DoModal() {
-  m_bApplied = false;
-  const int rc = CBCGPPropertySheetStyled::DoModal();
-  // A sheet answered without being shown (a test's answer) applies as OK would.
-  if (rc == IDOK) Apply();
-  return rc;
-}
 
 void ForceEpubExportSettings(AppPrefs* prefs) {
   if (!prefs || !isEpubFormat(prefs->outputFormat)) return;

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "gui/controls/styledwrappers.h"
+#include "gui/dialogs/prefssheet.h"
 
 class wxButton;
 class wxCheckBox;
@@ -26,17 +26,11 @@ enum OrvaloPrefsPageIndex : int {
   EXPORT_PAGE_COUNT,
 };
 
-class COrvaloPrefsPage : public wxPanel {
+class COrvaloPrefsPage : public CPrefsPage {
  public:
   COrvaloPrefsPage(wxWindow* parent, COrvaloPrefsSheet& sheet);
-  virtual void OnInitDialog() = 0;
-  virtual void OnOK() = 0;
-  // The page became the active one (the Text page follows the General page's choices).
-  virtual void OnSetActive() {}
-  bool m_bShown = false;
 
  protected:
-  wxCheckBox* AddCheck(wxSizer* column, const wxString& label);
   AppPrefs* Prefs() const;
   COrvaloPrefsSheet& m_sheet;
 };
@@ -141,33 +135,19 @@ class CPallexPrefsPage8 : public COrvaloPrefsPage {
   wxString m_strHeaderFile, m_strFooterFile;
 };
 
-class COrvaloPrefsSheet : public CBCGPPropertySheetStyled {
+class COrvaloPrefsSheet : public CPrefsSheet {
  public:
   // noLayout: the caller cannot keep the layout, so "Try to preserve layout" stays off.
   COrvaloPrefsSheet(wxWindow* parent, AppPrefs* prefs, bool noLayout);
-  // Writes the page last active to "OrvaloPrefs"/"LastPane", after OK and Cancel alike.
-  ~COrvaloPrefsSheet() override;
-  int DoModal() override;
 
   AppPrefs* Prefs() const { return m_pPrefs; }
-  COrvaloPrefsPage* GetPage(int index) const;
   CPallexPrefsPage5* General() const;
   CPallexPrefsPage6* Text() const;
-  // Makes the page active; it counts as shown (and fills its controls the first time).
-  bool ShowPage(int index);
-  // What OK does: every page shown stores its controls, in page order.
-  void Apply();
-  void OnHelp();
 
   bool m_bNoLayout = false;
-  int m_nLastPane = 0;
 
  private:
-  void OnActivatePage(int index);
-
   AppPrefs* m_pPrefs;
-  std::vector<COrvaloPrefsPage*> m_pages;
-  bool m_bApplied = false;
 };
 
 // The settings an EPUB format forces whatever the sheet left (the opener's step after the sheet).

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "document/zpdoc_view.h"
 #include "document/zpdocapi.h"
@@ -21,7 +22,6 @@
 #include "gui/controls/spelllanguages.h"
 #include "gui/controls/taskdialog.h"
 #include "gui/view/dravikwinutils.h"
-#include "gui/view/helptopic.h"
 #include "pdf/zpsettings.h"
 #include "platform/desktopentry.h"
 #include "platform/gui/msgbox.h"
@@ -125,15 +125,7 @@ int PrefsDefaultZoomValue(int item) {
 // ---- Page base ------------------------------------------------------------------------------------
 
 CPallexPrefsPage::CPallexPrefsPage(wxWindow* parent, const PallexPrefsContext& context)
-    : wxPanel(parent, wxID_ANY), m_ctx(context) {
-  SetSizer(new wxBoxSizer(wxVERTICAL));
-}
-
-wxCheckBox* CPallexPrefsPage::AddCheck(wxSizer* column, const wxString& label) {
-  auto* box = new wxCheckBox(this, wxID_ANY, label);
-  column->Add(box, 0, wxALL, FromDIP(4));
-  return box;
-}
+    : CPrefsPage(parent), m_ctx(context) {}
 
 wxChoice* CPallexPrefsPage::AddChoice(wxSizer* column, const wxString& label, const wxArrayString& items) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -566,75 +558,12 @@ void CPallexPrefsAdvanced::OnOK() {
 // ---- The sheet ------------------------------------------------------------------------------------
 
 CPallexPrefsSheet::CPallexPrefsSheet(wxWindow* parent, PallexPrefsContext context)
-    : CBCGPPropertySheetStyled(parent, wxID_ANY, "Preferences", wxDefaultPosition, wxDefaultSize, wxCAPTION | wxRESIZE_BORDER),
+    : CPrefsSheet(parent, "Preferences", kSheetSection, {std::begin(kPageCaptions), std::end(kPageCaptions)}),
       m_context(std::move(context)) {
   wxNotebook* book = GetBookCtrl();
-  m_pages = {new CPallexPrefsPage0(book, m_context), new CPallexPrefsPage1(book, m_context),
-             new CPallexPrefsPage2(book, m_context), new CPallexPrefsPage3(book, m_context),
-             new CPallexPrefsPage4(book, m_context), new CPallexPrefsAdvanced(book, m_context)};
-  for (int i = 0; i < PREFS_PAGE_COUNT; i++) AddPage(m_pages[size_t(i)], kPageCaptions[i]);
-  LayoutSheet();
+  AddPages({new CPallexPrefsPage0(book, m_context), new CPallexPrefsPage1(book, m_context),
+            new CPallexPrefsPage2(book, m_context), new CPallexPrefsPage3(book, m_context),
+            new CPallexPrefsPage4(book, m_context), new CPallexPrefsAdvanced(book, m_context)});
   if (auto* ok = dynamic_cast<wxButton*>(FindWindow(wxID_OK))) ok->SetLabel("OK");
   if (auto* cancel = dynamic_cast<wxButton*>(FindWindow(wxID_CANCEL))) cancel->SetLabel("Cancel");
-  Bind(wxEVT_BUTTON, &CPallexPrefsSheet::OnOK, this, wxID_OK);
-  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnHelp(); }, wxID_HELP);
-  book->Bind(wxEVT_NOTEBOOK_PAGE_CHANGED, [this](wxBookCtrlEvent& event) {
-    OnActivatePage(event.GetSelection());
-    event.Skip();
-  });
-  const int last = GetProfileInt(kSheetSection, "LastPane", 0);
-  if (!ShowPage(last)) ShowPage(0);
-}
-
-CPallexPrefsSheet::~CPallexPrefsSheet() { WriteProfileInt(kSheetSection, "LastPane", m_nLastPane); }
-
-CPallexPrefsPage* CPallexPrefsSheet::GetPage(int index) const {
-  return index >= 0 && index < int(m_pages.size()) ? m_pages[size_t(index)] : nullptr;
-}
-
-bool CPallexPrefsSheet::ShowPage(int index) {
-  if (!GetPage(index)) return false;
-  SetActivePage(index);
-  OnActivatePage(index);
-  return true;
-}
-
-void CPallexPrefsSheet::OnActivatePage(int index) {
-  CPallexPrefsPage* page = GetPage(index);
-  if (!page) return;
-  if (!page->m_bShown) {
-    page->m_bShown = true;
-    page->OnInitDialog();
-  }
-  m_nLastPane = index;
-}
-
-bool CPallexPrefsSheet::Apply() {
-  for (size_t i = 0; i < m_pages.size(); i++) {
-    CPallexPrefsPage* page = m_pages[i];
-    if (!page->m_bShown) continue;
-    if (!page->OnApply()) {
-      ShowPage(int(i));
-      return false;
-    }
-  }
-  return true;
-}
-
-void CPallexPrefsSheet::OnHelp() {
-  ShowHelpTopic(m_nLastPane >= 0 && m_nLastPane < PREFS_PAGE_COUNT ? kPageCaptions[m_nLastPane] : kPageCaptions[0]);
-}
-
-void CPallexPrefsSheet::OnOK(wxCommandEvent&) {
-  if (!Apply()) return;
-  m_bApplied = true;
-  EndModal(wxID_OK);
-}
-
-int CPallexPrefsSheet::DoModal() {
-  m_bApplied = false;
-  const int rc = CBCGPPropertySheetStyled::DoModal();
-  // An answer given for the sheet (a test's) did not press OK: apply as OK would have.
-  if (rc == IDOK && !m_bApplied && !Apply()) return IDCANCEL;
-  return rc;
 }

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "gui/controls/styledwrappers.h"
+#include "gui/dialogs/prefssheet.h"
 
 class wxButton;
 class wxCheckBox;
@@ -75,20 +75,11 @@ int PrefsCountFromText(const wxString& text, int fallback);
 int PrefsDefaultZoomItem(int value);
 int PrefsDefaultZoomValue(int item);
 
-class CPallexPrefsPage : public wxPanel {
+class CPallexPrefsPage : public CPrefsPage {
  public:
   CPallexPrefsPage(wxWindow* parent, const PallexPrefsContext& context);
-  virtual void OnInitDialog() = 0;
-  virtual void OnOK() = 0;
-  // Stores and accepts; a page may refuse (false) to keep the sheet open.
-  virtual bool OnApply() {
-    OnOK();
-    return true;
-  }
-  bool m_bShown = false;
 
  protected:
-  wxCheckBox* AddCheck(wxSizer* column, const wxString& label);
   wxChoice* AddChoice(wxSizer* column, const wxString& label, const wxArrayString& items);
   wxTextCtrl* AddField(wxSizer* column, const wxString& label, bool digits);
   const PallexPrefsContext& m_ctx;
@@ -196,27 +187,10 @@ class CPallexPrefsAdvanced : public CPallexPrefsPage {
   wxCheckBox* m_pDefaultPdfProgram = nullptr;
 };
 
-class CPallexPrefsSheet : public CBCGPPropertySheetStyled {
+class CPallexPrefsSheet : public CPrefsSheet {
  public:
   CPallexPrefsSheet(wxWindow* parent, PallexPrefsContext context);
-  // Writes the page last active to "PallexPrefs"/"LastPane", after OK and Cancel alike.
-  ~CPallexPrefsSheet() override;
-  int DoModal() override;
-
-  CPallexPrefsPage* GetPage(int index) const;
-  // Makes the page active; it counts as shown (and fills its controls the first time).
-  bool ShowPage(int index);
-  // What OK does: every page shown applies in page order. false when a page refused (that page is
-  // then the active one).
-  bool Apply();
-  void OnHelp();
-  int m_nLastPane = 0;
 
  private:
-  void OnOK(wxCommandEvent& event);
-  void OnActivatePage(int index);
-
   PallexPrefsContext m_context;
-  std::vector<CPallexPrefsPage*> m_pages;
-  bool m_bApplied = false;
 };

@@ -20,6 +20,7 @@
 #include "gui/controls/orvalounekgui.h"
 #include "gui/dialogs/orvaloprefs.h"
 #include "gui/gui_testutil.h"
+#include "gui/view/docwindow_testutil.h"
 #include "platform/gui/profile.h"
 #include "testutil.h"
 
@@ -36,24 +37,6 @@ TEST(ExportFormats, NamesAndCodesAgree) {
   EXPECT_STREQ(GetImageFormatName(4), "");
   EXPECT_EQ(GetImageFormatCode("GIF"), 0);
 }
-
-// Answers every file chooser with one path (empty: cancelled), without showing it.
-class ChooserAnswer : public wxModalDialogHook {
- public:
-  std::string path;
-  int asked = 0;
-
- protected:
-  int Enter(wxDialog* dialog) override {
-    auto* chooser = dynamic_cast<wxFileDialog*>(dialog);
-    if (!chooser) return wxID_NONE;
-    asked++;
-    if (path.empty()) return wxID_CANCEL;
-    chooser->SetPath(wxString::FromUTF8(path));
-    return wxID_OK;
-  }
-  void Exit(wxDialog*) override {}
-};
 
 struct SheetRun {
   TempDir dir;
@@ -193,10 +176,10 @@ void LayoutScalingAndHeadersStoreWhatTheyShow() {
   EXPECT_EQ(r.prefs.preserveLineBreaks, 1);
   ASSERT_NE(r.prefs.pageBreakText, nullptr);
 
-  ChooserAnswer chooser;
-  chooser.Register();
   const std::string header = r.dir.file("header.html");
   writeFile(header, "<p>Header</p>");
+  // The first ask is cancelled, the second answered with the header file.
+  doctest::ChooserAnswers chooser({"", header});
   ASSERT_EQ(r.run([&](COrvaloPrefsSheet& sheet) {
     // Scaling off shows neither radio; checking it picks the fixed resolution.
     auto* image = page<CPallexPrefsPage7>(sheet, EXPORT_PAGE_IMAGE);
@@ -214,7 +197,6 @@ void LayoutScalingAndHeadersStoreWhatTheyShow() {
     click(html->m_pHeader, true);
     EXPECT_EQ(chooser.asked, 1);
     EXPECT_FALSE(html->m_pHeader->GetValue());
-    chooser.path = header;
     click(html->m_pHeader, true);
     EXPECT_TRUE(html->m_pHeader->GetValue());
     EXPECT_EQ(html->m_pHeaderName->GetLabel(), "header.html");
@@ -224,7 +206,6 @@ void LayoutScalingAndHeadersStoreWhatTheyShow() {
     html->m_pBackColour->SetValue("#ffeedd");
   }),
             IDOK);
-  chooser.Unregister();
   EXPECT_EQ(r.prefs.scaleMode, 4);
   EXPECT_EQ(r.prefs.renderRez, 3);
   EXPECT_EQ(r.prefs.pageHeader, 1);
