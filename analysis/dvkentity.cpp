@@ -2,10 +2,15 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "analysis/runway.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zptag.h"
+#include "pdf/zpfobject.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
@@ -259,4 +264,31 @@ void entityFreeAll(Runway* runway) {
     runway->entities[i] = nullptr;
   }
   runway->entityCount = 0;
+}
+
+int entityAddDocumentTags(DVKDoc* doc) {
+  Runway* runway = doc ? doc->runway : nullptr;
+  ZPDoc* pdf = doc ? dvkDocGetZPDoc(doc) : nullptr;
+  ZPTagInfo* tags = pdf ? zpDocGetTagInfo(pdf) : nullptr;
+  if (!runway || !tags) return 0;
+  int32_t count = 0;
+  ZPName** names = zpDocGetTagCatalogue(tags, &count);
+  for (int32_t i = 0; names && i < count; i++) {
+    const char* tag = zpNameGetStr(names[i]);
+    if (!tag || entityLookup(runway, tag) != 0) continue;
+    const int32_t id = entityAdd(runway, tag);
+    if (id < 0) break;
+    // The tag as markup: control bytes and blanks would break the element name.
+    char name[90];
+    size_t n = 0;
+    for (; tag[n] && n < sizeof name - 1; n++) name[n] = static_cast<unsigned char>(tag[n]) < '!' ? '-' : tag[n];
+    name[n] = 0;
+    char start[100], end[100];
+    snprintf(start, sizeof start, "<%s>\n", name);
+    snprintf(end, sizeof end, "</%s>\n", name);
+    if (entitySetMarkup(runway, id, start, end) != 0) break;
+  }
+  free(names);
+  dvkErrorClear();
+  return 0;
 }

@@ -11,6 +11,7 @@
 
 #include "analysis/dvkmarkup.h"
 
+struct DVKDoc;
 struct Runway;
 
 enum : int32_t { DVK_ENTITY_MAX = 999 };
@@ -72,6 +73,12 @@ int entitySetMarkup(Runway* runway, int32_t id, const char* start, const char* e
 // Frees what the entity gathered for the output (nothing is kept between runs yet); 0 or
 // DVK_ERR_OUT_OF_RANGE.
 int entityClearParas(Runway* runway, int32_t id);
+
+// Adds an entity for each name of the document's tag catalogue that the run context does not know
+// yet, written between "<NAME>" and "</NAME>" (each followed by a line feed; NAME is the tag cut
+// to 89 bytes, blanks and control bytes made '-'). Stops quietly at the first entity that cannot be
+// added. 0 (also for a document without tags).
+int entityAddDocumentTags(DVKDoc* doc);
 
 // Frees the entity's name, markup and the record; NULL is accepted.
 void entityFree(DVKEntity* entity);

@@ -28,3 +28,12 @@ DVKOutputMap* dvkOutputMapCreateNormalising() {
   }
   return map;
 }
+
+ichar* dvkStrNormalise(const ichar* text) {
+  if (!text) return nullptr;
+  DVKOutputMap* map = dvkOutputMapCreateNormalising();
+  if (!map) return nullptr;
+  ichar* normal = dvkOutputMapApplyAlloc(map, text);
+  dvkOutputMapFree(map);
+  return normal;
+}

@@ -6,7 +6,13 @@
 #include "analysis/dvkentity.h"
 #include "analysis/runway.h"
 #include "runtime/diag.h"
+#include "document/dvkdoc.h"
+#include "document/zpdoc_state.h"
+#include "document/zptag.h"
+#include "pdf_bytes_testutil.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -112,3 +118,51 @@ TEST(CharacterFormat, SerifNames) {
 }
 
 }  // namespace
+
+// The tags of a tagged document become entities of their own, written as elements of their name;
+// a tag the run context knows already is left as it is.
+std::string Ascii(const ichar* text) {
+  std::string out;
+  for (; text && *text; text++) out += char(*text);
+  return out;
+}
+
+TEST(EntityDocumentTags, EachNewTagIsAnEntityWrittenAsItsElement) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  const std::string path = dir.file("tagged.pdf");
+  writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R /StructTreeRoot 5 0 R /MarkInfo << /Marked true >> >>",
+                           "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 400] /Contents 4 0 R >>",
+                           "<< /Length 0 >>\nstream\n\nendstream",
+                           "<< /Type /StructTreeRoot /K [6 0 R 7 0 R 8 0 R] >>",
+                           "<< /S /Headline /P 5 0 R /K 0 >>",
+                           "<< /S /Note /P 5 0 R /K 1 >>",
+                           "<< /S /My#20Tag /P 5 0 R /K 2 >>"}));
+  Runway* runway = runwayCreate(nullptr);
+  ASSERT_NE(runway, nullptr);
+  DVKDoc* doc = dvkDocOpen(runway, path.c_str(), 0);
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  ZPDoc* pdf = dvkDocGetZPDoc(doc);
+  ASSERT_NE(zpDocGetTagInfo(pdf), nullptr);
+  const int32_t before = entityGetCount(runway);
+  EXPECT_EQ(entityAddDocumentTags(doc), 0);
+  // "Headline" is a standard entity; Note and "My Tag" are new.
+  EXPECT_EQ(entityGetCount(runway), before + 2);
+  const int32_t note = entityLookup(runway, "Note"), mine = entityLookup(runway, "My Tag");
+  ASSERT_GT(note, 0);
+  ASSERT_GT(mine, 0);
+  const ichar *start = nullptr, *end = nullptr;
+  ASSERT_EQ(entityGetMarkup(runway, mine, &start, &end), 0);
+  EXPECT_EQ(Ascii(start), "<My-Tag>\n");
+  EXPECT_EQ(Ascii(end), "</My-Tag>\n");
+  ASSERT_EQ(entityGetMarkup(runway, note, &start, &end), 0);
+  EXPECT_EQ(Ascii(start), "<Note>\n");
+  // A second pass adds nothing.
+  EXPECT_EQ(entityAddDocumentTags(doc), 0);
+  EXPECT_EQ(entityGetCount(runway), before + 2);
+  EXPECT_EQ(entityAddDocumentTags(nullptr), 0);
+  dvkDocFree(doc);
+  runwayFree(runway);
+}

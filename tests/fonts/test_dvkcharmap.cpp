@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fonts/dvkcharmap.h"
+#include "fonts/dvknormalmap.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -205,3 +206,14 @@ TEST_F(CharMapTest, MapCharsStopsWhenTheResultIsFull) {
 }
 
 }  // namespace
+
+// Text as a reader searches it: ligatures spelled out, curly quotes made straight; the rest kept.
+TEST(StrNormalise, LigaturesAreSpelledOutAndCurlyQuotesMadeStraight) {
+  const ichar text[] = {0xFB01, u'n', u'a', u'l', u' ', 0x201C, u'x', 0x201D, u' ', 0x00E9, 0};
+  ichar* normal = dvkStrNormalise(text);
+  ASSERT_NE(normal, nullptr);
+  const ichar expected[] = {u'f', u'i', u'n', u'a', u'l', u' ', u'"', u'x', u'"', u' ', 0x00E9, 0};
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(normal)), std::u16string(reinterpret_cast<const char16_t*>(expected)));
+  free(normal);
+  EXPECT_EQ(dvkStrNormalise(nullptr), nullptr);
+}
