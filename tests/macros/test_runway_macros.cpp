@@ -145,6 +145,15 @@ TEST(RunwayMacrosTool, ExpandPrintsTheExpansion) {
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.out.find("Unknown macro encountered: Nowhere"), std::string::npos) << run.out;
   EXPECT_EQ(tvtool("expand " + q(in) + " x --page 3").status, 2);
+  // A configuration's CHAR MAP maps what the macros write, not the template's own text.
+  const std::string config = dir.path + "/map.cfg";
+  writeFile(config, "DRAVIK PREFS\nOWNER:PALLEX\nVERSION:100\n\n[CHAR MAP]\n'-' =~;\n[-- END --]\n");
+  run = tvtool("expand " + q(in) + " " + q("x-[YESTERDAY %Y-%m]") + " --config " + q(config));
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("x-20"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("-", 2), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("~"), std::string::npos) << run.out;
+  EXPECT_EQ(tvtool("expand " + q(in) + " x --config " + q(dir.path + "/missing.cfg")).status, 1);
 }
 
 }  // namespace
