@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "gui/controls/messagebox.h"
 #include "platform/appfolders.h"
@@ -322,6 +323,65 @@ int GetImageFormatCode(const char* name) {
   for (int code = 0; code <= 6; code++)
     if (std::strcmp(GetImageFormatName(code), name) == 0) return code;
   return 0;
+}
+
+std::string appPrefsExportSummary(const AppPrefs* prefs, bool forThreads) {
+  if (!prefs) return std::string();
+  std::string line;
+  const int format = prefs->outputFormat;
+  if (prefs->outputText) {
+    line = GetTextFormatName(format);
+    // A file for every page: HTML 4 with CSS keeps its layout that way; an e-book never.
+    const bool perPage = format == 4 && prefs->retainLayout && !forThreads ? true
+                         : isEpubFormat(format)                            ? false
+                                                                           : prefs->filePerPage != 0;
+    const bool html = format >= 1 && format <= 4;
+    const std::pair<bool, const char*> parts[] = {
+        {prefs->retainLayout && !forThreads, " with layout"},
+        {prefs->preserveLineBreaks != 0, ", line-breaks"},
+        {prefs->interpretAsBook != 0, ", speech marks"},
+        {prefs->rightToLeft != 0, ", right-to-left"},
+        {perPage, ", create file for every page/article"},
+        {prefs->hyperlinks != 0, ", hyperlinks"},
+        {prefs->bookmarks != 0, ", bookmarks"},
+        {html && prefs->useFrames, ", use frames"},
+        {html && prefs->addPageLinks && perPage, ", page to page links"},
+    };
+    for (const auto& [on, text] : parts)
+      if (on) line += text;
+  }
+  if (prefs->outputImages) {
+    static const char* const kRez[] = {"72", "100", "150", "300", "400", "600", "720", "800", "1200"};
+    if (!line.empty()) line += " + ";
+    line += isWordProcessorFormat(format) ? "images" : GetImageFormatName(prefs->imageFormat);
+    if (prefs->illustrations) line += ", artwork included";
+    if (prefs->renderPage) line += ", render pages";
+    const int x = prefs->xScale, y = prefs->yScale;
+    char number[64];
+    if (prefs->scaleMode == 4) {
+      const int rez = prefs->renderRez >= 0 && prefs->renderRez < 9 ? prefs->renderRez : 0;
+      line += std::string(", resampled to") + " " + kRez[rez] + " dpi";
+    } else if (prefs->scaleMode == 3 && (x || y)) {
+      line += ", scaled by";
+      if (x && y) snprintf(number, sizeof number, " %d%%,%d%%", x, y);
+      else snprintf(number, sizeof number, " %d%%", x ? x : y);
+      line += number;
+    } else if ((prefs->scaleMode == 1 || prefs->scaleMode == 2) && (x || y)) {
+      if (prefs->scaleMode == 2) line += ", max";
+      line += " size";
+      if (x && y) snprintf(number, sizeof number, " %d,%d ", x, y);
+      else if (x) snprintf(number, sizeof number, " %d,* ", x);
+      else snprintf(number, sizeof number, " *,%d ", y);
+      line += number;
+      line += "pixels";
+    }
+    static const char* const kDepth[] = {"", ", bitmap rendering", ", dithered rendering", ", greyscale rendering", "",
+                                         ", cmyk rendering"};
+    if (prefs->renderDepth >= 1 && prefs->renderDepth <= 5) line += kDepth[prefs->renderDepth];
+    if (prefs->imageSubfolder) line += ", in subfolder";
+    if (prefs->opiNames && !prefs->renderPage) line += ", using opi name";
+  }
+  return line + ".";
 }
 
 const char* appPrefsUnitName(int index) {

@@ -4,6 +4,7 @@
 // preference file, owner "PALLEX", version 100), read everywhere through GetAppPrefs and written
 // back at shutdown. Numbers in the file are written and read without the process locale.
 #pragma once
+#include <string>
 #include <cstdint>
 
 #include <wx/string.h>
@@ -48,6 +49,11 @@ bool isWordProcessorFormat(int code);
 const char* GetImageFormatName(int code);
 // The code of a picture format's name; 0 (JPEG) for a name that is none of them.
 int GetImageFormatCode(const char* name);
+
+// The one-line summary of the export settings the export dialogs show ("HTML 4 with layout,
+// hyperlinks + PNG, render pages."); forThreads: for the export of article threads, which keeps no
+// layout.
+std::string appPrefsExportSummary(const AppPrefs* prefs, bool forThreads);
 
 // The English name of a row of the unit table (stored in "Ruler Units"); null past the last row.
 const char* appPrefsUnitName(int index);

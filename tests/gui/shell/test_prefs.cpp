@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -332,4 +333,33 @@ TEST_F(Prefs, UnitsAndProductTexts) {
   SetMessageBoxHook(nullptr);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(shown[0].first.Find("ExportToPath"), wxNOT_FOUND);
+}
+
+// The export settings' summary line, as the export dialogs show it.
+TEST(ExportSummary, TheSummaryNamesWhatTheSettingsDo) {
+  struct Case {
+    std::function<void(AppPrefs&)> set;
+    bool threads;
+    const char* line;
+  };
+  const Case cases[] = {
+      {[](AppPrefs& p) { p.outputText = 1; p.outputFormat = 0; }, false, "Plain Text."},
+      {[](AppPrefs& p) { p.outputText = 1; p.outputFormat = 4; p.retainLayout = 1; p.hyperlinks = 1; }, false,
+       "HTML 4 - CSS with layout, create file for every page/article, hyperlinks."},
+      // Threads keep no layout, so HTML 4 - CSS writes no file per page for them.
+      {[](AppPrefs& p) { p.outputText = 1; p.outputFormat = 4; p.retainLayout = 1; }, true, "HTML 4 - CSS."},
+      {[](AppPrefs& p) { p.outputText = 1; p.outputFormat = 5; p.filePerPage = 1; p.bookmarks = 1; }, false, "Epub, bookmarks."},
+      {[](AppPrefs& p) { p.outputText = 1; p.outputFormat = 7; p.outputImages = 1; p.imageFormat = 5; }, false, "RTF + images."},
+      {[](AppPrefs& p) {
+         p.outputImages = 1; p.imageFormat = 5; p.renderPage = 1; p.scaleMode = 4; p.renderRez = 3; p.renderDepth = 3;
+       }, false, "PNG, render pages, resampled to 300 dpi, greyscale rendering."},
+      {[](AppPrefs& p) { p.outputImages = 1; p.imageFormat = 0; p.scaleMode = 2; p.xScale = 800; }, false, "JPEG, max size 800,* pixels."},
+      {[](AppPrefs& p) { p.outputImages = 1; p.imageFormat = 2; p.scaleMode = 3; p.xScale = 50; p.yScale = 40; p.opiNames = 1; },
+       false, "Tiff, scaled by 50%,40%, using opi name."},
+  };
+  for (const Case& c : cases) {
+    AppPrefs prefs{};
+    c.set(prefs);
+    EXPECT_EQ(appPrefsExportSummary(&prefs, c.threads), c.line);
+  }
 }
