@@ -1,4 +1,5 @@
 #include "analysis/dvkpage.h"
+#include "analysis/dvkpicstyle.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -349,10 +350,9 @@ DVKImage** dvkPageGetImages(DVKPage* page, int32_t zone, int32_t* outCount, DVKP
     DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("DVKImage location array"));
     return nullptr;
   }
-  // Picture styles hold no minimum picture size yet: every style takes the default 2 x 2.
-  (void)picStyle;
-  const int32_t minWidth = 2;
-  const int32_t minHeight = 2;
+  // Without a picture style the style's defaults hold: images of under 2 x 2 pixels are not listed.
+  const int32_t minWidth = picStyle ? picStyle->minWidth : 2;
+  const int32_t minHeight = picStyle ? picStyle->minHeight : 2;
   int32_t n = 0;
   for (DVKImage* image = page->images; image && n < total; image = image->nextImage) {
     if (image->pixelWidth < minWidth || image->pixelHeight < minHeight) continue;

@@ -580,25 +580,4 @@ int CSSStyleWrite(DVKDoc* doc, DVKStyle* style, const char* folder) {
   return fail(0);
 }
 
-// ---- Picture styles --------------------------------------------------------------------------
 
-DVKPicStyle* dvkPicStyleCreate() {
-  return static_cast<DVKPicStyle*>(dvkCalloc(sizeof(DVKPicStyle), "Picture style"));
-}
-
-void dvkPicStyleFree(DVKPicStyle* picStyle) { free(picStyle); }
-
-void dvkPicStyleSetFlags(DVKPicStyle* picStyle, uint32_t flags) {
-  if (picStyle) picStyle->flags = flags;
-}
-
-void dvkPicStyleSetColourFormat(DVKPicStyle* picStyle, int32_t format) {
-  if (picStyle) picStyle->colourFormat = format;
-}
-
-void dvkPicStyleSetResolution(DVKPicStyle* picStyle, float x, float y, int32_t mode) {
-  if (!picStyle) return;
-  picStyle->resolutionX = x;
-  picStyle->resolutionY = y;
-  picStyle->mode = mode;
-}

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "analysis/dvkmarkup.h"
+#include "analysis/dvkpicstyle.h"
 #include "runtime/dvktypes.h"
 
 struct DVKDoc;
@@ -13,13 +14,6 @@ struct DVKOutputMap;
 struct DVKPrefs;
 struct Runway;
 
-struct DVKPicStyle {
-  uint32_t flags;       // format bits
-  int32_t colourFormat;
-  float resolutionX;    // dots per inch; 0 for none fixed
-  float resolutionY;
-  int32_t mode;
-};
 
 // Text kinds: the index of a style's section markup.
 enum {
@@ -152,9 +146,4 @@ int dvkCSSStyleSave(const DVKStyle* style, DVKPrefs* prefs);
 // opened", or the expansion's or the write's code.
 int CSSStyleWrite(DVKDoc* doc, DVKStyle* style, const char* folder);
 
-// ---- Picture styles -----------------------------------------------------------------------
-DVKPicStyle* dvkPicStyleCreate();
-void dvkPicStyleFree(DVKPicStyle* picStyle);
-void dvkPicStyleSetFlags(DVKPicStyle* picStyle, uint32_t flags);
-void dvkPicStyleSetColourFormat(DVKPicStyle* picStyle, int32_t format);
-void dvkPicStyleSetResolution(DVKPicStyle* picStyle, float x, float y, int32_t mode);
+// Picture styles are analysis/dvkpicstyle.h.

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "analysis/dvkentity.h"
 #include "analysis/runway.h"
@@ -201,3 +202,39 @@ TEST(ExportPrefs, TheEnginesRecordReadsAndWritesTheExportKeys) {
 }
 
 }  // namespace
+
+// A picture style starts with the export's defaults; its setters keep their values in range.
+TEST(PicStyle, DefaultsAndSettersKeepTheirRanges) {
+  DVKPicStyle* pic = dvkPicStyleCreate();
+  ASSERT_NE(pic, nullptr);
+  EXPECT_EQ(dvkPicStyleGetFlags(pic), 0x3001u);
+  EXPECT_EQ(dvkPicStyleGetColourFormat(pic), 4);
+  EXPECT_EQ(pic->quality, 85);
+  EXPECT_EQ(pic->minWidth, 2);
+  EXPECT_EQ(pic->minHeight, 2);
+  char *first = nullptr, *second = nullptr;
+  dvkPicStyleGetTemplates(pic, &first, &second);
+  EXPECT_STREQ(first, "Taken from page [PAGENUM] of [TITLE]");
+  EXPECT_STREQ(second, "[AUTHOR]");
+  free(first);
+  free(second);
+  // Quality: above 100 is 100, below 6 is 5.
+  for (auto [given, kept] : {std::pair{101, 100}, {100, 100}, {6, 6}, {5, 5}, {0, 5}}) {
+    dvkPicStyleSetQuality(pic, given);
+    EXPECT_EQ(pic->quality, kept) << given;
+  }
+  EXPECT_EQ(dvkPicStyleSetColourFormat(pic, 5), 0);
+  EXPECT_EQ(dvkPicStyleSetColourFormat(pic, 6), 19);
+  EXPECT_EQ(dvkPicStyleGetColourFormat(pic), 6);  // stored all the same
+  EXPECT_EQ(dvkPicStyleGetColourFormat(nullptr), -1);
+  // A template is cut to 99 characters; a null text leaves its template.
+  const std::string longText(150, 'x');
+  EXPECT_EQ(dvkPicStyleSetTemplates(pic, longText.c_str(), nullptr), 0);
+  dvkPicStyleGetTemplates(pic, &first, &second);
+  EXPECT_EQ(std::string(first), std::string(99, 'x'));
+  EXPECT_STREQ(second, "[AUTHOR]");
+  free(first);
+  free(second);
+  dvkPicStyleFree(pic);
+  dvkPicStyleFree(nullptr);
+}
