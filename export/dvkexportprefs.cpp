@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fonts/dvkcharmap.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "runtime/prefskeys.h"
@@ -118,6 +119,10 @@ int dvkExportPrefsLoad(DVKExportPrefs* prefs, const DVKPrefs* store) {
     if (prefs->*html && strcmp(prefs->*html, "(null)") == 0) (prefs->*html)[0] = 0;
   }
   prefkeys::Load(prefs, store, kSection, kWide);
+  prefs->userInputMap = dvkInputMapCreate();
+  if (!prefs->userInputMap) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // A font map that cannot be read keeps the ones before it; the preferences still load.
+  if (dvkInputMapLoad(prefs->userInputMap, store) != 0) dvkErrorClear();
   return 0;
 }
 
@@ -133,6 +138,7 @@ int dvkExportPrefsSave(const DVKExportPrefs* prefs, DVKPrefs* store) {
   static const ichar empty[1] = {0};
   for (const WideKey& k : kWide)
     if (!rc) rc = dvkPrefsSetIstr(store, kSection, k.key, prefs->*k.field ? prefs->*k.field : empty);
+  if (!rc && prefs->userInputMap) rc = dvkInputMapSave(prefs->userInputMap, store);
   return rc;
 }
 
@@ -140,4 +146,6 @@ void dvkExportPrefsFree(DVKExportPrefs* prefs) {
   if (!prefs) return;
   prefkeys::Free(prefs, kTexts);
   prefkeys::Free(prefs, kWide);
+  dvkInputMapFree(prefs->userInputMap);
+  prefs->userInputMap = nullptr;
 }

@@ -6,6 +6,7 @@
 
 #include "runtime/dvktypes.h"
 
+struct DVKInputMap;
 struct DVKPrefs;
 
 struct DVKExportPrefs {
@@ -34,16 +35,17 @@ struct DVKExportPrefs {
   int rightToLeft, renderPage, subfolder, imageSubfolder, opiNames;
   int renderDepth;
   int jpegQuality;
+  DVKInputMap* userInputMap;  // the user's font maps (sections "FONT MAP:"), owned; made by the loader
 };
 
 // Writes the default of every export key a new preference file holds. 0 or the store's code.
 int dvkExportPrefsSetDefaults(DVKPrefs* store);
-// Fills the record from section "PREFS" (its old texts are freed first); absent keys take their
-// values for a missing key. 0, or DVK_ERR_INVALID_ARG for a NULL record or store.
+// Fills the record from section "PREFS" (its old texts are freed first) and the user's font maps
+// from the "FONT MAP:" sections; absent keys take their values for a missing key. 0, or DVK_ERR_INVALID_ARG for a NULL record or store.
 int dvkExportPrefsLoad(DVKExportPrefs* prefs, const DVKPrefs* store);
-// Writes every export key back. 0 or the store's code.
+// Writes every export key back, and the user's font maps. 0 or the store's code.
 int dvkExportPrefsSave(const DVKExportPrefs* prefs, DVKPrefs* store);
-// Frees the record's texts and clears them; safe on a record without them.
+// Frees the record's texts and font maps and clears them; safe on a record without them.
 void dvkExportPrefsFree(DVKExportPrefs* prefs);
 // 1 when key is one of the export keys of section "PREFS" (ignoring case).
 int dvkExportPrefsIsKey(const char* key);

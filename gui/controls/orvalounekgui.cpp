@@ -384,6 +384,8 @@ std::string appPrefsExportSummary(const AppPrefs* prefs, bool forThreads) {
   return line + ".";
 }
 
+int appPrefsGetUnitsCode(AppPrefs* prefs, int paragraph) { return appPrefsGetUnits(prefs, paragraph) + 1; }
+
 const char* appPrefsUnitName(int index) {
   return index >= 0 && index < int(sizeof kUnits / sizeof kUnits[0]) ? kUnits[index].name : nullptr;
 }

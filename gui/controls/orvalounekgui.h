@@ -29,6 +29,8 @@ void appPrefsFreeTexts(AppPrefs* prefs);
 // inches, 1 centimetres, 2 millimetres, 3 points, 4 picas; an unknown name is replaced by
 // "Centimeters" (ruler) or "Millimeters" (paragraph) and gives that index.
 int appPrefsGetUnits(AppPrefs* prefs, int paragraph);
+// The engine's unit code of the same units: the index + 1 (1 inches ... 5 picas).
+int appPrefsGetUnitsCode(AppPrefs* prefs, int paragraph);
 // The highlight colours of changed text, by the "Change Colour" preference: the nine the Editing
 // page lists (with their names), then black and white. Another index gives the first row.
 struct ChangeColour {

@@ -108,6 +108,12 @@ int appPrefsFindLanguage(const char* code) {
   return -1;
 }
 
+int appPrefsFindLanguage(const AppPrefs* prefs, const SpellLanguage** row) {
+  const int index = appPrefsFindLanguage(prefs ? prefs->language : nullptr);
+  if (row) *row = index < 0 ? nullptr : &SpellLanguageTable[index];
+  return index;
+}
+
 bool IsSpellLanguageUsable(const char* languageCode, const char* dictionaryCode) {
   const bool withDictionary = dictionaryCode && *dictionaryCode;
   DVKSpellChecker* checker = dvkSpellCheckerCreate(languageCode ? languageCode : "", withDictionary ? dictionaryCode : nullptr, -1);

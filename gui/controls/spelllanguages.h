@@ -4,6 +4,8 @@
 #pragma once
 #include "runtime/dvktypes.h"
 
+struct AppPrefs;
+
 enum SpellLanguageFlags : int {
   SPELL_LANG_BUILT_IN = 1,  // the built-in checker has it
   SPELL_LANG_HUNSPELL = 2,  // a Hunspell dictionary exists
@@ -25,6 +27,9 @@ constexpr int SPELL_LANGUAGE_COUNT = 91;
 
 // The row whose code equals the text byte for byte; -1 for null or an unknown code.
 int appPrefsFindLanguage(const char* code);
+// The row of the preferences' "Language" (and the row itself when row is given); -1 when it is
+// unset or unknown.
+int appPrefsFindLanguage(const AppPrefs* prefs, const SpellLanguage** row);
 
 // Whether the spell checker for the language (and, when given, its Hunspell dictionary) can be had.
 bool IsSpellLanguageUsable(const char* languageCode, const char* dictionaryCode);

@@ -10,6 +10,7 @@
 #include "export/dvkexportconfig.h"
 #include "export/dvkexportprefs.h"
 #include "export/dvkstyle.h"
+#include "fonts/dvkcharmap.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "runtime/prefsread.h"
@@ -186,12 +187,18 @@ TEST(ExportPrefs, TheEnginesRecordReadsAndWritesTheExportKeys) {
   EXPECT_EQ(narrow(prefs.pageBreakText), "");
   prefs.scaleMode = 4;
   prefs.fontSizeLimit = 0;
+  // The user's font maps go with the record: made empty by the load, written back by the save.
+  ASSERT_NE(prefs.userInputMap, nullptr);
+  EXPECT_FALSE(dvkInputMapHasFont(prefs.userInputMap, "*Dingbats"));
+  ASSERT_NE(dvkInputMapSetTable(prefs.userInputMap, "*Dingbats"), nullptr);
+  ASSERT_EQ(dvkInputMapSetSymbol(prefs.userInputMap, "*Dingbats", 1), 0);
   DVKPrefs* saved = dvkPrefsCreate("PALLEX", 100);
   ASSERT_EQ(dvkExportPrefsSave(&prefs, saved), 0);
   DVKExportPrefs back{};
   ASSERT_EQ(dvkExportPrefsLoad(&back, saved), 0);
   EXPECT_EQ(back.scaleMode, 4);
   EXPECT_EQ(back.fontSizeLimit, 40);
+  EXPECT_TRUE(dvkInputMapHasFont(back.userInputMap, "*Dingbats"));
   EXPECT_TRUE(dvkExportPrefsIsKey("jpeg quality"));
   EXPECT_FALSE(dvkExportPrefsIsKey("Language"));
   dvkExportPrefsFree(&prefs);

@@ -99,6 +99,15 @@ TEST(SpellLanguages, TableHoldsEveryLanguageOnce) {
   EXPECT_STREQ(ru.package, "russian-101");
   EXPECT_STREQ(SpellLanguageTable[appPrefsFindLanguage("de_DE")].patternFile, "hyph-de-1996.tex");
   EXPECT_EQ(appPrefsFindLanguage("xx"), -1);
+  AppPrefs prefs{};
+  const SpellLanguage* row = &ru;
+  EXPECT_EQ(appPrefsFindLanguage(&prefs, &row), -1);  // no language set
+  EXPECT_EQ(row, nullptr);
+  char german[] = "de_DE";
+  prefs.language = german;
+  EXPECT_EQ(appPrefsFindLanguage(&prefs, &row), appPrefsFindLanguage("de_DE"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_STREQ(row->dictionaryCode, "de_DE_frami");
   EXPECT_EQ(appPrefsFindLanguage(nullptr), -1);
 }
 

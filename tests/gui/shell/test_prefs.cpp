@@ -307,6 +307,7 @@ TEST_F(Prefs, UnitsAndProductTexts) {
     p.paraUnits = row.para ? strdup(row.para) : nullptr;
     EXPECT_EQ(appPrefsGetUnits(&p, 0), row.rulerIndex) << text(row.ruler);
     EXPECT_EQ(appPrefsGetUnits(&p, 1), row.paraIndex) << text(row.para);
+    EXPECT_EQ(appPrefsGetUnitsCode(&p, 1), row.paraIndex + 1);
     EXPECT_EQ(text(p.rulerUnits), row.rulerAfter);
     EXPECT_EQ(text(p.paraUnits), row.paraAfter);
     appPrefsFreeTexts(&p);
