@@ -1,6 +1,7 @@
 #include "analysis/dvkmacrohooks.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace {
 
@@ -28,4 +29,10 @@ int macroRunwayAttach(Runway* runway) {
 void macroRunwayDetach(Runway* runway) {
   const DVKMacroHooks* hooks = installed.load(std::memory_order_acquire);
   if (hooks && hooks->runwayDetach) hooks->runwayDetach(runway);
+}
+
+char* macroExpandText(Runway* runway, const char* text) {
+  if (!text) return nullptr;
+  const DVKMacroHooks* hooks = installed.load(std::memory_order_acquire);
+  return hooks && hooks->expandText ? hooks->expandText(runway, text) : strdup(text);
 }

@@ -13,6 +13,7 @@ struct DVKMacroHooks {
   int (*dehyphenJoin)(Runway* runway, const ichar* lastWord, const ichar* nextText);
   int (*runwayAttach)(Runway* runway);
   void (*runwayDetach)(Runway* runway);
+  char* (*expandText)(Runway* runway, const char* text);
 };
 
 // Installs the answers for the whole process (NULL: none).
@@ -28,3 +29,6 @@ int macroDehyphenJoin(Runway* runway, const ichar* lastWord, const ichar* nextTe
 int macroRunwayAttach(Runway* runway);
 // Frees the run context's macro engine; nothing without one.
 void macroRunwayDetach(Runway* runway);
+// The text with its macros expanded by the run context's engine: a new text (free()); a copy of the
+// text without the macro engine; NULL when the expansion fails (its error recorded).
+char* macroExpandText(Runway* runway, const char* text);

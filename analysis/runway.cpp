@@ -73,15 +73,6 @@ Runway* runwayCreate(const char* wordListName) {
   runway->linkCounter = -1;
   runway->schemeScan = 0;
 
-  if (wordListName && *wordListName) {
-    // Word-list names may hold macros; without the macro engine the name is used as given.
-    if (dvkPrefsFindInclude(runway->wordListPath, sizeof(runway->wordListPath), nullptr, wordListName) != 0) {
-      DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("Wordlist '%s'"), wordListName);
-      runwayFree(runway);
-      return nullptr;
-    }
-  }
-
   if (entityAddDefaults(runway) < 0) {
     runwayFree(runway);
     return nullptr;
@@ -105,6 +96,19 @@ Runway* runwayCreate(const char* wordListName) {
     return nullptr;
   }
   // ---- end of the macro engine's block ----
+  // The word-list name may hold macros: expanded by the engine just made, then looked for.
+  if (wordListName && *wordListName) {
+    char* name = macroExpandText(runway, wordListName);
+    const bool found =
+        name && dvkPrefsFindInclude(runway->wordListPath, sizeof(runway->wordListPath), nullptr, name) == 0;
+    if (!found) {
+      DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("Wordlist '%s'"), name ? name : wordListName);
+      free(name);
+      runwayFree(runway);
+      return nullptr;
+    }
+    free(name);
+  }
   dvkErrorClear();
   return runway;
 }

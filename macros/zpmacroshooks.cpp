@@ -7,10 +7,13 @@
 
 namespace {
 
+char* expandText(Runway* runway, const char* text) { return runwayExpandMacros(runway, text, nullptr); }
+
 constexpr DVKMacroHooks kHooks = {.galleyIsHeading = galleyIsHeading,
                                   .dehyphenJoin = dehyphenJoin,
                                   .runwayAttach = macrosRunwayAttach,
-                                  .runwayDetach = macrosRunwayDetach};
+                                  .runwayDetach = macrosRunwayDetach,
+                                  .expandText = expandText};
 
 }  // namespace
 

@@ -69,6 +69,20 @@ TEST_F(RunwayMacrosTest, DatesEqualWhatDateWrites) {
   EXPECT_EQ(expand("[TODAY %d %m]"), "error 7");
 }
 
+// The word-list name is a template too: its macros are expanded before the file is looked for.
+TEST_F(RunwayMacrosTest, AWordListNameIsExpandedBeforeItIsLookedFor) {
+  dateMacrosSetClock(fixedClock);
+  TempDir dir;
+  writeFile(dir.file("words-2026.txt"), "example\n");
+  Runway* withList = runwayCreate((dir.path + "/words-[TODAY %Y].txt").c_str());
+  ASSERT_NE(withList, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(std::string(withList->wordListPath), dir.file("words-2026.txt"));
+  runwayFree(withList);
+  // The message names the expanded file that is missing.
+  EXPECT_EQ(runwayCreate((dir.path + "/none-[TODAY %Y].txt").c_str()), nullptr);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("none-2026.txt"), std::string::npos) << dvkErrorGetMessage();
+}
+
 TEST_F(RunwayMacrosTest, ASmallFirstBufferGivesTheSameOutputAndRunsMacrosOnce) {
   int32_t level = 0;
   DVKMacroTarget* nesting = addNestingMacro(&level);
