@@ -216,4 +216,11 @@ TEST(StrNormalise, LigaturesAreSpelledOutAndCurlyQuotesMadeStraight) {
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(normal)), std::u16string(reinterpret_cast<const char16_t*>(expected)));
   free(normal);
   EXPECT_EQ(dvkStrNormalise(nullptr), nullptr);
+  // Œuvre is searched as Oeuvre; Æ stays a letter of its own.
+  const ichar word[] = {0x0152, u'u', u'v', u'r', u'e', u' ', 0x00C6, u' ', 0x275D, u'q', 0x301E, 0};
+  normal = dvkStrNormalise(word);
+  ASSERT_NE(normal, nullptr);
+  const ichar spelled[] = {u'O', u'E', u'u', u'v', u'r', u'e', u' ', 0x00C6, u' ', u'"', u'q', u'"', 0};
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(normal)), std::u16string(reinterpret_cast<const char16_t*>(spelled)));
+  free(normal);
 }
