@@ -373,6 +373,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // The font browser (made on first use, a child of the frame) and the font-example worker, started
   // once a run when a document is opened and the frame shows (gui/shell/mainfrm_fonts.cpp).
   FontDlg* GetFontDlg();
+  void RefreshFontLists() override;
   void StartFontExamples();
 
  private:

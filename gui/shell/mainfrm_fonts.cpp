@@ -24,6 +24,11 @@ FontDlg* CMainFrame::GetFontDlg() {
   return m_pFontDlg;
 }
 
+void CMainFrame::RefreshFontLists() {
+  // A browser that was never opened reads its lists when it opens.
+  if (m_pFontDlg) m_pFontDlg->ReloadFontLists(ActiveView());
+}
+
 void CMainFrame::OnFonts() {
   COrvaloUnekView* view = ActiveView();
   ichar* sample = nullptr;

@@ -6,7 +6,9 @@
 // no pane to keep in step, and the operations do only the document's and the view's part.
 #include "gui/annots/annotmaster.h"
 #include "content/zpvisual.h"
+#include "fonts/zpfontlist.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 
 #include <cstdlib>
 #include <memory>
@@ -426,9 +428,17 @@ void COrvaloUnekView::SyncPageRotation(const int32_t* pages, int32_t count, bool
 }
 
 void COrvaloUnekView::RefreshFontLists(ZPPage*, ZPVisual** visuals, int32_t count) {
-  // The fonts of given visuals go to the document's font list, which comes with the font dialogs;
-  // without visuals there is only the frame's font lists to rebuild, and the frame has none yet.
-  if (visuals && count > 0) dvkErrorNotInVersion("zpDocGetFontListX");
+  // The fonts of the visuals that came in join the document's font list; the frame's font browser
+  // then reads its lists again.
+  ZPDoc* pdf = GetPdfDoc();
+  if (pdf && visuals && count > 0) {
+    for (int32_t i = 0; i < count; i++) {
+      int32_t fonts = 0;
+      if (visuals[i]) zpDocGetFontListX(pdf, visuals[i], &fonts);
+    }
+    dvkErrorClear();
+  }
+  if (ViewHost* host = ViewHost::Get()) host->RefreshFontLists();
 }
 
 void COrvaloUnekView::FollowUndonePageMap(const ZPUndoInfo* info) {

@@ -74,6 +74,9 @@ class ViewHost {
   // Whether a document window other than window is open.
   virtual bool HasOtherDocumentWindow(wxWindow* window) = 0;
 
+  // The document's fonts changed (pages or objects came in): the font browser's lists are read again.
+  virtual void RefreshFontLists() {}
+
   // The attributes for newly drawn objects and for borders go back to their defaults (after a save).
   virtual void ResetDrawAttributes() = 0;
   // The attributes given to newly drawn shapes (the frame's record); null without a frame.
