@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "analysis/dvkpage.h"
+#include "text/zptlgalley_geometry.h"
 #include "document/dvkdoc.h"
 #include "analysis/dvkdocpages.h"
 #include "text/zptlchars.h"
@@ -86,8 +87,6 @@ int dvkPageAddTextBlock(DVKDoc* doc, DVKTextBlock* request) {
     return DVK_ERR_INVALID_ARG;
   }
   request->result = nullptr;
-  if (request->shift && !request->autofit && !request->keep)
-    return dvkErrorNotInVersion("dvkPageAddTextBlock: the first baseline shifted to the box top");
   ZPDoc* core = dvkDocGetZPDoc(doc);
   DVKPage* page = dvkDocGetPage(doc, request->page);
   if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
@@ -112,6 +111,17 @@ int dvkPageAddTextBlock(DVKDoc* doc, DVKTextBlock* request) {
   if (!rc) {
     request->result = first->galley ? &first->galley->group.header : nullptr;
     rc = zpTLReflow(first, 0, nullptr);
+  }
+  // Shift: the box moves up or down so that its first baseline lies at the box's top edge.
+  if (!rc && request->shift && !request->autofit && !request->keep && first->galley) {
+    float x = first->start.x, y = first->start.y;
+    dvkPageTransformPoint(page, &x, &y);
+    ZPRect bounds = first->galley->group.header.bbox;
+    const float by = bounds.top - y;
+    bounds.top += by;
+    bounds.bottom += by;
+    rc = zpGalleySetBounds(first->galley, &bounds);
+    if (!rc) rc = zpTLReflow(first, 0, nullptr);
   }
   dvkPageFree(page);
   return rc;

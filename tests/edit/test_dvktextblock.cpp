@@ -67,7 +67,7 @@ TEST_F(TextBlock, GlyphSamplesStandInForATextTheFontCannotShowOnly) {
   EXPECT_EQ(textOf(firstLine(latin)), u"Plain");
 }
 
-TEST_F(TextBlock, AutoFitScalesALongTextIntoItsBoxAndShiftAloneIsNotInThisVersion) {
+TEST_F(TextBlock, AutoFitScalesALongTextIntoItsBoxAndShiftPutsTheFirstBaselineAtTheTop) {
   const char16_t* longText = u"A text far too long for a box of a hundred points on one line or two";
   DVKTextBlock fitted = block(longText, 100);
   fitted.autofit = 1;
@@ -83,9 +83,15 @@ TEST_F(TextBlock, AutoFitScalesALongTextIntoItsBoxAndShiftAloneIsNotInThisVersio
   ASSERT_EQ(dvkPageAddTextBlock(opened.doc, &kept), 0) << dvkErrorGetMessage();
   EXPECT_EQ(zpGalleyGetAutofitMode(firstLine(kept)->galley), 0);
 
+  DVKTextBlock plain = block(u"Plain", 400);
+  ASSERT_EQ(dvkPageAddTextBlock(opened.doc, &plain), 0) << dvkErrorGetMessage();
+  const float below = firstLine(plain)->start.y;
+  EXPECT_LT(below, 800 - 1) << "without shift the first baseline lies under the top edge";
   DVKTextBlock shifted = block(u"Plain", 400);
   shifted.shift = 1;
-  EXPECT_EQ(dvkPageAddTextBlock(opened.doc, &shifted), DVK_ERR_NOT_IN_VERSION);
+  ASSERT_EQ(dvkPageAddTextBlock(opened.doc, &shifted), 0) << dvkErrorGetMessage();
+  EXPECT_NEAR(firstLine(shifted)->start.y, 800, 0.1);
+  EXPECT_NEAR(firstLine(shifted)->start.x, firstLine(plain)->start.x, 0.01);
 }
 
 }  // namespace
