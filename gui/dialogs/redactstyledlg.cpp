@@ -14,6 +14,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
 
@@ -44,7 +45,8 @@ void saveHistory(const std::vector<wxString>& history) {
 
 const std::vector<wxString>& RedactColourNames() {
   // RedactColourAt (gui/view/testructure.h) gives the colour of each index.
-  static const std::vector<wxString> names = {"black", "white", "grey", "red", "blue", "green"};
+  static const std::vector<wxString> names = {"red",    "green",  "blue",   "light red", "light green", "light blue",
+                                              "yellow", "orange", "purple", "black",     "white"};
   return names;
 }
 
@@ -55,7 +57,7 @@ void AddRedactLabelToHistory(std::vector<wxString>& history, const wxString& lab
 }
 
 CRedactStyle::CRedactStyle(AppPrefs* prefs, wxWindow* parent)
-    : CDialog(parent, wxID_ANY, "Redact Style"), m_prefs(prefs), m_history(loadHistory()) {
+    : CBCGPDialogStyled(parent, wxID_ANY, "Redact Style"), m_prefs(prefs), m_history(loadHistory()) {
   auto* top = new wxBoxSizer(wxVERTICAL);
   auto* grid = new wxFlexGridSizer(2, 6, 8);
   grid->AddGrowableCol(1);
@@ -81,10 +83,9 @@ CRedactStyle::CRedactStyle(AppPrefs* prefs, wxWindow* parent)
 
   ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });
   cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); });
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) {
-    dvkErrorNotInVersion("Redactionstyle");
-    ShowLastError();
-  });
+  BindHelpTopic(this, help, "Redactionstyle");
+  ApplyVisualManagerStyle();
+  FixComboBoxCodePage(this);
 
   const int colour = m_prefs ? m_prefs->redactColour : 0;
   m_colour->SetSelection(colour >= 0 && colour < int(m_colour->GetCount()) ? colour : 0);

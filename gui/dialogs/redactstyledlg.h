@@ -7,7 +7,7 @@
 
 #include <wx/string.h>
 
-#include "platform/gui/dialog.h"
+#include "gui/controls/styledwrappers.h"
 
 class wxChoice;
 class wxComboBox;
@@ -21,7 +21,7 @@ const std::vector<wxString>& RedactColourNames();
 // limit.
 void AddRedactLabelToHistory(std::vector<wxString>& history, const wxString& label);
 
-class CRedactStyle : public CDialog {
+class CRedactStyle : public CBCGPDialogStyled {
  public:
   CRedactStyle(AppPrefs* prefs, wxWindow* parent);
   // OK stores the colour and the label in the preferences and the label in the history.

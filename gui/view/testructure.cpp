@@ -27,6 +27,7 @@
 #include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/orvalounekgui.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/tespecial.h"
@@ -40,9 +41,6 @@
 
 namespace {
 
-constexpr RedactColour kRedactColours[] = {
-    {0, 0, 0}, {255, 255, 255}, {128, 128, 128}, {255, 0, 0}, {0, 0, 255}, {0, 128, 0},
-};
 
 void markModified(CTextEditor* editor) {
   if (COrvaloUnekDoc* doc = editor->View() ? editor->View()->GetDocument() : nullptr) doc->SetModifiedFlag(true);
@@ -79,8 +77,10 @@ void clearRebuildFeatures(DVKDoc* analysis) {
 }  // namespace
 
 RedactColour RedactColourAt(int index) {
-  if (index < 0 || size_t(index) >= std::size(kRedactColours)) return kRedactColours[0];
-  return kRedactColours[index];
+  // A stored index beyond the list still hides what it covers.
+  if (index < 0 || index > REDACT_COLOUR_WHITE) index = REDACT_COLOUR_BLACK;
+  const ChangeColour& c = appPrefsChangeColour(index);
+  return {c.red, c.green, c.blue};
 }
 
 void CTextEditor::Redact() {

@@ -6,6 +6,8 @@
 struct RedactColour {
   int red, green, blue;  // 0..255
 };
-// The entry of the redaction colour table at index: black, white, grey, red, blue, green; an index
-// outside the table is black (the default).
+// The redaction colours of the "Redact Colour" preference: the program's list of colours (red,
+// green, blue, light red, light green, light blue, yellow, orange, purple, black, white).
+enum : int { REDACT_COLOUR_BLACK = 9, REDACT_COLOUR_WHITE = 10 };
+// The colour at index; an index outside the list is black.
 RedactColour RedactColourAt(int index);

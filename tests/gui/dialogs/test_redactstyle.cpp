@@ -68,8 +68,10 @@ TEST(RedactStyleRules, EachColourNameIsTheEditorsColourOfItsIndex) {
   const struct {
     const char* name;
     int red, green, blue;
-  } expected[] = {{"black", 0, 0, 0}, {"white", 255, 255, 255}, {"grey", 128, 128, 128},
-                  {"red", 255, 0, 0}, {"blue", 0, 0, 255},      {"green", 0, 128, 0}};
+  } expected[] = {{"red", 255, 0, 0},           {"green", 0, 255, 0},          {"blue", 0, 0, 255},
+                  {"light red", 255, 200, 200}, {"light green", 200, 255, 200}, {"light blue", 200, 200, 255},
+                  {"yellow", 255, 255, 0},      {"orange", 255, 128, 0},       {"purple", 128, 0, 255},
+                  {"black", 0, 0, 0},           {"white", 255, 255, 255}};
   const std::vector<wxString>& names = RedactColourNames();
   ASSERT_EQ(names.size(), std::size(expected));
   for (size_t i = 0; i < names.size(); i++) {
@@ -141,9 +143,9 @@ TEST_F(RedactStyleWindow, OKKeepsColourAndLabelAndTheNextOpeningShowsThem) {
   // The labels used, the last one first and shown, with the colour in the preferences.
   std::vector<wxString> shown;
   EXPECT_EQ(answer(4, "Secret", true, &shown), 1);
-  EXPECT_EQ(shown, (std::vector<wxString>{"Withheld", "Secret", "Withheld", "blue"}));
+  EXPECT_EQ(shown, (std::vector<wxString>{"Withheld", "Secret", "Withheld", "light green"}));
   EXPECT_EQ(answer(4, "", true, &shown), 1);
-  EXPECT_EQ(shown, (std::vector<wxString>{"Secret", "Withheld", "Secret", "blue"}));
+  EXPECT_EQ(shown, (std::vector<wxString>{"Secret", "Withheld", "Secret", "light green"}));
   ASSERT_NE(prefs->redactLabel, nullptr);
   EXPECT_EQ(prefs->redactLabel[0], 0);  // an empty label is an empty text
   EXPECT_EQ(GetProfileString("RedactStyleDialog", "History"), "\nSecret\nWithheld\n");
@@ -156,7 +158,7 @@ TEST_F(RedactStyleWindow, TheSelectedTextIsRedactedInTheChosenColour) {
   const struct {
     int colour;
     int red, green, blue;
-  } cases[] = {{4, 0, 0, 255}, {3, 255, 0, 0}};
+  } cases[] = {{2, 0, 0, 255}, {7, 255, 128, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.colour);
     doctest::OpenedFile opened(file, true);

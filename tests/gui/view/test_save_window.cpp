@@ -39,6 +39,7 @@
 #include "edit/zpselectundo.h"
 #include "gui/annots/usernamedlg.h"
 #include "gui/controls/appprefs.h"
+#include "gui/view/testructure.h"
 #include "gui/controls/taskdialog.h"
 #include "gui/dialogs/flightcheckdialog.h"
 #include "gui/dialogs/securitydlg.h"
@@ -662,6 +663,13 @@ TEST_F(DocSaveOnDisplay, TheBoxesOfRedactImageAreBurntInFirstOrTheSaveStops) {
   std::string samples;
   for (int i = 0; i < 32; i++) samples += char(100 + 4 * i);
   const std::string content = "q 80 0 0 40 100 100 cm /Im Do Q";
+  // The boxes take the redaction colour of the preferences: black here.
+  const int savedColour = GetAppPrefs()->redactColour;
+  GetAppPrefs()->redactColour = REDACT_COLOUR_BLACK;
+  struct RestoreColour {
+    int colour;
+    ~RestoreColour() { GetAppPrefs()->redactColour = colour; }
+  } restoreColour{savedColour};
   struct Case {
     const char* filter;
     bool burnt;
@@ -695,8 +703,7 @@ TEST_F(DocSaveOnDisplay, TheBoxesOfRedactImageAreBurntInFirstOrTheSaveStops) {
     doc->OnFileSave();
     if (c.burnt) {
       EXPECT_TRUE(messages.empty()) << messages[0];
-      // The redaction colour of the preferences (black unless chosen) under the box, the ramp
-      // elsewhere.
+      // The redaction colour under the box, the ramp elsewhere.
       // pdfimages writes the grey samples as a portable pixmap, three bytes a pixel.
       ToolRun ppm = runStdout("pdfimages " + q(path) + " " + q(dir.file("burnt")) + " && tail -c 96 " +
                               q(dir.file("burnt-000.ppm")));

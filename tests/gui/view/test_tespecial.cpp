@@ -56,7 +56,8 @@ TEST(TextEditorSpecialRules, RedactColoursOutsideTheTableAreBlack) {
   const struct {
     int index;
     int red, green, blue;
-  } cases[] = {{0, 0, 0, 0}, {1, 255, 255, 255}, {3, 255, 0, 0}, {-1, 0, 0, 0}, {99, 0, 0, 0}};
+  } cases[] = {{0, 255, 0, 0}, {3, 255, 200, 200}, {9, 0, 0, 0}, {10, 255, 255, 255}, {-1, 0, 0, 0}, {11, 0, 0, 0},
+               {99, 0, 0, 0}};
   for (const auto& c : cases) {
     const RedactColour got = RedactColourAt(c.index);
     EXPECT_EQ(got.red, c.red) << c.index;

@@ -23,7 +23,9 @@
 #include "gui/view/objwindow_testutil.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/testructure.h"
 #include "gui/view/texteditor.h"
+#include "gui/controls/appprefs.h"
 #include "pdf_testutil.h"
 #include "pdftotext_words_testutil.h"
 #include "raster_testutil.h"
@@ -129,6 +131,13 @@ TEST_F(TextStructureWindow, ChangeCaseCommandsChangeTheSelectedWordsInOneUndoSte
 
 TEST_F(TextStructureWindow, RedactedTextIsGoneFromTheSavedFile) {
   if (!doctest::OnTheDisplay(kInner)) return;
+  // A dark redaction colour, so that the box shows in the rendering.
+  const int savedColour = GetAppPrefs()->redactColour;
+  GetAppPrefs()->redactColour = REDACT_COLOUR_BLACK;
+  struct RestoreColour {
+    int colour;
+    ~RestoreColour() { GetAppPrefs()->redactColour = colour; }
+  } restoreColour{savedColour};
   const std::string file = twoBoxes();
   doctest::OpenedFile opened(file, true);
   CTextEditor* editor = editTop(opened, 6, 9);  // "beta"
