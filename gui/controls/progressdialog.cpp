@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 
 #include "gui/controls/messagebox.h"
+#include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 
 namespace {
@@ -56,6 +57,7 @@ void CProgressDialog::Build() {
   SetSizerAndFit(column);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStop(); }, kProgressStopId);
   Bind(wxEVT_PAINT, &CProgressDialog::OnPaint, this);
+  Bind(wxEVT_CHAR_HOOK, &CProgressDialog::OnCharHook, this);
   ApplyVisualManagerStyle();
 }
 
@@ -142,15 +144,38 @@ int CProgressDialog::DoModal() {
 
 void CProgressDialog::OnStop() { m_bCancelled = 1; }
 
+void CProgressDialog::OnCharHook(wxKeyEvent& event) {
+  if (!m_bWorkRunning) {
+    event.Skip();
+    return;
+  }
+  // Swallowed: the dialog's own Escape would close it under the running work.
+  if (event.GetKeyCode() == WXK_ESCAPE) m_bEscape = true;
+}
+
+bool CProgressDialog::TakeEscape() {
+  const bool escape = m_bEscape;
+  m_bEscape = false;
+  return escape;
+}
+
 void CProgressDialog::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
   if (!m_bWorkPending) return;
   m_bWorkPending = 0;
   m_bCancelled = 0;
+  m_bEscape = false;
+  m_bWorkRunning = true;
   if (m_pfnWork) m_nResult = m_pfnWork(m_pUserData);
   else Run(m_pUserData);
-  // Closing through Cancel ends the modal loop; callers judge by m_nResult and m_bCancelled.
-  CallAfter([this] { EndModal(wxID_CANCEL); });
+  m_bWorkRunning = false;
+  m_bEscape = false;
+  // Closing through Cancel ends the modal loop; callers judge by m_nResult and m_bCancelled. A
+  // modeless window whose caller left the work pending closes (hides) the same way.
+  CallAfter([this] {
+    if (IsModal()) EndModal(wxID_CANCEL);
+    else Hide();
+  });
 }
 
 void SetProgressDialogBridge(DVKProgress* progress, CProgressDialog* dialog) {
@@ -170,5 +195,14 @@ int ProgressDialogCancelTest(void* user) {
       wxTheApp->Yield(true);
     }
   }
-  return dialog->m_bCancelled ? 1 : 0;
+  if (dialog->m_bCancelled) return 1;
+  return dialog->TakeEscape() ? 1 : 0;
 }
+
+COrvaloProgress::COrvaloProgress(void* exportSettings, wxWindow* parent) : CProgressDialog(4022, exportSettings, parent) {}
+
+void COrvaloProgress::Run(void* settings) {
+  if (!settings) return;
+  m_nResult = dvkErrorNotInVersion(m_bPages ? "orvaloExportPages" : "orvaloExportThreads");
+}
+

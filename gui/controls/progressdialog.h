@@ -45,6 +45,12 @@ class CProgressDialog : public CBCGPDialogStyled {
   virtual void UpdateProgress() {}
   virtual bool OnInitDialog();
   int DoModal() override;
+  // Escape while the work runs: the work's next cancel test answers "cancelled" once (m_bCancelled
+  // stays clear); other keys typed during the work are dropped. Without running work the key is
+  // handled as usual.
+  void OnCharHook(wxKeyEvent& event);
+  // Whether an Escape is waiting for the cancel test; taking it clears it.
+  bool TakeEscape();
   // Stop: the work's next cancel test answers "cancelled". The dialog stays open.
   virtual void OnStop();
 
@@ -67,9 +73,24 @@ class CProgressDialog : public CBCGPDialogStyled {
   void Build();
   void OnPaint(wxPaintEvent& event);
   bool m_bBuilt = false;
+  bool m_bWorkRunning = false;
+  bool m_bEscape = false;
   wxStaticText* m_pLines[3] = {};
   wxGauge* m_pBar = nullptr;
   wxButton* m_pStop = nullptr;
+};
+
+// The dialog of the export run (the text-export engine's pages or article threads) on template
+// 4022. Without a settings record it is a plain progress dialog whose caller hands in the work.
+class COrvaloProgress : public CProgressDialog {
+ public:
+  COrvaloProgress(void* exportSettings, wxWindow* parent);
+  // The export by pages or by threads; the export runs are not in this version, so a settings
+  // record gives the "not available in this version" error as the result.
+  void Run(void* settings) override;
+
+  int32_t m_bAllThreads = 0;
+  int32_t m_bPages = 1;
 };
 
 // The bridge from the engine's progress object to a dialog: installs the message, percentage and

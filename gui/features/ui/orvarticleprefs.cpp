@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -14,6 +15,7 @@
 #include "annots/zparticle.h"
 #include "document/zpdocapi.h"
 #include "gui/controls/messagebox.h"
+#include "gui/view/helptopic.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
@@ -76,8 +78,13 @@ COrvArticlePrefs::COrvArticlePrefs(wxWindow* parent) {
   auto* column = new wxBoxSizer(wxVERTICAL);
   column->Add(grid, 0, wxEXPAND | wxALL, FromDIP(10));
   column->Add(group, 0, wxEXPAND | wxLEFT | wxRIGHT, FromDIP(10));
-  column->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxALIGN_CENTER, FromDIP(8));
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  auto* help = new wxButton(this, wxID_HELP, "&Help");
+  buttons->Add(help, 0, wxRIGHT, FromDIP(6));
+  buttons->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0);
+  column->Add(buttons, 0, wxALL | wxALIGN_CENTER, FromDIP(8));
   SetSizerAndFit(column);
+  BindHelpTopic(this, help, "Properties4");
   m_pDuplicate->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { OnDuplicate(); });
   ApplyVisualManagerStyle();
 }

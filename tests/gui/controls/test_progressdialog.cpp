@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -17,6 +18,7 @@
 #include <wx/button.h>
 #include <wx/stattext.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include "gui/controls/downloaddlg.h"
 #include "gui/controls/formserver_testutil.h"
@@ -126,6 +128,22 @@ TEST_F(ProgressOnDisplay, StopCancelsTheWorkThroughTheProgressObject) {
   dvkErrorClear();
 }
 
+// A modeless window whose caller left the work pending closes itself after its first paint.
+TEST_F(ProgressOnDisplay, AModelessWindowLeftPendingClosesAfterItsFirstPaint) {
+  auto* dialog = new CProgressDialog;
+  ASSERT_TRUE(dialog->Create(nullptr));
+  dialog->Show();
+  for (int i = 0; i < 400 && dialog->IsShown(); i++) {
+    dialog->Refresh();
+    dialog->Update();
+    wxTheApp->Yield(true);
+    wxMilliSleep(5);
+  }
+  EXPECT_EQ(dialog->m_bWorkPending, 0);
+  EXPECT_FALSE(dialog->IsShown());
+  dialog->Destroy();
+}
+
 // ---- The download dialog ----
 
 std::vector<std::string> folderEntries(const std::string& folder) {
@@ -143,6 +161,75 @@ struct Ticker {
   }
   wxTimer timer;
 };
+
+// Escape during the work: the work's next cancel test fails it with the cancelled code, the Stop
+// flag stays clear, and the dialog stays open under the work until it returns (the dialog's own
+// Escape would have ended the modal loop beneath it). Other keys are dropped.
+struct EscapeRun {
+  CProgressDialog* dialog = nullptr;
+  DVKProgress* progress = nullptr;
+  bool openWhenCancelled = false;
+  int tests = 0;
+};
+int32_t untilCancelled(void* data) {
+  auto* run = static_cast<EscapeRun*>(data);
+  // Bounded so that a fault fails the test instead of hanging it.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  for (; std::chrono::steady_clock::now() < giveUp; run->tests++) {
+    if (dvkProgressCancelled(run->progress)) {
+      run->openWhenCancelled = run->dialog->IsShown() && run->dialog->IsModal();
+      return dvkErrorGetCode();
+    }
+  }
+  return 0;
+}
+
+TEST_F(ProgressOnDisplay, EscapeEndsTheWorkWithoutStopOrClosingUnderIt) {
+  ScopedGlobal global;
+  CProgressDialog dialog(4022, nullptr, nullptr);
+  EscapeRun run;
+  run.dialog = &dialog;
+  run.progress = dvkProgressCreate(100);
+  ASSERT_NE(run.progress, nullptr);
+  SetProgressDialogBridge(run.progress, &dialog);
+  dialog.SetWork(untilCancelled, &run);
+  int sent = 0;
+  Ticker ticker([&] {
+    if (sent >= 2 || dialog.m_bWorkPending) return;
+    wxKeyEvent key(wxEVT_CHAR_HOOK);
+    key.m_keyCode = sent++ == 0 ? 'A' : WXK_ESCAPE;
+    dialog.ProcessWindowEvent(key);
+  });
+  dvkErrorClear();
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(sent, 2);
+  EXPECT_EQ(dialog.m_nResult, DVK_ERR_CANCEL);
+  EXPECT_EQ(dialog.m_bCancelled, 0);
+  EXPECT_TRUE(run.openWhenCancelled);
+  // The Escape was answered once: later tests run on.
+  dvkErrorClear();
+  EXPECT_EQ(ProgressDialogCancelTest(&dialog), 0);
+  dvkProgressFree(run.progress);
+  dvkErrorClear();
+}
+
+// The export run's dialog: its own export work is not in this version and says so as its result;
+// without settings it runs the caller's work as a plain progress dialog.
+TEST_F(ProgressOnDisplay, TheExportRunsDialogSaysItsExportIsNotInThisVersion) {
+  ScopedGlobal global;
+  int settings = 0;
+  COrvaloProgress dialog(&settings, nullptr);
+  EXPECT_EQ(dialog.m_bPages, 1);
+  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+  EXPECT_EQ(dialog.m_nResult, DVK_ERR_NOT_IN_VERSION);
+  dvkErrorClear();
+  int answer = 3;
+  COrvaloProgress plain(nullptr, nullptr);
+  plain.SetWork(work, &answer);
+  EXPECT_EQ(plain.DoModal(), IDCANCEL);
+  EXPECT_EQ(plain.m_nResult, 3);
+}
+
 
 TEST_F(ProgressOnDisplay, DownloadNamesTheFileAndMovesToTheEnd) {
   ScopedGlobal global;
@@ -316,4 +403,4 @@ TEST_F(ProgressOnDisplay, AFailedDownloadSaysSoAndKeepsItsCode) {
 
 }  // namespace
 
-TEST(ProgressDialogs, OnADisplay) { ExpectPassesUnderXvfb(kInner, "ProgressOnDisplay.*", 8); }
+TEST(ProgressDialogs, OnADisplay) { ExpectPassesUnderXvfb(kInner, "ProgressOnDisplay.*", 11); }

@@ -96,6 +96,12 @@ TEST_F(ArticlePrefs, LoadingFillsTheEditsAndTheDuplicateGroup) {
   dialog->OnDuplicate();
   EXPECT_TRUE(dialog->GetPageEdit()->IsEnabled());
   EXPECT_EQ(info(thread, "Title"), "");  // Cancel wrote nothing
+  // Help opens the dialog's topic; an installation without a help site says so.
+  ASSERT_NE(dialog->FindWindow(wxID_HELP), nullptr);
+  wxCommandEvent help(wxEVT_BUTTON, wxID_HELP);
+  help.SetEventObject(dialog->FindWindow(wxID_HELP));
+  dialog->FindWindow(wxID_HELP)->ProcessWindowEvent(help);
+  EXPECT_EQ(messages, std::vector<std::string>{"No help location is set in this installation."});
   // Without a bead there is nothing to duplicate.
   ASSERT_EQ(dialog->LoadThread(m.doc, thread, nullptr), 0);
   dialog->DoModal();
