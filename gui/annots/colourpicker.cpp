@@ -9,7 +9,9 @@
 #include <wx/bookctrl.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/bitmap.h>
 #include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -84,13 +86,56 @@ void LinkedSliderPositions(int anchorStart, int anchorNow, const int starts[4], 
 
 // ---- CColourSliderCtrl --------------------------------------------------------------------------
 
+int ColourSliderKeyPosition(int key, int position, int max) {
+  const int page = std::max(1, max / 5);
+  int to = -1;
+  switch (key) {
+    case WXK_LEFT: case WXK_DOWN: case WXK_NUMPAD_LEFT: case WXK_NUMPAD_DOWN: to = position - 1; break;
+    case WXK_RIGHT: case WXK_UP: case WXK_NUMPAD_RIGHT: case WXK_NUMPAD_UP: to = position + 1; break;
+    case WXK_PAGEDOWN: case WXK_NUMPAD_PAGEDOWN: to = position - page; break;
+    case WXK_PAGEUP: case WXK_NUMPAD_PAGEUP: to = position + page; break;
+    case WXK_HOME: case WXK_NUMPAD_HOME: to = 0; break;
+    case WXK_END: case WXK_NUMPAD_END: to = max; break;
+    default: return -1;
+  }
+  return std::clamp(to, 0, std::max(0, max));
+}
+
 CColourSliderCtrl::CColourSliderCtrl(wxWindow* parent, int index)
-    : wxWindow(parent, wxID_ANY, wxDefaultPosition, parent->FromDIP(wxSize(220, 26))), m_nIndex(index) {
+    : wxWindow(parent, wxID_ANY, wxDefaultPosition, parent->FromDIP(wxSize(220, 26)), wxWANTS_CHARS),
+      m_nIndex(index) {
   SetBackgroundStyle(wxBG_STYLE_PAINT);
   Bind(wxEVT_PAINT, &CColourSliderCtrl::OnPaint, this);
   Bind(wxEVT_LEFT_DOWN, &CColourSliderCtrl::OnMouse, this);
   Bind(wxEVT_LEFT_UP, &CColourSliderCtrl::OnMouse, this);
   Bind(wxEVT_MOTION, &CColourSliderCtrl::OnMouse, this);
+  Bind(wxEVT_KEY_DOWN, &CColourSliderCtrl::OnKey, this);
+  // A drag that loses the mouse to another window ends as a release does.
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+    if (onReleased) onReleased(*this);
+  });
+  // The thumb shows whether the slider has the keyboard.
+  Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& e) {
+    Refresh(false);
+    e.Skip();
+  });
+  Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& e) {
+    Refresh(false);
+    e.Skip();
+  });
+}
+
+void CColourSliderCtrl::OnKey(wxKeyEvent& event) {
+  const int to = event.HasAnyModifiers() && !event.ShiftDown() ? -1
+                                                               : ColourSliderKeyPosition(event.GetKeyCode(), m_nPos, m_nMax);
+  if (to < 0) {
+    event.Skip();  // Tab, Escape and Enter belong to the dialog
+    return;
+  }
+  if (to == m_nPos) return;
+  SetValue(to);
+  if (onMoved) onMoved(*this);
+  if (onReleased) onReleased(*this);
 }
 
 void CColourSliderCtrl::SetColourSource(const int32_t* space, ColourValue* const* active) {
@@ -152,14 +197,33 @@ void CColourSliderCtrl::OnPaint(wxPaintEvent&) {
     dc.SetPen(wxPen(wxColour(rgb[0], rgb[1], rgb[2])));
     dc.DrawLine(half + i, top, half + i, top + height);
   }
+  // A sunken frame one pixel outside the ramp: light top and left, shadow bottom and right.
+  const int left = half - 1, right = half + columns, above = top - 1, below = top + height;
   dc.SetPen(wxPen(GetThemeColour(16)));
-  dc.SetBrush(*wxTRANSPARENT_BRUSH);
-  dc.DrawRectangle(half - 1, top - 1, columns + 2, height + 2);
-  // The thumb: a small triangle under the channel, checkered while focused.
+  dc.DrawLine(left, below, left, above);
+  dc.DrawLine(left, above, right, above);
+  dc.SetPen(wxPen(GetThemeColour(20)));
+  dc.DrawLine(right, above, right, below);
+  dc.DrawLine(right, below, left - 1, below);
+  // The thumb: a small triangle under the channel, a half-tone of the thumb and pattern colours
+  // while focused.
   const int x = half + m_nPos * columns / m_nMax;
   const wxPoint tri[3] = {{x, top + height}, {x - half, size.y - 1}, {x + half, size.y - 1}};
   dc.SetPen(wxPen(wxColour(64, 0, 0)));
-  dc.SetBrush(HasFocus() ? wxBrush(GetThemeColour(15), wxBRUSHSTYLE_CROSSDIAG_HATCH) : wxBrush(GetThemeColour(15)));
+  if (HasFocus()) {
+    wxBitmap checker(8, 8);
+    {
+      wxMemoryDC paint(checker);
+      paint.SetBackground(wxBrush(GetThemeColour(16)));
+      paint.Clear();
+      paint.SetPen(wxPen(GetThemeColour(15)));
+      for (int py = 0; py < 8; py++)
+        for (int px = (py & 1); px < 8; px += 2) paint.DrawPoint(px, py);
+    }
+    dc.SetBrush(wxBrush(checker));
+  } else {
+    dc.SetBrush(wxBrush(GetThemeColour(15)));
+  }
   dc.DrawPolygon(3, tri);
 }
 

@@ -38,6 +38,11 @@ void LinkedSliderPositions(int anchorStart, int anchorNow, const int starts[4], 
 
 // A horizontal slider whose channel shows the colour each position would give: the component
 // `index` of the active value, read in the current space, replaced by the position.
+// The slider position a key gives, as a track bar's keys do: Left and Down one step back, Right
+// and Up one step on, Page Down and Page Up a fifth of the range (at least one), Home 0, End max;
+// -1 for any other key.
+int ColourSliderKeyPosition(int key, int position, int max);
+
 class CColourSliderCtrl : public wxWindow {
  public:
   CColourSliderCtrl(wxWindow* parent, int index);
@@ -55,6 +60,7 @@ class CColourSliderCtrl : public wxWindow {
  private:
   void OnPaint(wxPaintEvent& event);
   void OnMouse(wxMouseEvent& event);
+  void OnKey(wxKeyEvent& event);
   int PositionAt(int x) const;
   int m_nIndex;
   int m_nMax = 100;

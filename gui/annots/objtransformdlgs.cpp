@@ -20,6 +20,7 @@
 #include "document/zpdocapi.h"
 #include "edit/zpselect.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/unekselectobj.h"
 #include "pdf/zpsettings.h"
@@ -85,6 +86,7 @@ constexpr int kOpacityEdit = 4130, kOpacitySlider = 4131;
 constexpr int kAngleEdit = 1190, kClockwise = 1480, kAntiClockwise = 1486, kHalfTurn = 1490, kCopyButton = 1448;
 constexpr int kUniformRadio = 1481, kUniformEdit = 1453, kNonUniformRadio = 1450, kHorizontalEdit = 1192,
               kVerticalEdit = 1193, kScaleLineWidth = 1654;
+constexpr int kOpacityHelp = 3153, kScaleHelp = 686;
 
 void refuseNumber(wxTextCtrl* edit) {
   DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "Not a number");
@@ -101,9 +103,15 @@ wxTextCtrl* numberEdit(wxWindow* parent, int id, const wxString& value, bool dig
   return edit;
 }
 
-// OK and Cancel, and Copy when asked; the buttons end the dialog through the handlers bound here.
-wxSizer* buttonRow(CBCGPDialogStyled* dialog, bool copy) {
+// OK and Cancel, and Copy when asked, and "&Help" (id helpId) opening helpTopic when given; the
+// buttons end the dialog through the handlers bound here.
+wxSizer* buttonRow(CBCGPDialogStyled* dialog, bool copy, int helpId = 0, const char* helpTopic = nullptr) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
+  if (helpTopic) {
+    auto* help = new wxButton(dialog, helpId, "&Help");
+    row->Add(help, 0, wxRIGHT, dialog->FromDIP(6));
+    BindHelpTopic(dialog, help, helpTopic);
+  }
   row->AddStretchSpacer();
   if (copy) row->Add(new wxButton(dialog, kCopyButton, "Copy"), 0, wxRIGHT, dialog->FromDIP(6));
   row->Add(new wxButton(dialog, wxID_OK, "OK"), 0, wxRIGHT, dialog->FromDIP(6));
@@ -161,7 +169,7 @@ COpacityDialog::COpacityDialog(wxWindow* parent) : CBCGPDialogStyled(parent, wxI
   ends->AddStretchSpacer();
   ends->Add(new wxStaticText(this, wxID_ANY, "Solid"));
   column->Add(ends, 0, wxLEFT | wxRIGHT | wxEXPAND, gap);
-  column->Add(buttonRow(this, false), 0, wxALL | wxEXPAND, gap);
+  column->Add(buttonRow(this, false, kOpacityHelp, "Opacity"), 0, wxALL | wxEXPAND, gap);
   SetSizerAndFit(column);
   ApplyVisualManagerStyle();
   m_pEdit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { OnEditChanged(); });
@@ -324,7 +332,7 @@ CScaleObjectDialog::CScaleObjectDialog(wxWindow* parent) : CBCGPDialogStyled(par
   column->Add(grid, 0, wxLEFT | wxRIGHT | wxTOP, gap);
   m_pLineWidth = new wxCheckBox(this, kScaleLineWidth, "Scale line &width");
   column->Add(m_pLineWidth, 0, wxLEFT | wxRIGHT | wxTOP, gap);
-  column->Add(buttonRow(this, true), 0, wxALL | wxEXPAND, gap);
+  column->Add(buttonRow(this, true, kScaleHelp, "Scaling"), 0, wxALL | wxEXPAND, gap);
   SetSizerAndFit(column);
   ApplyVisualManagerStyle();
   m_pUniformRadio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnUniform(); });

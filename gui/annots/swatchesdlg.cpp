@@ -81,6 +81,11 @@ CSwatches::CSwatches(wxWindow* parent)
   SetSizer(column);
 
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOkButton(); }, wxID_OK);
+  // Escape and the close box come here too: the place is kept however the dialog ends.
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+    SaveWindowPosition(kPositionKey, this);
+    EndModal(wxID_CANCEL);
+  }, wxID_CANCEL);
   Bind(wxEVT_BUTTON, [](wxCommandEvent&) {}, wxID_HELP);
   m_pRestrict->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& e) { OnRestrictToTextColours(e.IsChecked()); });
   m_pList->Bind(wxEVT_LIST_ITEM_SELECTED, [this](wxListEvent& e) { OnSwatchChanged(e.GetIndex()); });
@@ -113,7 +118,7 @@ void CSwatches::LoadCurrentColours() {
   if (!m_pView) return;
   ZPPage* page = m_pView->GetCurPage();
   ZPColour fill{}, line{};
-  if (m_pView->ObjectToolHasSelection()) {
+  if (m_pView->ObjectToolHasSelection() || m_pView->EditedTextSelection()) {
     int32_t fillKind = -3, lineKind = -3, stroked = 0;
     float width = 1;
     m_pView->GetSelectionColours(&fill, &line, &fillKind, &lineKind, &width, &stroked);

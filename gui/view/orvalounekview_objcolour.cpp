@@ -1,7 +1,6 @@
 // The view's colour, opacity, rotate, scale and extract operations on the object selection, and
-// their enabling tests. The colour operations go to the object tool when it holds a selection; the
-// in-place text editor's branch comes with the editor, so without an object selection they change
-// nothing (0).
+// their enabling tests. The colour operations go to the object tool when it holds a selection,
+// else to the characters selected in the in-place text editor, else they change nothing (0).
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +14,7 @@
 #include "gui/controls/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
 #include "gui/view/unekselectobj.h"
 #include "gui/view/viewhost.h"
 #include "runtime/diag.h"
@@ -30,7 +30,18 @@ UnekSelectObj* colourTarget(COrvaloUnekView& view) {
   return tool && view.ObjectToolHasSelection() ? tool : nullptr;
 }
 
+// The text editor's colour states (-3 one colour, -2 mixed, -1 none) as selection kinds.
+int32_t selectionKindOfText(int state) {
+  if (state == -3) return ZPSELECT_COMMON;
+  return state == -2 ? ZPSELECT_MIXED : ZPSELECT_NONE;
+}
+
 }  // namespace
+
+CTextEditor* COrvaloUnekView::EditedTextSelection() const {
+  CTextEditor* editor = FindTextEditor();
+  return editor && IsTextEditActive() && editor->Cursor().Selection() ? editor : nullptr;
+}
 
 int COrvaloUnekView::GetSelectionColours(ZPColour* fill, ZPColour* stroke, int32_t* fillKind, int32_t* strokeKind,
                                          float* lineWidth, int32_t* stroked) {
@@ -39,6 +50,12 @@ int COrvaloUnekView::GetSelectionColours(ZPColour* fill, ZPColour* stroke, int32
   float w = -1;
   if (UnekSelectObj* tool = colourTarget(*this)) {
     tool->GetCommonPaint(&f, &s, &fk, &sk, &w, &st);
+  } else if (CTextEditor* editor = EditedTextSelection()) {
+    int fillState = -1, strokeState = -1;
+    editor->GetSelectionColours(&f, &s, &fillState, &strokeState, &w);
+    fk = selectionKindOfText(fillState);
+    sk = selectionKindOfText(strokeState);
+    st = sk == ZPSELECT_COMMON ? 1 : 0;
   } else if (ViewHost* host = ViewHost::Get(); host && host->GetViewDrawingAttributes()) {
     // Nothing selected: what new objects get.
     ZPGState* attributes = host->GetViewDrawingAttributes();
@@ -59,13 +76,16 @@ int COrvaloUnekView::GetSelectionColours(ZPColour* fill, ZPColour* stroke, int32
 }
 
 int COrvaloUnekView::SetFillColour(const ZPColour* colour, int flags) {
-  UnekSelectObj* tool = colourTarget(*this);
-  return tool ? tool->SetFillColour(colour, flags) : 0;
+  if (UnekSelectObj* tool = colourTarget(*this)) return tool->SetFillColour(colour, flags);
+  // The editor reports its own failures.
+  if (CTextEditor* editor = EditedTextSelection()) editor->SetFillColour(colour, flags);
+  return 0;
 }
 
 int COrvaloUnekView::SetStrokeColour(const ZPColour* colour, int flags) {
-  UnekSelectObj* tool = colourTarget(*this);
-  return tool ? tool->SetLineColour(colour, flags) : 0;
+  if (UnekSelectObj* tool = colourTarget(*this)) return tool->SetLineColour(colour, flags);
+  if (CTextEditor* editor = EditedTextSelection()) editor->SetStrokeColour(colour, flags);
+  return 0;
 }
 
 float COrvaloUnekView::GetSelectionOpacity() const {

@@ -14,6 +14,7 @@
 #include "gui/controls/resource.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/texteditor.h"
 #include "gui/view/unekselectobj.h"
 
 namespace {
@@ -207,7 +208,9 @@ void COrvaloUnekView::GetArrowStyles(int* start, int* end) const {
 }
 
 int COrvaloUnekView::SetOutlineWidth(float width) {
-  return pickedSelection(*this) ? GetSelectObj()->SetLineWidth(width) : 0;
+  if (pickedSelection(*this)) return GetSelectObj()->SetLineWidth(width);
+  if (CTextEditor* editor = EditedTextSelection()) editor->SetOutlineWidth(width);
+  return 0;
 }
 
 float COrvaloUnekView::GetSelectionLineWidth() const {
@@ -235,9 +238,13 @@ void COrvaloUnekView::GetSelectionPaintStates(int* fill, int* stroke) const {
 }
 
 int COrvaloUnekView::RemoveFillColour() {
-  return pickedSelection(*this) ? GetSelectObj()->RemovePaint(ZPSELECT_PAINT_FILL) : 0;
+  if (pickedSelection(*this)) return GetSelectObj()->RemovePaint(ZPSELECT_PAINT_FILL);
+  if (CTextEditor* editor = EditedTextSelection()) editor->RemoveFillColour();
+  return 0;
 }
 
 int COrvaloUnekView::RemoveStrokeColour() {
-  return pickedSelection(*this) ? GetSelectObj()->RemovePaint(ZPSELECT_PAINT_STROKE) : 0;
+  if (pickedSelection(*this)) return GetSelectObj()->RemovePaint(ZPSELECT_PAINT_STROKE);
+  if (CTextEditor* editor = EditedTextSelection()) editor->RemoveStrokeColour();
+  return 0;
 }

@@ -487,6 +487,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool IsTextBlockEdited() const;
   bool IsTextEditActive() const { return m_nMouseMode == MOUSE_MODE_TEXT_EDIT || m_nMouseMode == MOUSE_MODE_TEXT_PLUS; }
   bool IsEditingText() const { return IsTextEditActive() && IsTextBlockEdited(); }
+  // The in-place text editor while it is active and holds selected characters, else null: what
+  // the colour and line-width operations change when no object is picked.
+  CTextEditor* EditedTextSelection() const;
   // The Link text tool holds a chosen chain (mode 9).
   bool IsObjectSelected() const;
   bool IsObjectToolActive() const;
@@ -913,7 +916,8 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   int RemoveStrokeColour();
   // ---- Colours, opacity, rotation, scaling and extraction of the object selection
   // (orvalounekview_objcolour.cpp). The colour operations reach the object tool when it holds a
-  // selection, else nothing (0); each change is one undo step of the engine.
+  // selection, else the in-place text editor's selected characters, else nothing (0); each change
+  // is one undo step of the engine.
   // The selection's shared fill and stroke (kinds ZPSELECT_COMMON, -1 none, -2 mixed, -3 unknown),
   // line width (-1 mixed) and stroke flag; without a selection the frame's drawing attributes.
   // Always 1.

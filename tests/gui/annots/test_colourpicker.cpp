@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <wx/event.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
@@ -44,6 +46,20 @@ TEST(ColourPicker, LinkedSlidersScaleOrShiftTogether) {
     LinkedSliderPositions(c.anchorStart, c.anchorNow, c.starts.data(), c.maxes.data(), out.data());
     EXPECT_EQ(out, c.out) << c.what;
   }
+}
+
+TEST(ColourPicker, SliderKeysStepAsATrackBarsDo) {
+  struct Case {
+    int key, position, max, out;
+  };
+  const Case cases[] = {
+      {WXK_RIGHT, 10, 255, 11}, {WXK_UP, 10, 255, 11},      {WXK_LEFT, 10, 255, 9},   {WXK_DOWN, 0, 255, 0},
+      {WXK_RIGHT, 255, 255, 255}, {WXK_PAGEUP, 10, 255, 61}, {WXK_PAGEDOWN, 30, 100, 10},
+      {WXK_PAGEDOWN, 3, 100, 0},  {WXK_PAGEUP, 0, 3, 1},     {WXK_HOME, 77, 360, 0},  {WXK_END, 7, 360, 360},
+      {'A', 10, 255, -1},         {WXK_TAB, 10, 255, -1},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ColourSliderKeyPosition(c.key, c.position, c.max), c.out) << c.key << " at " << c.position;
 }
 
 std::array<int, 3> ramp(const CColourPickerLineWidth& d, int slider, int position) {
@@ -82,6 +98,17 @@ void SpacesRampsAndTypedComponents() {
   d.TypeComponent(1, "12.6");
   EXPECT_EQ(d.GetSlider(1)->GetValue(), 13);
   EXPECT_EQ(d.GetFillValue().components[1], 13);
+  // The keyboard moves a slider as the mouse does: Right one step on, End to the range's end.
+  for (const auto& [key, g] : {std::pair{WXK_RIGHT, 14}, std::pair{WXK_END, 255}, std::pair{WXK_LEFT, 254}}) {
+    wxKeyEvent press(wxEVT_KEY_DOWN);
+    press.m_keyCode = key;
+    press.SetEventObject(d.GetSlider(1));
+    d.GetSlider(1)->ProcessWindowEvent(press);
+    EXPECT_EQ(d.GetSlider(1)->GetValue(), g) << key;
+    EXPECT_EQ(d.GetFillValue().components[1], g) << key;
+    EXPECT_EQ(d.GetComponentEdit(1)->GetValue(), wxString::Format("%d", g)) << key;
+  }
+  d.TypeComponent(1, "13");
   EXPECT_TRUE(d.GetFill().changed);
   EXPECT_FALSE(d.GetLine().changed);
 

@@ -1,14 +1,16 @@
 // Help in a real window under Xvfb: F1 in the Find & Redact, font-size replace and Underline
-// Options dialogs and the frame's Help commands hand the topic's page, as one argument, to a
-// recording xdg-open first on the PATH.
+// Options dialogs, the opacity and scale dialogs' Help buttons and the frame's Help commands hand
+// the topic's page, as one argument, to a recording xdg-open first on the PATH.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include <wx/event.h>
 
 #include "gui/controls/resource.h"
+#include "gui/annots/objtransformdlgs.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/text/decorationdlg.h"
 #include "gui/text/findredactdlg.h"
@@ -72,13 +74,27 @@ TEST_F(HelpKeysWindow, F1InDialogsAndTheHelpMenuOpenTheTopicsPage) {
   world->frame->OnUnderlineOptions();
   EXPECT_EQ(asked, 1);
 
+  // The opacity and the scale dialog's "&Help" buttons.
+  for (const int id : {3153, 686}) {
+    std::unique_ptr<CBCGPDialogStyled> dialog;
+    if (id == 3153) dialog = std::make_unique<COpacityDialog>(world->frame);
+    else dialog = std::make_unique<CScaleObjectDialog>(world->frame);
+    wxWindow* help = dialog->FindWindow(id);
+    ASSERT_NE(help, nullptr) << id;
+    EXPECT_EQ(help->GetLabel(), "&Help");
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(help);
+    help->ProcessWindowEvent(click);
+  }
+
   // The Help menu's User Manual, and the text-flow help.
   EXPECT_TRUE(world->frame->OnCmdMsg(ID_HELP_USERMANUAL, CN_COMMAND, nullptr));
   EXPECT_TRUE(world->frame->OnCmdMsg(ID_LINEWIDTH_HELP, CN_COMMAND, nullptr));
   // The test's frame runs without the program's application object, so no language is filled in.
   const std::string pages = "https://help.example/help/0774/[lc]/";
   EXPECT_EQ(readFile(log), "1|" + pages + "FindRedact.html\n1|" + pages + "FontSize.html\n1|" + pages +
-                               "UnderlineStrikethrough.html\n1|" + pages + "Introduction.html\n1|" + pages +
+                               "UnderlineStrikethrough.html\n1|" + pages + "Opacity.html\n1|" + pages +
+                               "Scaling.html\n1|" + pages + "Introduction.html\n1|" + pages +
                                "Flowingtextaroundshapes.html\n");
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
