@@ -105,6 +105,9 @@ DVKFind* makeFind(BatchDoc& file, const DVKBatchOptions* options, int32_t pageCo
   dvkFindSetZPDoc(find, file.core());
   find->includeCropped = options->includeCropped ? 1 : 0;
   dvkFindSetPageRange(find, options->firstPage, last);
+  if (options->wildcards) dvkFindSetWildcards(find, 1);
+  if (options->oddEven == 1) dvkFindSetEvenPagesOnly(find);
+  else if (options->oddEven == 2) dvkFindSetOddPagesOnly(find);
   if (options->progress) dvkFindSetCallback(find, options->progress, options->user);
   return find;
 }

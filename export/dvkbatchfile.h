@@ -17,6 +17,8 @@ struct DVKBatchOptions {
   int matchCase = 0;
   int wholeWords = 0;
   int hyperlinks = 0;  // search the addresses of the hyperlinks instead of the page text
+  int wildcards = 0;   // '*', '+' and '?' in the find text stand for characters (dvkFindSetWildcards)
+  int32_t oddEven = 0;  // 1: even page numbers only, 2: odd ones only (within first..last)
   int32_t firstPage = 0;  // 0-based; lastPage -1 is the document's last page
   int32_t lastPage = -1;
   // A replacement changes this many pages at a time: after each window the file is written and

@@ -1,6 +1,8 @@
 #include "gui/text/findredactdlg.h"
 #include "gui/view/helptopic.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
@@ -25,7 +27,6 @@ constexpr const char* kCaption = "Find & Redact Text";
 constexpr const char* kRedactAllLabel = "Redact &All";
 // The find dialog's own labels of the controls that redaction renames or hides.
 constexpr const char* kFindLabel = "Fi&nd:";
-constexpr const char* kReplaceLabel = "R&eplace:";
 constexpr const char* kMatchCaseLabel = "Match &case";
 
 // The dialog's direct child of the class with that label, null when there is none.
@@ -57,12 +58,12 @@ bool CFindRedactDialog::Create(ViewHost* frame) {
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   m_pRedactNext = new wxButton(this, wxID_ANY, "Redact &Next");
   m_pStyle = new wxButton(this, wxID_ANY, "&Style...");
-  auto* help = new wxButton(this, wxID_HELP, "&Help");
-  for (wxButton* b : {m_pRedactNext, m_pStyle, help}) row->Add(b, 0, wxALL, FromDIP(2));
+  m_pHelpBtn = new wxButton(this, wxID_HELP, "&Help");
+  for (wxButton* b : {m_pRedactNext, m_pStyle, m_pHelpBtn}) row->Add(b, 0, wxALL, FromDIP(2));
   GetSizer()->Add(row, 0, wxALIGN_RIGHT);
   m_pRedactNext->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRedactNext(); });
   m_pStyle->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnStyle(); });
-  BindHelpTopic(this, help, "FindRedact");
+  BindHelpTopic(this, m_pHelpBtn, "FindRedact");
   // Redact Next follows the find text, the work mode and the document's permissions.
   m_pRedactNext->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!IsBusy() && CanRedact()); });
   m_pStyle->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent& e) { e.Enable(!IsBusy()); });
@@ -72,9 +73,15 @@ bool CFindRedactDialog::Create(ViewHost* frame) {
 }
 
 void CFindRedactDialog::HideReplaceControls() {
-  for (wxWindow* w : std::initializer_list<wxWindow*>{ReplaceCombo(), childLabelled<wxStaticText>(this, kReplaceLabel),
-                                                       m_pFindNext, m_pFindPrev, m_pReplaceBtn})
-    if (w) w->Hide();
+  // Redaction shows the text to redact, its two options, its buttons and the status line; the find
+  // dialog's other controls (replacement, formats, range, find buttons, results) stay hidden, so a
+  // redaction always covers the whole document and looks for no format.
+  const std::initializer_list<const wxWindow*> kept = {
+      FindCombo(), childLabelled<wxStaticText>(this, "&Redact:"), childLabelled<wxCheckBox>(this, "&Whole words"),
+      childLabelled<wxCheckBox>(this, "&Use wildcards"), m_pReplaceAll, m_pRedactNext, m_pStyle, m_pHelpBtn,
+      m_pStatus, m_pChanges, m_pStop};
+  for (wxWindow* child : GetChildren())
+    if (std::find(kept.begin(), kept.end(), child) == kept.end() && !child->IsTopLevel()) child->Hide();
   Layout();
   Fit();
 }

@@ -37,6 +37,7 @@ class CFindRedactDialog : public CFindRepDialog {
 
   wxButton* m_pRedactNext = nullptr;
   wxButton* m_pStyle = nullptr;
+  wxButton* m_pHelpBtn = nullptr;
 };
 
 // The frame's find and redact dialog, made hidden the first time it is asked for (null until then

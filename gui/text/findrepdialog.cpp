@@ -818,7 +818,7 @@ void CFindRepDialog::EditReplaceFormat() {
 
 void CFindRepDialog::EditSearchRange() {
   COrvaloUnekView* view = ActivePageView();
-  const int32_t pages = view ? view->GetDocument()->GetPageCount() : 1;
+  const int32_t pages = m_bManyFiles ? kNoSingleDocument : view ? view->GetDocument()->GetPageCount() : 1;
   ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
   const bool portfolio = pdf && zpDocIsCollection(pdf);
   CPageRange& dialog = *m_pRangeDlg;
@@ -1411,7 +1411,7 @@ void CFindRepDialog::OnFindAll() {
   if (m_pFind) {
     AddToHistory(m_pFindCombo, m_pFindCombo->GetValue());
     found = results->FindAllWith(view, m_pFind, m_pFindCombo->GetValue(), m_pMatchCase->GetValue(),
-                                 m_pWholeWords->GetValue() && m_pWholeWords->IsEnabled());
+                                 m_pWholeWords->GetValue() && m_pWholeWords->IsEnabled(), m_pWildcards->GetValue());
   }
   FreeFind();
   ClearStatus();
@@ -1419,6 +1419,10 @@ void CFindRepDialog::OnFindAll() {
   SetBusy(false);
   if (found < 0) ShowLastError();
   m_pShowResults->SetLabel(ShowResultsButtonLabel(results->IsShown()));
+}
+
+void CFindRepDialog::ResultsShown(bool shown) {
+  if (m_pShowResults) m_pShowResults->SetLabel(ShowResultsButtonLabel(shown));
 }
 
 void CFindRepDialog::OnShowResults() {

@@ -157,6 +157,8 @@ class CFindRepDialog : public FindRepBaseDlg {
   // Every match listed in the Find Results window; and that window shown or hidden.
   void OnFindAll();
   void OnShowResults();
+  // The find results window was shown or hidden: the show-results button says what it does now.
+  virtual void ResultsShown(bool shown);
   void FindNext();
   void FindPrevious();
   void Replace();
@@ -286,6 +288,10 @@ class CFindRepDialog : public FindRepBaseDlg {
   std::string m_findFontUtf8, m_repFontUtf8;
   ZPColour m_findFillCore{}, m_findStrokeCore{}, m_repFillCore{}, m_repStrokeCore{};
   FindSearchRange m_range;
+ protected:
+  // The many-files variant: its ranges are checked against each file, not the document on show.
+  bool m_bManyFiles = false;
+ private:
   bool m_bPreFilled = false;
   bool m_bInitFindFormat = false, m_bInitRepFormat = false;
   bool m_bReplaceLayout = false;

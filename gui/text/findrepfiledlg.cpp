@@ -23,6 +23,7 @@
 #include "gui/text/findresults.h"
 #include "gui/text/setupfoldersdlg.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
@@ -103,6 +104,19 @@ void BatchFolderFiles(const std::string& folder, std::vector<std::string>* out) 
   }
 }
 
+void BatchPageRange(const FindSearchRange& range, int32_t* first, int32_t* last, int32_t* oddEven) {
+  *first = 0;
+  *last = -1;
+  *oddEven = 0;
+  // A file in the background has no selection, story or current page: those scopes search it whole.
+  if (range.kind == SEARCH_PAGE_RANGE) {
+    *first = std::max(0, range.from - 1);
+    *last = std::max(*first, range.to - 1);
+  }
+  if (range.kind == SEARCH_DOCUMENT || range.kind == SEARCH_PORTFOLIO || range.kind == SEARCH_PAGE_RANGE)
+    *oddEven = range.oddEven == RESTRICT_EVEN ? 1 : range.oddEven == RESTRICT_ODD ? 2 : 0;
+}
+
 bool BatchResultIsSuccess(int code) { return code == 0 || code == DVK_ERR_MISSING_KEY; }
 
 wxColour BatchStatusColour(const wxString& status) {
@@ -130,7 +144,10 @@ wxString BatchStopQuestion(const wxString& message) {
 
 // ---- The dialog --------------------------------------------------------------------------------------
 
-CFindRepFileDialog::CFindRepFileDialog() { m_section = kSection; }
+CFindRepFileDialog::CFindRepFileDialog() {
+  m_section = kSection;
+  m_bManyFiles = true;
+}
 
 CFindRepFileDialog::~CFindRepFileDialog() { GivePrivateInfoBack(); }
 
@@ -171,7 +188,9 @@ bool CFindRepFileDialog::Create(ViewHost* frame) {
   m_pDelete = new wxButton(this, wxID_ANY, "Dele&te");
   m_pDeleteAll = new wxButton(this, wxID_ANY, "Delete All...");
   m_pViewBtn = new wxButton(this, wxID_ANY, "&View");
-  for (wxButton* b : {m_pRunFind, m_pRunReplace, m_pResults, m_pAdd, m_pAddFolder, m_pDelete, m_pDeleteAll, m_pViewBtn})
+  m_pHelpBtn = new wxButton(this, wxID_ANY, "&Help");
+  for (wxButton* b :
+       {m_pRunFind, m_pRunReplace, m_pResults, m_pAdd, m_pAddFolder, m_pDelete, m_pDeleteAll, m_pViewBtn, m_pHelpBtn})
     buttons->Add(b, 0, wxALL, FromDIP(2));
   sizer->Insert(4, buttons, 0);
 
@@ -204,6 +223,7 @@ bool CFindRepFileDialog::Create(ViewHost* frame) {
   m_pDelete->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { DeleteSelected(); });
   m_pDeleteAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnDeleteAll(); });
   m_pViewBtn->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnView(); });
+  BindHelpTopic(this, m_pHelpBtn, "InFiles");
   m_pIgnoreErrors->Bind(wxEVT_CHECKBOX,
                         [this](wxCommandEvent&) { WriteProfileInt(kSection, "Ignore Errors", m_pIgnoreErrors->GetValue()); });
   m_pHyperlinks->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) {
@@ -276,11 +296,16 @@ void CFindRepFileDialog::OnListKey(wxListEvent& event) {
 }
 
 bool CFindRepFileDialog::OptionChecked(const char* label) const {
-  // The base keeps its option boxes to itself; they are found by their labels.
+  // The base keeps its option boxes to itself; they are found by their labels. A run disables them
+  // while it goes, so their state is read, not whether they are enabled (the base unchecks whole
+  // words where they mean nothing).
   for (wxWindow* child : GetChildren())
-    if (auto* box = dynamic_cast<wxCheckBox*>(child); box && box->GetLabel() == label)
-      return box->GetValue() && box->IsEnabled();
+    if (auto* box = dynamic_cast<wxCheckBox*>(child); box && box->GetLabel() == label) return box->GetValue();
   return false;
+}
+
+void CFindRepFileDialog::ResultsShown(bool shown) {
+  if (m_pResults) m_pResults->SetLabel(ShowResultsButtonLabel(shown));
 }
 
 void CFindRepFileDialog::SetIgnoreErrors(bool on) {
@@ -401,9 +426,10 @@ void CFindRepFileDialog::EnableFileControls(bool on) {
   for (wxWindow* w :
        std::initializer_list<wxWindow*>{FindCombo(), ReplaceCombo(), m_pIgnoreErrors, m_pHyperlinks, m_pAdd, m_pAddFolder})
     w->Enable(on);
-  // Whole words mean nothing in a link's address.
+  // Whole words and wildcards mean nothing in a link's address.
   for (wxWindow* child : GetChildren())
-    if (auto* box = dynamic_cast<wxCheckBox*>(child); box && box->GetLabel() == "&Whole words")
+    if (auto* box = dynamic_cast<wxCheckBox*>(child);
+        box && (box->GetLabel() == "&Whole words" || box->GetLabel() == "&Use wildcards"))
       box->Enable(on && !m_pHyperlinks->GetValue());
   m_pDeleteAll->Enable(on && m_pList->GetItemCount() > 0);
   if (!on) {
@@ -445,7 +471,11 @@ void CFindRepFileDialog::OnFindAll() {
   SetBusy(true);
   if (CFindResults* results = GetFindResults(m_pFrame)) {
     results->Clear();
-    results->SetSearch(FindCombo()->GetValue(), false, false);
+    // View finds a row's match again with the options of the run.
+    const std::u16string text = IstrFromWxString(FindCombo()->GetValue());
+    const DVKBatchOptions options = BatchOptions(text);
+    results->SetSearch(FindCombo()->GetValue(), options.matchCase != 0, options.wholeWords != 0,
+                       options.wildcards != 0);
     results->ShowFileNameColumn(true);
     results->Show();
   }
@@ -565,17 +595,25 @@ void CFindRepFileDialog::ProcessFiles() {
   if (CFindResults* results = GetFindResults(m_pFrame, false); results && m_nMode == 0) results->SearchDone();
 }
 
-int CFindRepFileDialog::FindInFile() {
-  m_nOccurrences = 0;
-  const std::u16string text = IstrFromWxString(FindCombo()->GetValue());
+DVKBatchOptions CFindRepFileDialog::BatchOptions(const std::u16string& findText) {
   DVKBatchOptions options;
-  options.findText = reinterpret_cast<const ichar*>(text.c_str());
+  options.findText = reinterpret_cast<const ichar*>(findText.c_str());
   options.matchCase = OptionChecked("Match &case");
+  // Whole words and wildcards mean nothing in a link's address.
   options.wholeWords = OptionChecked("&Whole words") && !m_pHyperlinks->GetValue();
+  options.wildcards = OptionChecked("&Use wildcards") && !m_pHyperlinks->GetValue();
   options.hyperlinks = m_pHyperlinks->GetValue();
+  BatchPageRange(GetRange(), &options.firstPage, &options.lastPage, &options.oddEven);
   options.progress = &CFindRepFileDialog::FindProgress;
   options.user = this;
   if (const AppPrefs* prefs = GetAppPrefs()) options.includeCropped = prefs->includeCroppedText != 0;
+  return options;
+}
+
+int CFindRepFileDialog::FindInFile() {
+  m_nOccurrences = 0;
+  const std::u16string text = IstrFromWxString(FindCombo()->GetValue());
+  DVKBatchOptions options = BatchOptions(text);
   struct Hits {
     CFindResults* results;
     wxString path, name;
@@ -624,15 +662,8 @@ int CFindRepFileDialog::ReplaceInFile(const wxString& processedFolder, const wxS
   const std::u16string replacement = IstrFromWxString(ReplaceCombo()->GetValue());
   if (!replacement.empty()) AddToHistory(ReplaceCombo(), ReplaceCombo()->GetValue());
   AddToHistory(FindCombo(), FindCombo()->GetValue());
-  DVKBatchOptions options;
-  options.findText = reinterpret_cast<const ichar*>(find.c_str());
+  DVKBatchOptions options = BatchOptions(find);
   options.replaceText = reinterpret_cast<const ichar*>(replacement.c_str());
-  options.matchCase = OptionChecked("Match &case");
-  options.wholeWords = OptionChecked("&Whole words") && !m_pHyperlinks->GetValue();
-  options.hyperlinks = m_pHyperlinks->GetValue();
-  options.progress = &CFindRepFileDialog::FindProgress;
-  options.user = this;
-  if (const AppPrefs* prefs = GetAppPrefs()) options.includeCropped = prefs->includeCroppedText != 0;
   const AppPrefs* prefs = GetAppPrefs();
   options.windowPages = prefs && prefs->batchPages > 0 ? prefs->batchPages : 150;
   int32_t changes = 0;

@@ -14,6 +14,7 @@
 
 class CDravikListCtrl;
 class CFileOptions;
+struct DVKBatchOptions;
 class wxListEvent;
 
 // ---- Rules (no display) ----------------------------------------------------------------------------
@@ -44,6 +45,9 @@ bool BatchTakesName(const std::string& name);
 // The PDF files of the folder and all its subfolders, depth first; hidden files and folders are
 // skipped, and so are links to folders (a link could lead back into the walk).
 void BatchFolderFiles(const std::string& folder, std::vector<std::string>* out);
+// The pages of every file a run searches, from the dialog's range: 0-based first and last (-1: the
+// file's last page) and the even/odd restriction of DVKBatchOptions.
+void BatchPageRange(const FindSearchRange& range, int32_t* first, int32_t* last, int32_t* oddEven);
 // A file step's result counts as success: 0, or 34 (a missing key).
 bool BatchResultIsSuccess(int code);
 // The text colour of a row of that status.
@@ -87,6 +91,7 @@ class CFindRepFileDialog : public CFindRepDialog {
   // The replacement with the folders given (what a confirmed Setup Folders leaves).
   void RunReplace(const wxString& processedFolder, const wxString& errorFolder);
 
+  void ResultsShown(bool shown) override;
   void SetIgnoreErrors(bool on);
   // Searches the addresses of hyperlinks instead of the page text.
   void SetHyperlinks(bool on);
@@ -99,6 +104,9 @@ class CFindRepFileDialog : public CFindRepDialog {
 
  private:
   void ProcessFiles();
+  // The search options of a file step: the find text (kept by the caller), the option boxes and the
+  // range.
+  DVKBatchOptions BatchOptions(const std::u16string& findText);
   int FindInFile();
   int ReplaceInFile(const wxString& processedFolder, const wxString& errorFolder);
   void MoveToErrorFolder(const wxString& errorFolder);
@@ -125,6 +133,7 @@ class CFindRepFileDialog : public CFindRepDialog {
   wxButton* m_pDelete = nullptr;
   wxButton* m_pDeleteAll = nullptr;
   wxButton* m_pViewBtn = nullptr;
+  wxButton* m_pHelpBtn = nullptr;
   wxStaticText* m_pCounterText[4] = {};
   BatchCounters m_counters;
   int m_nMode = 0;  // 0 find, 1 replace

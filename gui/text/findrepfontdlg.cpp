@@ -45,7 +45,7 @@ bool FindRepFontDlg::Create(ViewHost* frame) {
     auto* hint = new wxStaticText(this, wxID_ANY, "Every text in the first font takes the second.");
     hint->SetForegroundColour(wxColour(128, 128, 128));
     sizer->Add(hint, 0, wxLEFT | wxRIGHT, FromDIP(8));
-  });
+  }, "Fonts");
   if (made) m_pReplaceAll->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplaceAll(); });
   return made;
 }

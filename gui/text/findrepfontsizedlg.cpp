@@ -85,7 +85,8 @@ std::string FontSearchName(const wxString& text) {
 // ---- What the font dialogs share
 
 bool FindRepFontBaseDlg::CreateFontDialog(ViewHost* frame, const wxString& caption, const char* name,
-                                          const std::function<void(wxSizer*)>& controls) {
+                                          const std::function<void(wxSizer*)>& controls,
+                                          const char* helpTopic) {
   m_pFrame = frame;
   if (!wxDialog::Create(frame ? frame->HostWindow() : nullptr, wxID_ANY, caption, wxDefaultPosition, wxDefaultSize,
                         wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU, name))
@@ -105,7 +106,7 @@ bool FindRepFontBaseDlg::CreateFontDialog(ViewHost* frame, const wxString& capti
   sizer->Add(buttons, 0, wxEXPAND | wxALL, FromDIP(4));
   SetSizerAndFit(sizer);
   m_pClose->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); });
-  BindHelpTopic(this, help, "FontSize");
+  BindHelpTopic(this, help, helpTopic);
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& e) {
     if (IsBusy()) {
       RequestStop();

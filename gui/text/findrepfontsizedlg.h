@@ -38,7 +38,8 @@ class FindRepFontBaseDlg : public FindRepBaseDlg {
  protected:
   // The window, hidden, with the frame as its owner, named name; controls adds the dialog's own.
   bool CreateFontDialog(ViewHost* frame, const wxString& caption, const char* name,
-                        const std::function<void(wxSizer*)>& controls);
+                        const std::function<void(wxSizer*)>& controls,
+                        const char* helpTopic = "FontSize");
   // Before and after the base's run: the question (unless quiet), the progress and Close.
   bool BeginRun(bool quiet);
   void EndRun();

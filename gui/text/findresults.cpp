@@ -262,8 +262,16 @@ bool CFindResults::OnEscapeKey() {
 }
 
 void CFindResults::OnShow(bool shown) {
-  // "&View" waits for a search that runs.
-  if (shown) m_pView->Enable(!m_bAdding && SelectedRow() >= 0);
+  // The find dialogs' show-results buttons say what a press does now, however the window came or
+  // went (their button, Escape, Close, a run); "&View" waits for a search that runs.
+  bool busy = m_bAdding;
+  if (m_pFrame)
+    for (wxWindow* child : m_pFrame->HostWindow()->GetChildren())
+      if (auto* dialog = dynamic_cast<CFindRepDialog*>(child)) {
+        dialog->ResultsShown(shown);
+        busy = busy || dialog->IsBusy();
+      }
+  if (shown) m_pView->Enable(!busy && SelectedRow() >= 0);
 }
 
 void CFindResults::Clear() {
@@ -272,8 +280,9 @@ void CFindResults::Clear() {
   m_pView->Disable();
 }
 
-void CFindResults::SetSearch(const wxString& text, bool matchCase, bool wholeWords) {
+void CFindResults::SetSearch(const wxString& text, bool matchCase, bool wholeWords, bool wildcards) {
   m_searchText = text;
+  m_bWildcards = wildcards;
   m_bMatchCase = matchCase;
   m_bWholeWords = wholeWords;
 }
@@ -329,6 +338,8 @@ DVKFind* CFindResults::CreateFind(COrvaloUnekView* view) {
   }
   DVKFind* find = dvkFindCreate(doc->GetEditorDoc(), text.c_str(), m_bMatchCase ? 1 : 0, m_bWholeWords ? 1 : 0);
   if (find) dvkFindSetZPDoc(find, view->GetPdfDoc());
+  // View counts the matches of a page again: with the options that found them.
+  if (find && m_bWildcards) dvkFindSetWildcards(find, 1);
   FindTakePrefs(find);
   return find;
 }
@@ -349,9 +360,9 @@ int CFindResults::FindAll(COrvaloUnekView* view, const wxString& text, bool matc
 }
 
 int CFindResults::FindAllWith(COrvaloUnekView* view, DVKFind* given, const wxString& text, bool matchCase,
-                              bool wholeWords) {
+                              bool wholeWords, bool wildcards) {
   Clear();
-  SetSearch(text, matchCase, wholeWords);
+  SetSearch(text, matchCase, wholeWords, wildcards);
   struct Borrowed {
     DVKFind* p;
     DVKFind* get() const { return p; }

@@ -118,7 +118,7 @@ class CFindResults : public CResultsBaseDlg {
   // Shows column 2 ("File Name") for the rows of the many-files search, or hides it.
   void ShowFileNameColumn(bool show);
   // The text and options the View command finds its match with (a Find All sets them).
-  void SetSearch(const wxString& text, bool matchCase, bool wholeWords);
+  void SetSearch(const wxString& text, bool matchCase, bool wholeWords, bool wildcards = false);
   const wxString& GetSearchText() const { return m_searchText; }
   bool IsAdding() const { return m_bAdding; }
   // An Escape pressed in the window while rows are added: the search stops at its next row.
@@ -129,7 +129,8 @@ class CFindResults : public CResultsBaseDlg {
   int FindAll(COrvaloUnekView* view, const wxString& text, bool matchCase, bool wholeWords);
   // The same with a find context the caller made (its scope and formats) and keeps; text and
   // options are what the View command finds a row's match with.
-  int FindAllWith(COrvaloUnekView* view, DVKFind* find, const wxString& text, bool matchCase, bool wholeWords);
+  int FindAllWith(COrvaloUnekView* view, DVKFind* find, const wxString& text, bool matchCase, bool wholeWords,
+                  bool wildcards = false);
 
  private:
   // The n-th match (from 1) on the page found again and shown in the editor.
@@ -144,6 +145,7 @@ class CFindResults : public CResultsBaseDlg {
   wxString m_searchText;
   bool m_bMatchCase = false;
   bool m_bWholeWords = false;
+  bool m_bWildcards = false;
   bool m_bAdding = false;
   bool m_bEscape = false;
   int64_t m_lastYieldMs = 0;

@@ -19,6 +19,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
@@ -141,8 +142,7 @@ CFlightCheckResults::CFlightCheckResults(ViewHost* frame)
   m_pAutoFix->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnAutoFix(); });
   m_pTextFitting->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnTextFitting(); });
   refresh->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRefresh(); });
-  // The help topics come with the help viewer.
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { AfxMessageBox("Help is not available in this version."); });
+  BindHelpTopic(this, help, "ProblemReport");
   Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& e) {
     if (e.GetActive()) UpdateFixButtons();
     e.Skip();

@@ -8,6 +8,7 @@
 
 #include "gui/controls/messagebox.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "platform/gui/profile.h"
 #include "runtime/file.h"
 
@@ -51,8 +52,14 @@ CFileOptions::CFileOptions(wxWindow* owner)
   sizer->Add(new wxStaticText(this, wxID_ANY, "If you do not choose a folder, your original PDFs will be overwritten.",
                               wxDefaultPosition, wxDefaultSize, wxALIGN_CENTRE_HORIZONTAL),
              0, wxEXPAND | wxALL, gap);
-  sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, gap);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  auto* help = new wxButton(this, wxID_ANY, "&Help");
+  buttons->Add(help, 0, wxALL, gap);
+  buttons->AddStretchSpacer();
+  buttons->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0);
+  sizer->Add(buttons, 0, wxEXPAND | wxALL, gap);
   SetSizerAndFit(sizer);
+  BindHelpTopic(this, help, "InFiles");
   m_pProcessedBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Browse(true); });
   m_pErrorBrowse->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Browse(false); });
   Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {

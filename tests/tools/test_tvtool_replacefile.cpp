@@ -31,4 +31,29 @@ TEST(TvtoolReplaceFile, ChangesAFileAndListsMatches) {
   EXPECT_EQ(tvtool("find-file " + q(in) + " fox --pages 3-1").status, 2);
 }
 
+// The wildcard and even/odd options of the dialog reach the file step: "c?t" on odd pages only.
+TEST(TvtoolReplaceFile, WildcardsAndOddPagesNarrowTheSearch) {
+  TempDir dir;
+  std::string body;
+  for (const char* line : {"cat one", "cat two", "cut three"}) body += std::string("c.drawString(72, 720, '") + line + "')\nc.showPage()\n";
+  const std::string in = reportlabtest::pdf(dir, "in.pdf", body);
+  if (in.empty()) GTEST_SKIP() << "reportlab is missing";
+  ToolRun plain = tvtool("find-file " + q(in) + " 'c?t'");
+  ASSERT_EQ(plain.status, 0) << plain.out;
+  EXPECT_NE(plain.out.find("matches: 0"), std::string::npos) << plain.out;
+  ToolRun odd = tvtool("find-file " + q(in) + " 'c?t' --wildcards --odd");
+  ASSERT_EQ(odd.status, 0) << odd.out;
+  EXPECT_NE(odd.out.find("page 1 #1: "), std::string::npos) << odd.out;
+  EXPECT_NE(odd.out.find("page 3 #1: "), std::string::npos) << odd.out;
+  EXPECT_NE(odd.out.find("matches: 2"), std::string::npos) << odd.out;
+  const std::string out = dir.file("out.pdf");
+  ToolRun even = tvtool("replace-file " + q(in) + " " + q(out) + " 'c?t' cot --wildcards --even");
+  ASSERT_EQ(even.status, 0) << even.out;
+  EXPECT_NE(even.out.find("changes: 1"), std::string::npos) << even.out;
+  const std::string text = runStdout("pdftotext " + q(out) + " -").out;
+  EXPECT_NE(text.find("cat one"), std::string::npos) << text;
+  EXPECT_NE(text.find("cot two"), std::string::npos) << text;
+  EXPECT_NE(text.find("cut three"), std::string::npos) << text;
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
-// tvtool replace-file IN OUT FIND REPLACEMENT [--case] [--words] [--pages FIRST-LAST] [--window N]
-// tvtool find-file IN FIND [--case] [--words] [--pages FIRST-LAST]
+// tvtool replace-file IN OUT FIND REPLACEMENT [--case] [--words] [--wildcards] [--pages FIRST-LAST]
+//                      [--even|--odd] [--window N]
+// tvtool find-file IN FIND [--case] [--words] [--wildcards] [--pages FIRST-LAST] [--even|--odd]
 //
 // The many-files find and replace of one file, as the batch dialog runs it: replace-file writes OUT
 // (which may be IN) only when something changed; with nothing changed and OUT another path, OUT is
@@ -24,6 +25,8 @@ bool options(TvArgs& args, const char* find, DVKBatchOptions* out, std::unique_p
   out->matchCase = args.has("case");
   out->wholeWords = args.has("words");
   out->hyperlinks = args.has("links");
+  out->wildcards = args.has("wildcards");
+  out->oddEven = args.has("even") ? 1 : args.has("odd") ? 2 : 0;
   if (const char* range = args.value("pages")) {
     int a = 0, b = 0;
     char tail = 0;
@@ -85,20 +88,22 @@ int findFile(TvArgs& args) {
   return 0;
 }
 
-const std::vector<TvOption> kOptions = {
-    {"case", 0, nullptr}, {"words", 0, nullptr}, {"pages", 1, nullptr}, {"links", 0, nullptr}};
+const std::vector<TvOption> kOptions = {{"case", 0, nullptr},      {"words", 0, nullptr}, {"pages", 1, nullptr},
+                                        {"links", 0, nullptr},     {"wildcards", 0, nullptr}, {"even", 0, nullptr},
+                                        {"odd", 0, nullptr}};
 
 TvCommandRegistration replaceReg({"replace-file",
-                                  "IN OUT FIND REPLACEMENT [--case] [--words] [--pages FIRST-LAST] [--window N] [--links]",
+                                  "IN OUT FIND REPLACEMENT [--case] [--words] [--wildcards] [--pages FIRST-LAST] [--even|--odd] "
+                                  "[--window N] [--links]",
                                   "replaces a text in one file as the many-files dialog does",
                                   "OUT is written only when something changed (or, unchanged, copied when it is "
                                   "another path); --window N changes N pages at a time (150 by default), writing OUT after each. "
                                   "Prints \"changes: N\".",
                                   {"IN", "OUT", "FIND", "REPLACEMENT"}, 4, 4,
                                   {{"case", 0, nullptr}, {"words", 0, nullptr}, {"pages", 1, nullptr}, {"window", 1, nullptr},
-                                   {"links", 0, nullptr}},
+                                   {"links", 0, nullptr}, {"wildcards", 0, nullptr}, {"even", 0, nullptr}, {"odd", 0, nullptr}},
                                   true, replaceFile});
-TvCommandRegistration findReg({"find-file", "IN FIND [--case] [--words] [--pages FIRST-LAST] [--links]",
+TvCommandRegistration findReg({"find-file", "IN FIND [--case] [--words] [--wildcards] [--pages FIRST-LAST] [--even|--odd] [--links]",
                                "lists the matches of a text in one file as the many-files dialog does",
                                "Prints \"page P #K: CONTEXT\" per match and \"matches: N\".",
                                {"IN", "FIND"}, 2, 2, kOptions, true, findFile});

@@ -27,6 +27,36 @@ TEST(FindRepFileRules, PathsOfAFile) {
   EXPECT_FALSE(BatchResultIsSuccess(31));
 }
 
+// The range link's choice is what every file of a run is searched over; the scopes that need a
+// window's selection or page search a file whole, and only the whole-file scopes keep even or odd.
+TEST(FindRepFileRules, TheRangeLinkGivesThePagesOfEveryFile) {
+  struct Case {
+    int kind, oddEven, from, to;
+    int32_t first, last, restriction;
+  };
+  for (const Case& c : std::vector<Case>{
+           {SEARCH_DOCUMENT, RESTRICT_NONE, 1, 1, 0, -1, 0},
+           {SEARCH_DOCUMENT, RESTRICT_EVEN, 1, 1, 0, -1, 1},
+           {SEARCH_PAGE_RANGE, RESTRICT_NONE, 2, 3, 1, 2, 0},
+           {SEARCH_PAGE_RANGE, RESTRICT_ODD, 1, 400, 0, 399, 2},
+           {SEARCH_PAGE_RANGE, RESTRICT_NONE, 5, 5, 4, 4, 0},
+           {SEARCH_PAGE, RESTRICT_EVEN, 7, 9, 0, -1, 0},
+           {SEARCH_SELECTION, RESTRICT_NONE, 2, 3, 0, -1, 0},
+           {SEARCH_STORY, RESTRICT_ODD, 2, 3, 0, -1, 0},
+       }) {
+    FindSearchRange range;
+    range.kind = c.kind;
+    range.oddEven = c.oddEven;
+    range.from = c.from;
+    range.to = c.to;
+    int32_t first = -7, last = -7, restriction = -7;
+    BatchPageRange(range, &first, &last, &restriction);
+    EXPECT_EQ(first, c.first) << c.kind << " " << c.from;
+    EXPECT_EQ(last, c.last) << c.kind << " " << c.to;
+    EXPECT_EQ(restriction, c.restriction) << c.kind << " " << c.oddEven;
+  }
+}
+
 TEST(FindRepFileRules, FolderWalkTakesPdfFilesOfEveryLevel) {
   for (auto [name, taken] : std::vector<std::pair<const char*, bool>>{
            {"a.pdf", true}, {"B.PDF", true}, {"c.Pdf", true}, {".hidden.pdf", false}, {"notes.txt", false},

@@ -8,8 +8,10 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include <wx/button.h>
+#include <wx/checkbox.h>
 #include <wx/listctrl.h>
 
 #include "edit/reportlab_testutil.h"
@@ -33,6 +35,25 @@ class ReplaceInFilesWindow : public objwindow::ObjWindowTest {
   std::string page(const std::string& name, const std::string& text) {
     return reportlabtest::pdf(dir, "batch/" + name,
                               "c.setFont('Helvetica', 14)\nc.drawString(72, 720, '" + text + "')\nc.showPage()\n");
+  }
+  // A file of one line per page.
+  std::string pages(const std::string& name, const std::vector<std::string>& lines) {
+    std::string body;
+    for (const std::string& l : lines)
+      body += "c.setFont('Helvetica', 14)\nc.drawString(72, 720, '" + l + "')\nc.showPage()\n";
+    return reportlabtest::pdf(dir, "batch/" + name, body);
+  }
+  static std::string pageText(const std::string& pdf, int page) {
+    const std::string n = std::to_string(page);
+    // The words in reading order, one space apart (a longer word may wrap its line).
+    std::string out;
+    for (char ch : runStdout("pdftotext -f " + n + " -l " + n + " " + q(pdf) + " - 2>/dev/null").out) {
+      const bool space = ch == '\n' || ch == '\f' || ch == ' ';
+      if (!space) out += ch;
+      else if (!out.empty() && out.back() != ' ') out += ' ';
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
   }
   static std::string text(const std::string& pdf) {
     std::string out;
@@ -89,6 +110,17 @@ TEST_F(ReplaceInFilesWindow, FindListsMatchesPerFileAndReplaceChangesOnlyTheFile
   CFindResults* results = GetFindResults(world->frame, false);
   ASSERT_NE(results, nullptr);
   EXPECT_TRUE(results->IsShown());
+  // However the results window comes or goes, the dialog's button says what a press does now.
+  auto buttonSays = [dialog](const char* label) {
+    for (wxWindow* child : dialog->GetChildren())
+      if (dynamic_cast<wxButton*>(child) && child->IsShown() && child->GetLabel() == label) return true;
+    return false;
+  };
+  EXPECT_TRUE(buttonSays("Hide &Results"));
+  results->Hide();
+  EXPECT_TRUE(buttonSays("Show &Results"));
+  results->Show();
+  EXPECT_TRUE(buttonSays("Hide &Results"));
   wxListCtrl* found = results->GetList();
   ASSERT_EQ(found->GetItemCount(), 3);
   std::map<std::string, int> perFile;
@@ -203,6 +235,72 @@ TEST_F(ReplaceInFilesWindow, ReplaceAllRefusesWhileAListedFileIsTheActiveDocumen
   EXPECT_EQ(dialog->GetFileList()->GetItemTextColour(0), wxColour(255, 0, 0));
   EXPECT_TRUE(dialog->GetFileList()->GetItemText(0, BATCH_COL_COMMENTS).StartsWith("Document currently opened"));
   EXPECT_EQ(readFile(a), before);
+}
+
+// The range link, "&Use wildcards" and "&Whole words" reach every file of the run: pages outside
+// the range keep their text, a file shorter than the range fails with the range message (a copy in
+// the error folder, the source untouched), and a pattern changes only what it matches.
+TEST_F(ReplaceInFilesWindow, TheRangeAndTheWildcardsDecideWhatEachFileChanges) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ASSERT_EQ(run("mkdir -p " + q(dir.file("batch")) + " " + q(dir.file("errors"))).status, 0);
+  const std::string three = pages("three.pdf", {"fox one", "fox two", "fox three"});
+  const std::string one = pages("one.pdf", {"fox alone"});
+  if (three.empty() || one.empty()) GTEST_SKIP() << "reportlab is missing";
+  const std::string oneBefore = readFile(one);
+
+  world->frame->OnTextReplaceInFiles();
+  CFindRepFileDialog* dialog = GetFindRepFileDialog(world->frame, false);
+  ASSERT_NE(dialog, nullptr);
+  dialog->AddFile(wxString::FromUTF8(three));
+  dialog->AddFile(wxString::FromUTF8(one));
+  dialog->SetIgnoreErrors(true);
+  FindSearchRange range;
+  range.kind = SEARCH_PAGE_RANGE;
+  range.from = 2;
+  range.to = 3;
+  dialog->SetRange(range);
+  dialog->SetSearch("fox", false, false);
+  dialog->SetReplacement("cat");
+  const std::string errors = dir.file("errors");
+  dialog->RunReplace("", wxString::FromUTF8(errors));
+  auto after = rows(dialog->GetFileList());
+  EXPECT_EQ(after.at("three.pdf"), (std::pair<std::string, std::string>{kBatchProcessed, "2"}));
+  EXPECT_EQ(after.at("one.pdf"),
+            (std::pair<std::string, std::string>{kBatchError, "Search Range exceeds the total no. of pages"}));
+  EXPECT_EQ(pageText(three, 1), "fox one");
+  EXPECT_EQ(pageText(three, 2), "cat two");
+  EXPECT_EQ(pageText(three, 3), "cat three");
+  EXPECT_EQ(run("qpdf --check " + q(three) + " >/dev/null 2>&1").status, 0);
+  EXPECT_EQ(readFile(one), oneBefore);
+  EXPECT_EQ(readFile(errors + "/one.pdf"), oneBefore);
+
+  // Odd pages of the whole file, a wildcard pattern: page 3 changes, page 2 (even) and page 1 (no
+  // match) do not.
+  range.kind = SEARCH_DOCUMENT;
+  range.oddEven = RESTRICT_ODD;
+  dialog->SetRange(range);
+  dialog->GetWildcardsCheck()->SetValue(true);
+  dialog->SetSearch("c?t", false, false);
+  dialog->SetReplacement("owl");
+  dialog->RunReplace("", "");
+  after = rows(dialog->GetFileList());
+  EXPECT_EQ(after.at("three.pdf"), (std::pair<std::string, std::string>{kBatchProcessed, "1"}));
+  EXPECT_EQ(after.at("one.pdf"), (std::pair<std::string, std::string>{kBatchProcessed, "0"}));
+  EXPECT_EQ(pageText(three, 1), "fox one");
+  EXPECT_EQ(pageText(three, 2), "cat two");
+  EXPECT_EQ(pageText(three, 3), "owl three");
+  EXPECT_EQ(readFile(one), oneBefore);
+  dialog->GetWildcardsCheck()->SetValue(false);
+
+  // Whole words hold during the run too (the run disables the box while it goes).
+  const std::string words = pages("words.pdf", {"fox foxes"});
+  dialog->AddFile(wxString::FromUTF8(words));
+  dialog->SetRange(FindSearchRange());
+  dialog->SetSearch("fox", false, true);
+  dialog->SetReplacement("hen");
+  dialog->RunReplace("", "");
+  EXPECT_EQ(rows(dialog->GetFileList()).at("words.pdf"), (std::pair<std::string, std::string>{kBatchProcessed, "1"}));
+  EXPECT_EQ(pageText(words, 1), "hen foxes");
 }
 
 }  // namespace

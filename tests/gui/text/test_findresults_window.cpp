@@ -6,6 +6,8 @@
 // replaces as many matches as Find All counts, on every page, and one undo takes them all back.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -283,12 +285,18 @@ TEST_F(ResultsWindow, RedactAllAndRedactNextTakeTheWordsOutOfTheSavedFile) {
   EXPECT_EQ(dialog->GetTitle(), "Find & Redact Text");
   // Shown twice, the replace-only controls stay hidden.
   world->frame->OnFindRedact();
-  for (wxWindow* child : dialog->GetChildren()) {
-    const wxString label = child->GetLabel();
-    if (label == "R&eplace:" || label == "&Find Next" || label == "Match &case" || label == "&Replace") {
-      EXPECT_FALSE(child->IsShown()) << label;
-    }
-  }
+  // Only the text to redact, its two options, the redaction buttons and the status line show: no
+  // replacement, formats, range, find buttons, results or the find dialog's own help.
+  std::map<std::string, int> shown;
+  for (wxWindow* child : dialog->GetChildren())
+    if (!child->IsTopLevel() && child->IsShown()) shown[child->GetLabel().utf8_string()]++;
+  for (const char* hidden : {"R&eplace:", "&Find Next", "Find Pre&vious", "Match &case", "&Replace", "&Replace >>",
+                             "Find &All", "Show &Results", "Hide &Results", "Find Format:", "Replace Format:", "Search:",
+                             "Character formatting", "&Zoom-in on results", "&Hyperlinks"})
+    EXPECT_EQ(shown.count(hidden), 0u) << hidden;
+  for (const char* visible : {"&Redact:", "&Whole words", "&Use wildcards", "Redact &Next", "Redact &All", "&Style...",
+                              "&Help"})
+    EXPECT_EQ(shown[visible], 1) << visible;
   EXPECT_EQ(dialog->GetRedactAllButton()->GetLabel(), "Redact &All");
   EXPECT_TRUE(dialog->GetStyleButton()->IsShown());
 

@@ -14,7 +14,10 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/text/decorationdlg.h"
 #include "gui/text/findredactdlg.h"
+#include "gui/text/findrepfiledlg.h"
 #include "gui/text/findrepfontsizedlg.h"
+#include "gui/text/flightcheckresults.h"
+#include "gui/text/setupfoldersdlg.h"
 #include "gui/text/textedit_window_testutil.h"
 #include "platform/gui/cmdtarget.h"
 #include "platform/gui/profile.h"
@@ -96,6 +99,55 @@ TEST_F(HelpKeysWindow, F1InDialogsAndTheHelpMenuOpenTheTopicsPage) {
                                "UnderlineStrikethrough.html\n1|" + pages + "Opacity.html\n1|" + pages +
                                "Scaling.html\n1|" + pages + "Introduction.html\n1|" + pages +
                                "Flowingtextaroundshapes.html\n");
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+// The help of the many-files dialog and its Setup Folders, the problem list and the font replace:
+// each its own topic, none the find dialog's or the font-size dialog's.
+TEST_F(HelpKeysWindow, TheBatchProblemAndFontDialogsOpenTheirOwnTopics) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string bin = dir.file("bin"), log = dir.file("opened.txt");
+  ASSERT_EQ(run("mkdir -p " + q(bin)).status, 0);
+  writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + q(log) + "\n");
+  ASSERT_EQ(run("chmod 755 " + q(bin + "/xdg-open")).status, 0);
+  const char* path = std::getenv("PATH");
+  const std::string searched = bin + ":" + (path ? path : "");
+  ScopedEnv onPath{"PATH", searched.c_str()};
+  WriteProfileString("Settings", "HelpHost", "https://help.example");
+
+  doctest::OpenedFile opened(twoBoxes(), true);
+  showPrepared(opened);
+
+  world->frame->OnTextReplaceInFiles();
+  CFindRepFileDialog* files = GetFindRepFileDialog(world->frame, false);
+  ASSERT_NE(files, nullptr);
+  pressF1In(files);
+  // Setup Folders, as Replace All shows it.
+  int asked = 0;
+  world->dialog = [&](CDialog& shown) {
+    asked++;
+    EXPECT_NE(dynamic_cast<CFileOptions*>(&shown), nullptr) << shown.GetTitle().utf8_string();
+    pressF1In(&shown);
+    return int(IDCANCEL);
+  };
+  files->AddFile(wxString::FromUTF8(dir.file("elsewhere.pdf")));
+  files->SetSearch("alpha", false, false);
+  files->OnReplaceAll();
+  EXPECT_EQ(asked, 1);
+  files->Hide();
+
+  CFlightCheckResults* problems = GetFlightCheckResults(world->frame);
+  ASSERT_NE(problems, nullptr);
+  pressF1In(problems);
+
+  world->frame->OnFindRepFont();
+  wxWindow* fonts = wxWindow::FindWindowByName("FindRepFontDialog", world->frame);
+  ASSERT_NE(fonts, nullptr);
+  pressF1In(fonts);
+
+  const std::string pages = "https://help.example/help/0774/[lc]/";
+  EXPECT_EQ(readFile(log), pages + "InFiles.html\n" + pages + "InFiles.html\n" + pages + "ProblemReport.html\n" +
+                               pages + "Fonts.html\n");
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
