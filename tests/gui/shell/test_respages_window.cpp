@@ -20,6 +20,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/childfrm.h"
 #include "gui/shell/frame_testutil.h"
+#include "gui/shell/framedoc_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/activedoc.h"
@@ -55,40 +56,17 @@ class ChooserAnswer : public wxModalDialogHook {
 };
 
 void RunInner() {
-  int argc = 1;
-  char name[] = "gui_shell_tests";
-  char* argv[] = {name, nullptr};
-  wxApp::SetInstance(new COrvaloUnekApp);
-  ASSERT_TRUE(wxEntryStart(argc, argv));
-  ScopedGlobal global;
-  ScopedZpd zpd;
-  TempDir dir;
-  std::vector<std::string> shown;
-  unsigned answer = IDOK;
-  SetMessageBoxHook([&](const wxString& text, unsigned) {
-    shown.push_back(text.utf8_string());
-    return answer;
-  });
-  int loaded = 0;
-  ASSERT_NE(initOrvaloPreferences(&loaded), nullptr);
-  auto* frame = new CMainFrame;
-  ASSERT_TRUE(frame->LoadFrame());
-  frame->SetStartupShown();
-  frame->ActivateFrame(true);
-
+  FrameWithDocument w;
+  std::vector<std::string>& shown = w.shown;
+  unsigned& answer = w.answer;
+  TempDir& dir = w.dir;
+  CMainFrame* frame = w.frame;
   const std::string file = doctest::textPagesPdf(dir, "two.pdf", 2);
   const std::string fonts = doctest::textPagesPdf(dir, "fonts.pdf", 3);
   ASSERT_FALSE(file.empty() || fonts.empty()) << "reportlab is missing";
-  auto* window = new COEMChildFrame;
-  ASSERT_TRUE(window->Create(frame, "two"));
-  GetViewAppState()->m_bStartupDone = true;
-  auto* doc = new COrvaloUnekDoc;
-  auto* view = new COrvaloUnekView;
-  view->SetDocument(doc);
-  ASSERT_TRUE(doc->OnOpenDocument(wxString::FromUTF8(file))) << dvkErrorGetMessage();
-  view->ResetToolsForDocument(-1, 0);
-  window->SetActiveViewNow(view);
-  InstallActiveDocAccess();
+  ASSERT_TRUE(w.Open(file, "two"));
+  COrvaloUnekDoc* doc = w.doc;
+  COrvaloUnekView* view = w.view;
   ASSERT_TRUE(view->GoToPage(1, 1));
 
   EXPECT_TRUE(UpdateCommand(frame, ID_ADD_RESOURCE_PAGE).enabled);
@@ -137,19 +115,6 @@ void RunInner() {
 
   // The document closes without offering to save.
   doc->SetModifiedFlag(false);
-  window->SetActiveViewNow(nullptr);
-  doc->OnCloseDocument();
-  delete view;
-  // The document window and the frame go here: the view that closes them is gone already.
-  window->Destroy();
-  FreeDocumentEngine();
-  SetActiveDocPathProvider(nullptr);
-  PumpUntil([&] { return frame->GetWindowTitles().empty(); }, 10);
-  frame->Destroy();
-  PumpUntil([] { return GetMainFrame() == nullptr; }, 10);
-  SetMessageBoxHook(nullptr);
-  FreeAppPrefs();
-  wxEntryCleanup();
 }
 
 }  // namespace
