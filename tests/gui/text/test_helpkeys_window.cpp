@@ -1,5 +1,5 @@
-// Help in a real window under Xvfb: F1 in the Find & Redact, font-size replace and Underline
-// Options dialogs and the frame's Help commands hand the topic's page, as one argument, to a
+// Help in a real window under Xvfb: F1 in the Find & Redact, font-size replace, Underline Options
+// and Character Palette dialogs and the frame's Help commands hand the topic's page, as one argument, to a
 // recording xdg-open first on the PATH.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include "gui/text/decorationdlg.h"
 #include "gui/text/findredactdlg.h"
 #include "gui/text/findrepfontsizedlg.h"
+#include "gui/text/insertchardlg.h"
 #include "gui/text/textedit_window_testutil.h"
 #include "platform/gui/cmdtarget.h"
 #include "platform/gui/profile.h"
@@ -71,6 +72,14 @@ TEST_F(HelpKeysWindow, F1InDialogsAndTheHelpMenuOpenTheTopicsPage) {
   };
   world->frame->OnUnderlineOptions();
   EXPECT_EQ(asked, 1);
+  world->dialog = [&](CDialog& shown) {
+    asked++;
+    EXPECT_NE(dynamic_cast<InsertCharDialog*>(&shown), nullptr) << shown.GetTitle().utf8_string();
+    pressF1In(&shown);
+    return int(IDCANCEL);
+  };
+  world->frame->OnCharacterPalette();
+  EXPECT_EQ(asked, 2);
 
   // The Help menu's User Manual, and the text-flow help.
   EXPECT_TRUE(world->frame->OnCmdMsg(ID_HELP_USERMANUAL, CN_COMMAND, nullptr));
@@ -78,8 +87,8 @@ TEST_F(HelpKeysWindow, F1InDialogsAndTheHelpMenuOpenTheTopicsPage) {
   // The test's frame runs without the program's application object, so no language is filled in.
   const std::string pages = "https://help.example/help/0774/[lc]/";
   EXPECT_EQ(readFile(log), "1|" + pages + "FindRedact.html\n1|" + pages + "FontSize.html\n1|" + pages +
-                               "UnderlineStrikethrough.html\n1|" + pages + "Introduction.html\n1|" + pages +
-                               "Flowingtextaroundshapes.html\n");
+                               "UnderlineStrikethrough.html\n1|" + pages + "CharacterpaletteSpecialcharacter.html\n1|" +
+                               pages + "Introduction.html\n1|" + pages + "Flowingtextaroundshapes.html\n");
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
