@@ -2,6 +2,7 @@
 #include "gui/text/custfontcombobox.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -12,7 +13,9 @@
 #include "text/zptlselect.h"
 #include "edit/zptlselect_attribs.h"
 #include "content/zptextvisual.h"
+#include "fonts/zpdocfonts.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontaudit.h"
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
 #include "fonts/zpfontsearch.h"
@@ -20,6 +23,8 @@
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "runtime/fontname.h"
+#include "runtime/ichar.h"
 #include "text/zptext.h"
 
 namespace {
@@ -140,14 +145,29 @@ bool CCustFontComboBox::FillFromView(ZPDoc* pdf) {
   m_installedIndex.clear();
   if (pdf) {
     int32_t count = 0;
-    if (ZPFontListEntry* list = zpDocGetFontList(pdf, &count))
-      for (int32_t i = 0; i < count; i++) {
-        const std::string name = list[i].name;
+    ZPFontListEntry* list = zpDocGetFontList(pdf, &count);
+    if (!list) count = 0;
+    // The fonts added to the document lately come first, unless the document already uses them.
+    int32_t recentCount = 0;
+    if (ZPAddedFontName* recent = zpDocGetRecentlyAddedFontNames(pdf, &recentCount))
+      for (int32_t r = recentCount - 1; r >= 0; r--) {
+        char* utf8 = recent[r].name ? istrtoUTF8Alloc(recent[r].name) : nullptr;
+        const std::string name = utf8 ? utf8 : "";
+        free(utf8);
         if (name.empty()) continue;
-        bool seen = false;
-        for (const std::string& n : m_documentNames) seen = seen || n == name;
-        if (!seen) m_documentNames.push_back(name);
+        bool used = false;
+        for (int32_t i = 0; i < count && !used; i++)
+          used = zpFontNameCompare(dvkFontNameSkipSubset(list[i].name), name.c_str()) != 0;
+        for (const std::string& n : m_documentNames) used = used || n == name;
+        if (!used) m_documentNames.push_back(name);
       }
+    for (int32_t i = 0; i < count; i++) {
+      const std::string name = list[i].name;
+      if (name.empty()) continue;
+      bool seen = false;
+      for (const std::string& n : m_documentNames) seen = seen || n == name;
+      if (!seen) m_documentNames.push_back(name);
+    }
     // Callers that want the document's fonts only keep the installed ones out.
     ZPFontListEntry* installed = zpGetNoSystemFonts() ? nullptr : InstalledFontList(pdf, &count);
     for (int32_t i = 0; installed && i < count; i++)
@@ -199,6 +219,15 @@ ZPFont* CCustFontComboBox::GetChosenFont() const {
   ZPFont* font = nullptr;
   if (m_shape.IsDocument(entry)) {
     font = zpDocGetFontByName(m_pdf, name.c_str(), 0, 0);
+    if (!font) {
+      // A font added lately that no page uses yet: loaded again from the installed fonts.
+      dvkErrorClear();
+      int32_t count = 0;
+      ZPFontListEntry* installed = InstalledFontList(m_pdf, &count);
+      const std::string wanted = TidiedFontName(name);
+      for (int32_t k = 0; installed && k < count && !font; k++)
+        if (TidiedFontName(installed[k].name) == wanted) font = zpFontListLoadEntry(m_pdf, installed, k, 0);
+    }
   } else {
     int32_t count = 0;
     ZPFontListEntry* installed = InstalledFontList(m_pdf, &count);

@@ -6,7 +6,6 @@
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
-#include <wx/colordlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -15,6 +14,7 @@
 #include "content/zpcolour.h"
 #include "edit/zptlselect_attribs.h"
 #include "gui/annots/colourbuttons.h"
+#include "gui/annots/tovekspicker.h"
 #include "gui/controls/messagebox.h"
 #include "gui/text/textvaluedlgs.h"
 #include "gui/view/dravikwinutils.h"
@@ -222,12 +222,13 @@ void CDecorationDlg::SetPickedColour(unsigned char r, unsigned char g, unsigned 
 
 void CDecorationDlg::OnChoose() {
   if (!m_pRecord) return;
-  wxColourData data;
-  data.SetColour(ColourFromRef(m_pColour->GetColour()));
-  wxColourDialog dialog(this, &data);
-  if (dialog.ShowModal() == wxID_OK) {
-    const wxColour c = dialog.GetColourData().GetColour();
-    SetPickedColour(c.Red(), c.Green(), c.Blue());
+  // The compact colour dialog, without its no-colour box and width row: a decoration always has a
+  // colour of its own.
+  ToveksPicker picker(m_pColour->GetColour(), this);
+  picker.m_bPlain = true;
+  if (picker.DoModal() == IDOK) {
+    const COLORREF c = picker.GetNewColour();
+    SetPickedColour(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
   }
   SetFocus();
 }

@@ -20,6 +20,7 @@
 #include "gui/text/custfontcombobox.h"
 #include "gui/text/insertcharwnd.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
 #include "pdf/zpsettings.h"
@@ -154,10 +155,7 @@ InsertCharDialog::InsertCharDialog(wxWindow* parent, COrvaloUnekView* view, int 
   m_searchText->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { m_search->Enable(!m_searchText->IsEmpty()); });
   m_searchText->Bind(wxEVT_TEXT_ENTER, [this](wxCommandEvent&) { OnSearch(); });
   close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(IsRemapMode() ? IDCANCEL : IDOK); });
-  help->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
-    dvkErrorNotInVersion(IsRemapMode() ? "Remappingfonts" : "CharacterpaletteSpecialcharacter");
-    ShowLastError();
-  });
+  BindHelpTopic(this, help, IsRemapMode() ? "Remappingfonts" : "CharacterpaletteSpecialcharacter");
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnClose(IDCANCEL); });
   // Enter inserts, outside the search field.
   Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {

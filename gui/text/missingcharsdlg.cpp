@@ -4,7 +4,6 @@
 #include <cstdlib>
 
 #include <wx/button.h>
-#include <wx/choice.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -14,6 +13,7 @@
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontsearch.h"
 #include "fonts/zpsysfonts.h"
+#include "gui/text/custfontcombobox.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpsettings.h"
@@ -65,7 +65,7 @@ MissingCharsDlg::MissingCharsDlg(wxWindow* parent, COrvaloUnekView* view, CTextE
            wxLEFT | wxRIGHT, 8);
   auto* row = new wxBoxSizer(wxHORIZONTAL);
   row->Add(new wxStaticText(this, wxID_ANY, "Alternative:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  m_fontList = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxSize(280, -1));
+  m_fontList = new CCustFontComboBox(this, wxID_ANY, false);
   row->Add(m_fontList, 1, wxEXPAND);
   top->Add(row, 0, wxEXPAND | wxALL, 8);
   m_warning = new wxStaticText(this, wxID_ANY, "This font lacks the required characters");
@@ -89,7 +89,7 @@ MissingCharsDlg::MissingCharsDlg(wxWindow* parent, COrvaloUnekView* view, CTextE
   cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); });
   // Escape and the window's close box cancel as the button does.
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
-  m_fontList->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { CheckCurrentEntry(); });
+  m_fontList->Bind(wxEVT_COMBOBOX, [this](wxCommandEvent&) { CheckCurrentEntry(); });
 
   if (m_noIgnore) m_ignore->Disable();
   FillFontList();
@@ -100,27 +100,11 @@ MissingCharsDlg::MissingCharsDlg(wxWindow* parent, COrvaloUnekView* view, CTextE
 
 void MissingCharsDlg::FillFontList() {
   m_names.clear();
-  ZPDoc* pdf = m_pdf;
-  if (!pdf) return;
-  // The document's fonts first, in their order, then the installed ones not among them.
-  int32_t count = 0;
-  if (ZPFontListEntry* list = zpDocGetFontList(pdf, &count)) {
-    m_documentHasFonts = count > 0;
-    for (int32_t i = 0; i < count; i++)
-      if (list[i].name[0]) m_names.emplace_back(list[i].name);
-  }
-  const size_t own = m_names.size();
-  count = 0;
-  if (ZPFontListEntry* installed = zpSystemFontListGet(pdf, &count, zpGetFontListFilter()))
-    for (int32_t i = 0; i < count; i++) {
-      const std::string name = installed[i].name;
-      if (name.empty()) continue;
-      bool seen = false;
-      for (size_t k = 0; k < own && !seen; k++) seen = m_names[k] == name;
-      if (!seen) m_names.push_back(name);
-    }
+  // The document's fonts, the separator, then the installed fonts, each drawn in its own face.
+  m_fontList->FillFromView(m_pdf);
   dvkErrorClear();
-  for (const std::string& name : m_names) m_fontList->Append(wxString::FromUTF8(name));
+  m_documentHasFonts = m_fontList->Shape().documentFonts > 0;
+  for (unsigned i = 0; i < m_fontList->GetCount(); i++) m_names.emplace_back(m_fontList->GetString(i).utf8_string());
 }
 
 void MissingCharsDlg::SelectEntry(int n) {
@@ -129,12 +113,8 @@ void MissingCharsDlg::SelectEntry(int n) {
 }
 
 ZPFont* MissingCharsDlg::CheckCurrentEntry() {
-  const int n = m_fontList->GetSelection();
-  ZPDoc* pdf = m_pdf;
-  ZPFont* font = nullptr;
-  // An installed font is loaded into the document when it is looked up.
-  if (pdf && n != wxNOT_FOUND && size_t(n) < m_names.size())
-    font = zpDocGetFontByName(pdf, m_names[size_t(n)].c_str(), 0, 0);
+  // An installed font is loaded into the document when it is chosen; the separator has none.
+  ZPFont* font = m_fontList->GetChosenFont();
   bool usable = false;
   if (font) {
     if (m_hasSelection) {
@@ -169,7 +149,7 @@ void MissingCharsDlg::Finish(int result) {
 
 void MissingCharsDlg::OnOK() {
   if (!CheckCurrentEntry()) return;
-  m_candidate = m_fontList->GetStringSelection();
+  m_candidate = m_fontList->GetString(unsigned(m_fontList->GetSelection()));
   WriteProfileString(kSection, kLastFontKey, m_candidate);
   Finish(MISSINGCHARS_OK);
 }

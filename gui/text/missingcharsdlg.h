@@ -9,10 +9,10 @@
 #include "text/zptlselect.h"
 #include "platform/gui/dialog.h"
 
+class CCustFontComboBox;
 class COrvaloUnekView;
 class CTextEditor;
 class wxButton;
-class wxChoice;
 class wxStaticText;
 struct ZPDoc;
 struct ZPFont;
@@ -46,7 +46,7 @@ class MissingCharsDlg : public CDialog {
   // character; the entry's font (null when it has none or fails).
   ZPFont* CheckCurrentEntry();
 
-  wxChoice* GetFontList() const { return m_fontList; }
+  CCustFontComboBox* GetFontList() const { return m_fontList; }
   wxButton* GetOKButton() const { return m_ok; }
   wxButton* GetIgnoreButton() const { return m_ignore; }
   wxStaticText* GetMessage() const { return m_message; }
@@ -69,7 +69,7 @@ class MissingCharsDlg : public CDialog {
   int m_result = 0;
   bool m_documentHasFonts = false;
   std::vector<std::string> m_names;
-  wxChoice* m_fontList = nullptr;
+  CCustFontComboBox* m_fontList = nullptr;
   wxButton* m_ok = nullptr;
   wxButton* m_ignore = nullptr;
   wxStaticText* m_message = nullptr;

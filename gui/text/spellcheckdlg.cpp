@@ -203,6 +203,8 @@ void CSpellCheckDialog::StartCheck() {
     options.skipNonLatin = prefs->ignoreNonLatin;
     options.includeClippedText = prefs->includeCroppedText;
   }
+  // With the Text Plus tool only the Text Plus boxes are checked.
+  options.textPlusOnly = m_pView->GetMouseMode() == MOUSE_MODE_TEXT_PLUS;
   m_walk = std::make_unique<CSpellWalk>(editorDoc, m_pChecker, options);
   const int page = m_pView->GetCurPageNum();
   // With the editor in a block: its selection, else from the caret round its chain, comes first.

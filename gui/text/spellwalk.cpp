@@ -168,6 +168,13 @@ bool CSpellWalk::NextChain() {
       ZPTLine* first = line ? zpTLGetFirstLine(line) : nullptr;
       if (!first || !m_chains.insert(first).second) continue;
       if (!m_options.includeClippedText && zpTLIsTextClippedAway(first)) continue;
+      if (m_options.textPlusOnly) {
+        ZPTextGalley** boxes = nullptr;
+        const int32_t plus = zpTLGetGalleys(first, -1, 1, &boxes);
+        free(boxes);
+        dvkErrorClear();
+        if (plus <= 0) continue;
+      }
       ZPTLine* last = zpTLGetLastLine(first);
       if (!last || last->count == 0) continue;
       m_group = next;

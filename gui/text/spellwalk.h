@@ -41,6 +41,7 @@ struct SpellWalkOptions {
   int skipDigits = 0;
   int skipNonLatin = 0;
   int includeClippedText = 0;  // words of chains clipped away entirely are checked too
+  int textPlusOnly = 0;        // only chains with a Text Plus box are checked (the Text Plus tool)
 };
 
 // A word the checker rejected.

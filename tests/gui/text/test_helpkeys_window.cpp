@@ -1,6 +1,6 @@
-// Help in a real window under Xvfb: F1 in the Find & Redact, font-size replace and Underline
-// Options dialogs, the opacity and scale dialogs' Help buttons and the frame's Help commands hand
-// the topic's page, as one argument, to a recording xdg-open first on the PATH.
+// Help in a real window under Xvfb: F1 in the Find & Redact, font-size replace, Underline Options
+// and Character Palette dialogs, the opacity and scale dialogs' Help buttons and the frame's Help
+// commands hand the topic's page, as one argument, to a recording xdg-open first on the PATH.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -17,6 +17,7 @@
 #include "gui/text/findrepfiledlg.h"
 #include "gui/text/findrepfontsizedlg.h"
 #include "gui/text/flightcheckresults.h"
+#include "gui/text/insertchardlg.h"
 #include "gui/text/setupfoldersdlg.h"
 #include "gui/text/textedit_window_testutil.h"
 #include "platform/gui/cmdtarget.h"
@@ -76,6 +77,14 @@ TEST_F(HelpKeysWindow, F1InDialogsAndTheHelpMenuOpenTheTopicsPage) {
   };
   world->frame->OnUnderlineOptions();
   EXPECT_EQ(asked, 1);
+  world->dialog = [&](CDialog& shown) {
+    asked++;
+    EXPECT_NE(dynamic_cast<InsertCharDialog*>(&shown), nullptr) << shown.GetTitle().utf8_string();
+    pressF1In(&shown);
+    return int(IDCANCEL);
+  };
+  world->frame->OnCharacterPalette();
+  EXPECT_EQ(asked, 2);
 
   // The opacity and the scale dialog's "&Help" buttons.
   for (const int id : {3153, 686}) {
@@ -96,9 +105,9 @@ TEST_F(HelpKeysWindow, F1InDialogsAndTheHelpMenuOpenTheTopicsPage) {
   // The test's frame runs without the program's application object, so no language is filled in.
   const std::string pages = "https://help.example/help/0774/[lc]/";
   EXPECT_EQ(readFile(log), "1|" + pages + "FindRedact.html\n1|" + pages + "FontSize.html\n1|" + pages +
-                               "UnderlineStrikethrough.html\n1|" + pages + "Opacity.html\n1|" + pages +
-                               "Scaling.html\n1|" + pages + "Introduction.html\n1|" + pages +
-                               "Flowingtextaroundshapes.html\n");
+                               "UnderlineStrikethrough.html\n1|" + pages + "CharacterpaletteSpecialcharacter.html\n1|" +
+                               pages + "Opacity.html\n1|" + pages + "Scaling.html\n1|" + pages +
+                               "Introduction.html\n1|" + pages + "Flowingtextaroundshapes.html\n");
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 

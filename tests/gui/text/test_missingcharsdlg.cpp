@@ -6,17 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
-#include <wx/choice.h>
+#include <wx/odcombo.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "edit/test_textedit_fixture.h"
 #include "edit/zptlstyledinsert.h"
+#include "fonts/zpdocfonts.h"
 #include "text/zptyping.h"
 #include "gui/gui_testutil.h"
+#include "gui/text/custfontcombobox.h"
 #include "gui/text/missingcharsdlg.h"
 #include "gui/view/texteditor.h"
 #include "platform/gui/profile.h"
@@ -41,7 +44,7 @@ TEST(MissingCharsRules, TheCandidateIsPreselectedOnlyWithFontsOfTheDocument) {
   EXPECT_EQ(MissingCharsInitialEntry({}, "TestFont", true), -1);
 }
 
-TEST(MissingChars, OnADisplay) { ExpectPassesUnderXvfb(kInner, "MissingCharsOnDisplay.*", 2); }
+TEST(MissingChars, OnADisplay) { ExpectPassesUnderXvfb(kInner, "MissingCharsOnDisplay.*", 3); }
 
 class MissingCharsOnDisplay : public TextEditTest {
  protected:
@@ -92,8 +95,15 @@ TEST_F(MissingCharsOnDisplay, OKIsOfferedOnlyForAFontThatShowsTheCharacters) {
       // The font that lacks the letter (or no entry at all) cannot be taken.
       EXPECT_FALSE(d->GetOKButton()->IsEnabled());
       EXPECT_TRUE(d->GetWarning()->IsShown());
+      // The document's fonts, the separator, then the installed ones: the separator is no font.
+      const int separator = d->GetFontList()->Shape().documentFonts;
+      EXPECT_GT(separator, 0);
+      EXPECT_GT(d->GetFontList()->Shape().installedFonts, 0);
+      d->SelectEntry(separator);
+      EXPECT_FALSE(d->GetOKButton()->IsEnabled());
+      EXPECT_TRUE(d->GetWarning()->IsShown());
       const int sans = liberationSans(*d);
-      EXPECT_GE(sans, 0) << "Liberation Sans is not installed";
+      EXPECT_GT(sans, separator) << "Liberation Sans is not installed";
       d->SelectEntry(sans);
       EXPECT_TRUE(d->GetOKButton()->IsEnabled());
       EXPECT_FALSE(d->GetWarning()->IsShown());
@@ -113,6 +123,38 @@ TEST_F(MissingCharsOnDisplay, OKIsOfferedOnlyForAFontThatShowsTheCharacters) {
       EXPECT_EQ(remembered, dialog.GetFontList()->GetString(liberationSans(dialog)));
     }
   }
+  free(run);
+}
+
+// A font the user added lately heads the list, even before a page uses it, and can be taken; a
+// recent name the document already uses is listed once.
+TEST_F(MissingCharsOnDisplay, ALatelyAddedFontHeadsTheListAndCanBeTaken) {
+  ZPTLSelect* run = zpTLSelectRange(line, 1, line, 2);
+  ASSERT_NE(run, nullptr);
+  ZPDoc* pdf = doc;
+  ASSERT_EQ(zpDocAddRecentlyAddedFontName(pdf, u"TestFont"), 0);
+  ASSERT_EQ(zpDocAddRecentlyAddedFontName(pdf, u"Liberation Serif"), 0);
+  bool asked = false;
+  SetModalHook([&](CDialog& dialog) {
+    auto* d = dynamic_cast<MissingCharsDlg*>(&dialog);
+    if (!d) return int(IDCANCEL);
+    asked = true;
+    const std::vector<std::string>& names = d->GetNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), "TestFont"), 1);
+    EXPECT_EQ(names.empty() ? std::string() : names[0], "Liberation Serif");
+    EXPECT_GT(d->GetFontList()->Shape().documentFonts, 1);
+    d->SelectEntry(0);
+    EXPECT_TRUE(d->GetOKButton()->IsEnabled());
+    d->OnOK();
+    return int(IDOK);
+  });
+  WriteProfileString("MissingCharsDialog", "LastFontUsed", "");
+  MissingCharsDlg dialog(nullptr, nullptr, nullptr, run, "TestFont", nullptr, 0);
+  EXPECT_EQ(dialog.DoModal(), MISSINGCHARS_OK);
+  EXPECT_TRUE(asked);
+  ASSERT_NE(dialog.GetChosenFont(), nullptr);
+  EXPECT_TRUE(zpTLSelectCanUseFont(run, dialog.GetChosenFont()));
+  EXPECT_EQ(GetProfileString("MissingCharsDialog", "LastFontUsed"), "Liberation Serif");
   free(run);
 }
 

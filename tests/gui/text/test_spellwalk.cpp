@@ -93,6 +93,22 @@ TEST_F(SpellWalkTest, StopsFromTheStartPageRoundTheDocument) {
   EXPECT_EQ(walkFrom(1, capitals), (Stops{"1:sentance", "1:mispelt"}));
 }
 
+TEST_F(SpellWalkTest, WithTheTextPlusToolOnlyTextPlusBoxesAreChecked) {
+  SpellWalkOptions plus;
+  plus.textPlusOnly = 1;
+  EXPECT_EQ(walkFrom(0, plus), Stops{});
+  // The second page's boxes made Text Plus boxes: only its word is reported.
+  DVKPage* page = dvkDocGetPage(doc, 1);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(dvkPageBeginEdit(page, nullptr), 0);
+  ZPPage* core = page->corePage;
+  for (ZPTextGalley* g = zpPageGetLastTextGroup(core); g; g = zpPageGetPrevTextGroup(g, core))
+    ASSERT_EQ(zpGalleySetTextPlus(g, 1), 0);
+  EXPECT_EQ(walkFrom(0, plus), (Stops{"2:TAVELO"}));
+  EXPECT_EQ(walkFrom(0), (Stops{"1:sentance", "1:mispelt", "2:TAVELO"}));
+  dvkPageRelease(page);
+}
+
 TEST_F(SpellWalkTest, AStopOffersTheSuggestionsAndTheChangeAllList) {
   CSpellWalk walk(doc, checker, {});
   ASSERT_EQ(walk.Start(0), 0);

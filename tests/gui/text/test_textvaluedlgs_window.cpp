@@ -24,6 +24,7 @@
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/annots/colourbuttons.h"
+#include "gui/annots/tovekspicker.h"
 #include "gui/text/decorationdlg.h"
 #include "gui/text/findrepfontdlg.h"
 #include "gui/text/findrepfontsizedlg.h"
@@ -279,7 +280,9 @@ TEST_F(TextDialogsWindow, UnderlineOptionsSetTheLineWeightOfTheSelectedWord) {
   const std::string thin = save(opened, "thin.pdf");
   // Underlined with the automatic weight of 12-point text: 0.59, its field disabled. Clearing Auto
   // and typing 3 makes the line three points thick.
-  answer<CDecorationDlg>([](CDecorationDlg& d) {
+  // The colour comes from the compact colour dialog, without its no-colour box.
+  bool picked = false;
+  const auto decoration = [&picked](CDecorationDlg& d) {
     EXPECT_EQ(d.EnableBox()->Get3StateValue(), wxCHK_CHECKED);
     EXPECT_EQ(d.WeightField()->GetValue(), "0.59");
     EXPECT_FALSE(d.WeightField()->IsEnabled());
@@ -293,10 +296,28 @@ TEST_F(TextDialogsWindow, UnderlineOptionsSetTheLineWeightOfTheSelectedWord) {
     d.SameColourBox()->Set3StateValue(wxCHK_UNCHECKED);
     d.OnBoxClicked(d.SameColourBox());
     EXPECT_TRUE(d.ColourButton()->IsEnabled());
-    d.SetPickedColour(0, 0, 255);
+    wxCommandEvent click(wxEVT_BUTTON, d.ColourButton()->GetId());
+    click.SetEventObject(d.ColourButton());
+    d.ColourButton()->ProcessWindowEvent(click);
+    EXPECT_TRUE(picked);
     EXPECT_EQ(d.ColourButton()->GetColour(), RGB(0, 0, 255));
     d.OnOK();
-  });
+  };
+  world->dialog = [&](CDialog& shown) {
+    if (auto* picker = dynamic_cast<ToveksPicker*>(&shown)) {
+      picked = true;
+      EXPECT_EQ(picker->GetNoColourBox(), nullptr);
+      picker->PickColour(RGB(0, 0, 255));
+      return int(IDOK);
+    }
+    auto* d = dynamic_cast<CDecorationDlg*>(&shown);
+    if (!d) {
+      ADD_FAILURE() << "another dialog: " << shown.GetTitle().utf8_string();
+      return int(IDCANCEL);
+    }
+    decoration(*d);
+    return d->GetReturnCode() == wxID_OK ? int(IDOK) : int(IDCANCEL);
+  };
   world->frame->OnUnderlineOptions();
   EXPECT_STREQ(zpSelectUndoGetLabel(select), "Underline Options");
   ZPTextDecoration* common = zpTLSelectGetCommonDecoration(editor->Cursor().Selection(), 0);
