@@ -18,7 +18,11 @@
 #include "doc_testfiles.h"
 #include "docwindow_testutil.h"
 #include "gui/dialogs/pagechoice.h"
+#include "gui/dialogs/flightcheckdialog.h"
 #include "gui/dialogs/pagedialogs.h"
+#include "gui/view/unekselectobj.h"
+#include "content/zpvisual.h"
+#include "text/zpflightcheck.h"
 #include "gui/gui_testutil.h"
 #include "content/zpguides.h"
 #include "document/zpdoc.h"
@@ -580,6 +584,49 @@ TEST_F(PageDialogs, MarginsAndExactCropWorkInTheRulerUnitAsThePageIsShown) {
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// The problem report takes the view to a problem on another page and selects its object there
+// (a locked one too, which stays locked), ready for the user to fix.
+TEST_F(PageDialogs, TheProblemReportSelectsTheObjectOfAProblem) {
+  ASSERT_TRUE(view->GoToPage(0, 1));
+  ZPPage* page = zpDocGetPage(pdf(), 2);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(zpPageLoadContents(page), 0);
+  ZPVisual* text = zpPageGetFirstVisual(page);
+  ASSERT_NE(text, nullptr);
+  zpVisualSetLocked(text, 1);
+  ZPFlightCheckItem item{};
+  item.doc = pdf();
+  item.objectId = text->id;
+  item.quad = text->quad;
+  item.visualType = text->type;
+  item.pageIndex = 2;
+  item.kind = 0;  // colour space not CMYK
+  auto* check = static_cast<ZPFlightCheck*>(calloc(1, sizeof(ZPFlightCheck)));
+  check->items = &item;
+  check->itemCount = 1;
+  check->kindCounts[0] = 1;
+  CFlightCheckDialog report(nullptr);
+  report.SetResults(view, check);
+  SetModalHook([&](CDialog&) {
+    EXPECT_EQ(report.GetShownNumber(), 1);
+    EXPECT_EQ(report.GetPageText()->GetLabel(), "3");
+    EXPECT_EQ(view->GetCurPageNum(), 2);
+    EXPECT_EQ(view->GetCurPage(), page);
+    EXPECT_EQ(zpPageFindFlightCheckObject(view->GetCurPage(), &item), text);
+    UnekSelectObj* tool = view->FindSelectObj();
+    EXPECT_EQ(tool ? tool->GetSelectedCount() : 0u, 1u);
+    // The item is the test's own: the record is emptied before the report frees it.
+    check->items = nullptr;
+    check->itemCount = 0;
+    return int(IDCANCEL);
+  });
+  EXPECT_EQ(report.DoModal(), IDCANCEL);
+  EXPECT_EQ(zpPageFindFlightCheckObject(view->GetCurPage(), &item), text);
+  EXPECT_TRUE(zpVisualIsLocked(text));
+  zpPageRelease(page);
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
 // Pages 2 to 5 with "Odd pages only" delete pages 3 and 5; a lone odd page with "Even pages only"
 // deletes nothing and still closes the dialog.
 TEST_F(PageDialogs, DeletingKeepsThePagesTheRestrictionLeaves) {
@@ -643,4 +690,4 @@ TEST_F(PageDialogs, FieldsThatCannotBeReadChangeNothing) {
 
 }  // namespace
 
-TEST(PageOpsWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "PageDialogs.*", 4); }
+TEST(PageOpsWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "PageDialogs.*", 5); }
