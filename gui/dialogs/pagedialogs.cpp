@@ -570,8 +570,17 @@ Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode, const ZPRect* 
       }
     }
   }
-  for (int i = 0; i < 4; i++) m_distances[i] = distances[i];
   ShowDistances(distances);
+  if (cropRect && view && view->GetCurPage()) {
+    // Locale-free, as the fields are.
+    std::string text = "Crop rectangle (points):";
+    for (float value : {cropRect->left, cropRect->bottom, cropRect->right, cropRect->top}) {
+      char number[32];
+      text += ' ';
+      text.append(number, std::to_chars(number, number + sizeof number, value).ptr);
+    }
+    GetSizer()->Insert(0, new wxStaticText(Body(), wxID_ANY, wxString::FromUTF8(text)), 0, wxALL, 4);
+  }
   // Equal distances open tied.
   bool equal = true;
   for (int i = 1; i < 4; i++) equal = equal && std::fabs(leadingDistance(m_pEdits[i]->GetValue()) -
@@ -623,6 +632,9 @@ void Margin::ShowDistances(const float distances[4]) {
     std::string shown(text, end);
     if (shown == "-0.00") shown = "0.00";
     m_pEdits[i]->ChangeValue(wxString::FromUTF8(shown));
+    // A field left as shown keeps the distance it stands for, not its rounding.
+    m_shown[i] = m_pEdits[i]->GetValue();
+    m_distances[i] = distances[i];
   }
 }
 
@@ -652,7 +664,7 @@ void Margin::OnEditChanged(int side) {
 
 bool Margin::ReadFields() {
   for (int i = 0; i < 4; i++) {
-    m_distances[i] = leadingDistance(m_pEdits[i]->GetValue()) * m_fFactor;
+    if (m_pEdits[i]->GetValue() != m_shown[i]) m_distances[i] = leadingDistance(m_pEdits[i]->GetValue()) * m_fFactor;
     if (m_distances[i] < 0) {
       Complain("A margin cannot be negative");
       return false;

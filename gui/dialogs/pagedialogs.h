@@ -230,4 +230,5 @@ class Margin : public PageRangeDialog {
   wxTextCtrl* m_pEdits[4] = {};
   wxCheckBox* m_pTie = nullptr;
   float m_distances[4] = {};  // top, left, bottom, right in points
+  wxString m_shown[4];        // the fields' texts as written for them
 };
