@@ -17,6 +17,8 @@
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/docdlgs_help.h"
 #include "gui/text/findrepfontdlg.h"
+#include "gui/text/custfontcombobox.h"
+#include "gui/text/insertchardlg.h"
 #include "gui/view/activedoc.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -205,11 +207,11 @@ void CDocumentFonts::OnReplace() {
 void CDocumentFonts::OnRemap() {
   const std::string name = SelectedColumn(1);
   End(wxID_CANCEL);
-  // The font-encoding (character map) dialog that remaps a document font is not in this version.
-  const std::string what = "Remap font encoding of \"" + name + "\"";
-  dvkErrorNotInVersion(what.c_str());
-  ShowMessageUtf8(dvkErrorGetMessage());
-  dvkErrorClear();
+  // The font remapping dialog, on the font of the row (its list names fonts tidied).
+  ViewHost* frame = ViewHost::Get();
+  COrvaloUnekView* view = frame ? frame->ActiveView() : nullptr;
+  if (!view || !view->GetPdfDoc()) return;
+  RunFontEncodingDlg(frame->HostWindow(), view, nullptr, wxString::FromUTF8(TidiedFontName(name)));
 }
 
 int CDocumentFonts::DoModal() {

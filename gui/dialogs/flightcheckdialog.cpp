@@ -13,9 +13,11 @@
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "gui/controls/messagebox.h"
+#include "gui/dialogs/docdlgs_help.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/unekselectobj.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
 #include "text/zpflightcheck.h"
@@ -65,7 +67,10 @@ CFlightCheckDialog::CFlightCheckDialog(wxWindow* parent) : CBCGPDialogStyled(par
   m_pSaveAnyway = new wxButton(this, wxID_OK, "Sa&ve Anyway...");
   buttons->Add(next, 0, wxRIGHT, 8);
   buttons->Add(m_pSaveAnyway, 0, wxRIGHT, 8);
-  buttons->Add(new wxButton(this, wxID_CANCEL, "&OK"));
+  buttons->Add(new wxButton(this, wxID_CANCEL, "&OK"), 0, wxRIGHT, 8);
+  auto* help = new wxButton(this, wxID_HELP, "&Help");
+  buttons->Add(help);
+  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDocDialogHelp("Problem Report", "ProblemReport"); });
   sizer->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 8);
   SetSizerAndFit(sizer);
 
@@ -179,8 +184,12 @@ void CFlightCheckDialog::TakeViewToItem(const ZPFlightCheckItem* item) {
         ZPTLSelect* all = zpTLSelectGalley(v);
         rc = all ? m_pView->StartTextEdit(all, true) : dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
         free(all);
+      } else if (UnekSelectObj* tool = m_pView->GetSelectObj()) {
+        // Any other object becomes the object tool's selection, ready to be fixed.
+        tool->SelectVisual(v);
+        m_pView->SelectObjectMode();
       } else {
-        rc = dvkErrorNotInVersion("Object selection");
+        rc = dvkErrorCodeOr(DVK_ERR_INTERNAL);
       }
       if (locked) zpVisualSetLocked(v, 1);
     }

@@ -1,6 +1,10 @@
 #include "gui/dialogs/pagedialogs.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <memory>
+#include <utility>
 #include <cstring>
 #include <system_error>
 
@@ -13,12 +17,19 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
 
 #include "document/zpdocmerge.h"
 #include "content/zpguides.h"
 #include "document/zppage.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/appprefs.h"
+#include "gui/controls/orvalounekgui.h"
+#include "gui/dialogs/docdlgs_help.h"
 #include "gui/dialogs/pagechoice.h"
+#include "gui/view/pageunits.h"
+#include "gui/view/viewhost.h"
 #include "gui/view/croptool.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -42,14 +53,6 @@ bool readNumber(const std::string& text, int64_t* out) {
   if (t.empty()) return false;
   auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *out);
   return ec == std::errc() && end == t.data() + t.size();
-}
-
-// A number in points, read the same way whatever the locale.
-bool readPoints(const wxString& text, float* out) {
-  const std::string t = trim(text.utf8_string());
-  if (t.empty()) return false;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), *out);
-  return ec == std::errc() && end == t.data() + t.size() && *out == *out;
 }
 
 constexpr unsigned kPleaseEnterValidRange = 2534;  // "Please enter a valid page range"
@@ -500,22 +503,75 @@ void CropPageDialog::Apply() {
   m_pView->CropPages(GetPages().data(), int32_t(GetPages().size()), nullptr, media, m_nMode == 2);
 }
 
+namespace {
+
+// A distance as C's decimal conversion reads it, whatever the locale: the number the text starts
+// with, 0 when it starts with none.
+float leadingDistance(const wxString& text) {
+  const std::string t = trim(text.utf8_string());
+  float value = 0;
+  const char* begin = t.data();
+  if (!t.empty() && *begin == '+') begin++;
+  auto [end, ec] = std::from_chars(begin, t.data() + t.size(), value);
+  (void)end;
+  return ec == std::errc() && value == value ? value : 0;
+}
+
+// Side indexes of the distances (top, left, bottom, right) counted clockwise from the top.
+constexpr int kClockwise[4] = {0, 3, 2, 1};  // top, right, bottom, left -> distance index
+constexpr int kFromIndex[4] = {0, 3, 2, 1};  // distance index -> clockwise position
+
+}  // namespace
+
 Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode, const ZPRect* cropRect)
     : PageRangeDialog(parent, view, mode == 1 ? "Crop Pages" : "Page Margins", RANGE_ALL | RANGE_RESTRICT),
       m_nMode(mode) {
-  ProposeRange(m_nCurrent + 1, m_nCurrent + 1);
-  const char* labels[] = {"Left:", "Top:", "Right:", "Bottom:"};
-  for (int i = 0; i < 4; i++) m_pEdits[i] = addField(Body(), GetSizer(), labels[i], "0");
-  if (ZPPage* page = mode == 0 && view ? view->GetCurPage() : nullptr) {
-    ZPRect widths;
-    zpPageGetMargins(page, &widths);
-    SetMargins(widths.left, widths.top, widths.right, widths.bottom);
+  if (const PageUnit* unit = GetPageUnit(appPrefsGetUnits(GetAppPrefs(), 0) + 1)) {
+    m_pUnitName = unit->name;
+    m_fFactor = unit->pointsPerUnit;
   }
-  ZPPage* page = mode == 1 && cropRect && view ? view->GetCurPage() : nullptr;
-  ZPRect box;
-  float margins[4];
-  if (page && MarginsForRect(*zpPageGetCropBox(page, &box), *cropRect, margins)) {
-    SetMargins(margins[0], margins[1], margins[2], margins[3]);
+  ProposeRange(m_nCurrent + 1, m_nCurrent + 1);
+  const char* labels[] = {"&Top:", "&Left:", "&Bottom:", "Ri&ght:"};
+  auto* grid = new wxFlexGridSizer(3, wxSize(6, 4));
+  for (int i = 0; i < 4; i++) {
+    grid->Add(new wxStaticText(Body(), wxID_ANY, labels[i]), 0, wxALIGN_CENTER_VERTICAL);
+    m_pEdits[i] = new wxTextCtrl(Body(), wxID_ANY, "0");
+    grid->Add(m_pEdits[i], 1, wxEXPAND);
+    grid->Add(new wxStaticText(Body(), wxID_ANY, wxString::FromUTF8(m_pUnitName)), 0, wxALIGN_CENTER_VERTICAL);
+  }
+  GetSizer()->Add(grid, 0, wxALL, 4);
+  m_pTie = new wxCheckBox(Body(), wxID_ANY, "Tie &values together");
+  GetSizer()->Add(m_pTie, 0, wxALL, 4);
+  auto* row = new wxBoxSizer(wxHORIZONTAL);
+  auto* reset = new wxButton(Body(), wxID_ANY, "Re&set");
+  auto* help = new wxButton(Body(), wxID_HELP, "&Help");
+  row->Add(reset, 0, wxALL, 4);
+  row->Add(help, 0, wxALL, 4);
+  GetSizer()->Add(row, 0);
+
+  float distances[4] = {};
+  if (ZPPage* page = view ? view->GetCurPage() : nullptr) {
+    if (mode == 0) {
+      ZPRect widths;
+      zpPageGetMargins(page, &widths);
+      const float own[4] = {widths.top, widths.left, widths.bottom, widths.right};
+      std::copy(own, own + 4, distances);
+    } else {
+      ZPRect media, crop;
+      zpPageGetMediaBox(page, &media);
+      zpPageGetCropBox(page, &crop);
+      dvkRectNormalise(&media);
+      dvkRectNormalise(&crop);
+      float cut[4];  // left, top, right, bottom
+      const ZPRect& inside = cropRect ? *cropRect : crop;
+      if (MarginsForRect(media, inside, cut)) {
+        const float own[4] = {cut[1], cut[0], cut[3], cut[2]};
+        TurnDistances(own, zpPageGetRotationQuarter(page), true, distances);
+      }
+    }
+  }
+  ShowDistances(distances);
+  if (cropRect && view && view->GetCurPage()) {
     // Locale-free, as the fields are.
     std::string text = "Crop rectangle (points):";
     for (float value : {cropRect->left, cropRect->bottom, cropRect->right, cropRect->top}) {
@@ -525,7 +581,27 @@ Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode, const ZPRect* 
     }
     GetSizer()->Insert(0, new wxStaticText(Body(), wxID_ANY, wxString::FromUTF8(text)), 0, wxALL, 4);
   }
+  // Equal distances open tied.
+  bool equal = true;
+  for (int i = 1; i < 4; i++) equal = equal && std::fabs(leadingDistance(m_pEdits[i]->GetValue()) -
+                                                         leadingDistance(m_pEdits[0]->GetValue())) < 0.0005f;
+  SetTie(equal);
+
+  for (int i = 0; i < 4; i++) {
+    m_pEdits[i]->Bind(wxEVT_TEXT, [this, i](wxCommandEvent&) { OnEditChanged(i); });
+    m_pEdits[i]->Bind(wxEVT_KILL_FOCUS, [this, i](wxFocusEvent& event) {
+      OnEditChanged(i);
+      event.Skip();
+    });
+  }
+  m_pTie->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_bTie = m_pTie->GetValue(); });
+  reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReset(); });
+  help->Bind(wxEVT_BUTTON, [mode](wxCommandEvent&) {
+    ShowDocDialogHelp(mode == 1 ? "Crop Pages" : "Page Margins", mode == 1 ? "Exact" : "Margins");
+  });
   Finish();
+  m_pEdits[0]->SetFocus();
+  m_pEdits[0]->SelectAll();
 }
 
 bool Margin::MarginsForRect(const ZPRect& page, const ZPRect& rect, float margins[4]) {
@@ -539,52 +615,109 @@ bool Margin::MarginsForRect(const ZPRect& page, const ZPRect& rect, float margin
   return true;
 }
 
-void Margin::SetMargins(float left, float top, float right, float bottom) {
-  const float values[] = {left, top, right, bottom};
-  // Written as the fields are read: a point before the decimals in every locale.
+void Margin::TurnDistances(const float in[4], int quarter, bool toShown, float out[4]) {
+  // A clockwise quarter turn shows the page's own left side at the top: own side s is shown at s + q.
+  const int q = ((quarter % 4) + 4) % 4;
   for (int i = 0; i < 4; i++) {
-    char text[32];
-    auto end = std::to_chars(text, text + sizeof text, values[i]).ptr;
-    m_pEdits[i]->ChangeValue(wxString::FromUTF8(text, size_t(end - text)));
+    const int shown = (kFromIndex[i] + (toShown ? q : 4 - q)) % 4;
+    out[kClockwise[shown]] = in[i];
   }
 }
 
-bool Margin::ReadFields() {
+void Margin::ShowDistances(const float distances[4]) {
+  // "%.2f" of the unit, with a point before the decimals in every locale, as the fields are read.
+  for (int i = 0; i < 4; i++) {
+    char text[48];
+    auto end = std::to_chars(text, text + sizeof text, distances[i] / m_fFactor, std::chars_format::fixed, 2).ptr;
+    std::string shown(text, end);
+    if (shown == "-0.00") shown = "0.00";
+    m_pEdits[i]->ChangeValue(wxString::FromUTF8(shown));
+    // A field left as shown keeps the distance it stands for, not its rounding.
+    m_shown[i] = m_pEdits[i]->GetValue();
+    m_distances[i] = distances[i];
+  }
+}
+
+void Margin::SetMargins(float left, float top, float right, float bottom) {
+  const float distances[4] = {top, left, bottom, right};
+  ShowDistances(distances);
+}
+
+void Margin::OnReset() {
+  for (wxTextCtrl* edit : m_pEdits) edit->ChangeValue("0");
+}
+
+void Margin::SetTie(bool on) {
+  m_bTie = on;
+  m_pTie->SetValue(on);
+}
+
+void Margin::OnEditChanged(int side) {
+  if (!m_bTie) return;
+  // Cleared while copying, so the copies do not copy again.
+  m_bTie = false;
+  const wxString text = m_pEdits[side]->GetValue();
   for (int i = 0; i < 4; i++)
-    if (!readPoints(m_pEdits[i]->GetValue(), &m_margins[i]) || m_margins[i] < 0) {
-      Complain("Please give each margin as a number of points, 0 or more");
+    if (i != side && m_pEdits[i]->GetValue() != text) m_pEdits[i]->ChangeValue(text);
+  m_bTie = true;
+}
+
+bool Margin::ReadFields() {
+  for (int i = 0; i < 4; i++) {
+    if (m_pEdits[i]->GetValue() != m_shown[i]) m_distances[i] = leadingDistance(m_pEdits[i]->GetValue()) * m_fFactor;
+    if (m_distances[i] < 0) {
+      Complain("A margin cannot be negative");
       return false;
     }
+  }
   return true;
 }
 
 void Margin::Apply() {
   ZPDoc* pdf = GetViewPdfDoc(m_pView);
   if (!pdf) return;
-  if (m_nMode == 0) {
+  if (m_nMode == 0)
     ApplyMargins(pdf);
-    return;
-  }
-  // Each page is cut from its own CropBox; margins that leave nothing of a page leave it as it was.
+  else
+    ApplyCrop(pdf);
+}
+
+void Margin::ApplyCrop(ZPDoc* pdf) {
+  // Each page is cut from its own MediaBox, by the distances as it is shown; pages that come out
+  // alike are cropped together, so a range of equal pages is one undo step.
+  std::vector<std::pair<ZPRect, std::vector<int32_t>>> groups;
   for (int32_t index : GetPages()) {
     ZPPage* page = zpDocGetPage(pdf, index);
     if (!page) continue;
     ZPRect box;
-    zpPageGetCropBox(page, &box);
+    zpPageGetMediaBox(page, &box);
+    dvkRectNormalise(&box);
+    float own[4];
+    TurnDistances(m_distances, zpPageGetRotationQuarter(page), false, own);
     zpPageRelease(page);
-    ZPRect cut{box.top - m_margins[1], box.left + m_margins[0], box.bottom + m_margins[3], box.right - m_margins[2]};
+    ZPRect cut{box.top - own[0], box.left + own[1], box.bottom + own[2], box.right - own[3]};
     if (cut.right <= cut.left || cut.top <= cut.bottom) {
       Complain(wxString::Format("The margins leave nothing of page %d", index + 1));
       continue;
     }
-    m_pView->CropPages(&index, 1, &cut, false, false);
+    auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& group) {
+      return group.first.top == cut.top && group.first.left == cut.left && group.first.bottom == cut.bottom &&
+             group.first.right == cut.right;
+    });
+    if (same == groups.end())
+      groups.push_back({cut, {index}});
+    else
+      same->second.push_back(index);
   }
+  for (auto& [cut, pages] : groups) m_pView->CropPages(pages.data(), int32_t(pages.size()), &cut, false, false);
 }
 
 void Margin::ApplyMargins(ZPDoc* pdf) {
-  const ZPRect widths{m_margins[1], m_margins[0], m_margins[3], m_margins[2]};
+  const ZPRect widths{m_distances[0], m_distances[1], m_distances[2], m_distances[3]};
   bool changed = false;
+  std::unique_ptr<wxBusyCursor> busy(wxIsMainThread() ? new wxBusyCursor : nullptr);
   for (int32_t index : GetPages()) {
+    if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(wxString::Format("%s%d", "Processing...", index + 1));
     ZPPage* page = zpDocGetPage(pdf, index);
     const int rc = page ? zpPageSetMargins(page, &widths) : dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
     if (page) zpPageRelease(page);

@@ -185,12 +185,12 @@ class CropPageDialog : public PageRangeDialog {
   wxCheckBox* m_pMediaBox = nullptr;
 };
 
-// The margins dialog, four distances in points (left, top, right, bottom). In crop mode (1) it crops
-// the pages of the range by them, taken from each page's CropBox. In margins mode (0) it opens with
-// the current page's margin widths and stores the distances as the margins of every page of the
-// range (measured inward from the CropBox); the document is then modified. In crop mode a crop
-// rectangle (the current page's own coordinates, as the crop tool gives it) presets the margins
-// that cut the current page to it, within its CropBox, and the dialog says which rectangle it got.
+// The margins dialog: four distances (top, left, bottom, right) in the ruler unit. In margins mode
+// (0) they are the margin guides measured inward from each page's CropBox, and OK stores them on
+// every page of the range; the document is then modified. In crop mode (1, "Crop Pages") they are
+// the insets of the CropBox from the MediaBox as the page is shown, and OK crops every page of the
+// range to its MediaBox inset by them; a rectangle drawn with the crop tool (the current page's own
+// coordinates) presets them.
 class Margin : public PageRangeDialog {
  public:
   Margin(wxWindow* parent, COrvaloUnekView* view, int mode, const ZPRect* cropRect = nullptr);
@@ -198,8 +198,21 @@ class Margin : public PageRangeDialog {
   // The margins (left, top, right, bottom; points) that cut box to rect, rect first clipped to
   // box (both own coordinates, y up); false, margins untouched, when rect leaves nothing of box.
   static bool MarginsForRect(const ZPRect& box, const ZPRect& rect, float margins[4]);
-  // Presets the margins (points).
+  // Distances (top, left, bottom, right) of a page turned clockwise by quarter quarter-turns: from
+  // its own unturned sides to the sides it shows (toShown), or back.
+  static void TurnDistances(const float in[4], int quarter, bool toShown, float out[4]);
+  // Presets the margins (points), written in the ruler unit as the dialog shows them.
   void SetMargins(float left, float top, float right, float bottom);
+  // "Re&set": every distance 0.
+  void OnReset();
+  // "Tie &values together" set or cleared, as the user does.
+  void SetTie(bool on);
+  // The edits: 0 "&Top:", 1 "&Left:", 2 "&Bottom:", 3 "Ri&ght:".
+  wxTextCtrl* GetEdit(int side) const { return m_pEdits[side]; }
+  wxCheckBox* GetTieCheck() const { return m_pTie; }
+  // The ruler unit's name and points per unit.
+  const char* GetUnitName() const { return m_pUnitName; }
+  float GetUnitFactor() const { return m_fFactor; }
 
  protected:
   bool ReadFields() override;
@@ -207,7 +220,15 @@ class Margin : public PageRangeDialog {
 
  private:
   void ApplyMargins(ZPDoc* pdf);
+  void ApplyCrop(ZPDoc* pdf);
+  void ShowDistances(const float distances[4]);
+  void OnEditChanged(int side);
   int m_nMode;
+  const char* m_pUnitName = "points";
+  float m_fFactor = 1;
+  bool m_bTie = false;
   wxTextCtrl* m_pEdits[4] = {};
-  float m_margins[4] = {};
+  wxCheckBox* m_pTie = nullptr;
+  float m_distances[4] = {};  // top, left, bottom, right in points
+  wxString m_shown[4];        // the fields' texts as written for them
 };

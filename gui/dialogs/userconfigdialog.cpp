@@ -7,6 +7,7 @@
 
 #include "document/zpdoc_restrict.h"
 #include "gui/controls/messagebox.h"
+#include "gui/dialogs/docdlgs_help.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -51,7 +52,13 @@ UserConfigDialog::UserConfigDialog(wxWindow* parent) : CBCGPDialogStyled(parent,
     m_pBoxes[i] = new wxCheckBox(this, wxID_ANY, kBoxes[i].label);
     GetSizer()->Add(m_pBoxes[i], 0, wxLEFT | wxRIGHT | wxTOP, 8);
   }
-  GetSizer()->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL | wxEXPAND, 8);
+  auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+  auto* help = new wxButton(this, wxID_HELP, "&Help");
+  buttons->Add(help, 0, wxALIGN_CENTER_VERTICAL);
+  buttons->AddStretchSpacer();
+  buttons->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0);
+  GetSizer()->Add(buttons, 0, wxALL | wxEXPAND, 8);
+  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDocDialogHelp("User Restrictions", "UserRestrictions"); });
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
   GetSizer()->SetSizeHints(this);

@@ -16,9 +16,12 @@
 
 void CMainFrame::OnUserConfig() {
   COrvaloUnekView* view = GetFrameView(this);
-  // The restrictions change what the tools may do: the view leaves the tool it is in. (There is no
-  // in-place text editor whose line and selection would need clearing.)
-  if (view) view->ResetMouseMode();
+  // The restrictions change what the tools may do: the view leaves the tool it is in and closes
+  // its text editor.
+  if (view) {
+    view->ResetMouseMode();
+    if (view->FindTextEditor()) view->EndTools(true);
+  }
   UserConfigDialog dialog(this);
   dialog.SetView(this);
   SkipActiveViewPaints(1);

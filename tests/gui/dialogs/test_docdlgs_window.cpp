@@ -23,6 +23,7 @@
 #include "gui/dialogs/pagenumfielddlg.h"
 #include "gui/dialogs/wordcountdlg.h"
 #include "gui/text/findrepfontdlg.h"
+#include "gui/text/fontencodingdlg.h"
 #include "gui/text/textedit_window_testutil.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/texteditor.h"
@@ -106,6 +107,30 @@ TEST_F(DocDialogsWindow, EachDialogOpensFromItsCommandOnTheDocument) {
   ASSERT_NE(replace, nullptr);
   EXPECT_TRUE(replace->IsShown());
   replace->Hide();
+  // "Re&map..." leads on to the font remapping dialog on the row's font.
+  std::string remapFont;
+  int fontDialogs = 0;
+  world->dialog = [&](CDialog& dialog) {
+    if (auto* remap = dynamic_cast<FontEncodingDlg*>(&dialog)) {
+      remapFont = remap->GetCurFontName();
+      return int(IDCANCEL);
+    }
+    if (auto* fonts = dynamic_cast<CDocumentFonts*>(&dialog)) {
+      fontDialogs++;
+      // The replace's reflow has loaded the text boxes' own font beside it by now.
+      CBCGPListCtrlStyled* list = fonts->GetList();
+      for (long row = 0; row < list->GetItemCount(); row++)
+        if (list->GetItemText(row, 1) == "Times-Roman")
+          list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+      fonts->OnRemap();
+    }
+    return int(IDCANCEL);
+  };
+  EXPECT_TRUE(world->frame->OnCmdMsg(ID_VIEW_DOCFONTS, CN_COMMAND, nullptr));
+  world->dialog = [](CDialog&) { return int(IDCANCEL); };
+  EXPECT_EQ(fontDialogs, 1);
+  EXPECT_EQ(remapFont, "Times-Roman");
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 
   // ---- Word Count over the pages, then a reversed range.
   runWith<WordCountDlg>(ID_TRANSLATE_WORDCOUNT, [&](WordCountDlg& count) {

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -177,6 +179,10 @@ void LabelsAreAddedReplacedAndDeleted(PageSetupWindow& w) {
 }
 
 void MarginsAreStoredOnTheRangeAndShowTheGuides(PageSetupWindow& w) {
+  // The dialog shows the ruler unit with two decimals: points keep these distances whole.
+  AppPrefs* prefs = GetAppPrefs();
+  char* userUnit = prefs->rulerUnits;
+  prefs->rulerUnits = strdup("Points");
   zpDocSetShowGuides(w.pdf(), 0);
   SetModalHook([](CDialog& dialog) {
     auto& margins = dynamic_cast<Margin&>(dialog);
@@ -217,15 +223,13 @@ void MarginsAreStoredOnTheRangeAndShowTheGuides(PageSetupWindow& w) {
   // The dialog opens with the current page's margins.
   ASSERT_TRUE(w.view->GoToPage(0, 1));
   Margin again(nullptr, w.view, 0);
-  std::vector<int32_t> none;
-  std::vector<wxWindow*> fields;
-  placetest::collectControls(&again, fields);
-  // The range's fields, then left, top, right and bottom.
-  ASSERT_GE(fields.size(), 4u);
-  const size_t left = fields.size() - 4;
-  EXPECT_EQ(static_cast<wxTextCtrl*>(fields[left])->GetValue(), "10");
-  EXPECT_EQ(static_cast<wxTextCtrl*>(fields[left + 3])->GetValue(), "40");
+  EXPECT_EQ(again.GetEdit(0)->GetValue(), "20.00");  // top
+  EXPECT_EQ(again.GetEdit(1)->GetValue(), "10.00");  // left
+  EXPECT_EQ(again.GetEdit(2)->GetValue(), "40.00");  // bottom
+  EXPECT_EQ(again.GetEdit(3)->GetValue(), "30.00");  // right
   again.Destroy();
+  free(prefs->rulerUnits);
+  prefs->rulerUnits = userUnit;
   const std::string out = w.save("margins.pdf");
   EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
   w.doc->SetModifiedFlag(false);

@@ -105,6 +105,32 @@ TEST(CropTool, TheDialogsMarginsCutThePageToTheRectangle) {
   }
 }
 
+// The margins dialog shows distances as the page is shown: a page turned a quarter clockwise shows
+// its own left side at the top. Turning there and back gives the distances again.
+TEST(CropTool, MarginDistancesFollowThePagesTurn) {
+  const float own[4] = {1, 2, 3, 4};  // top, left, bottom, right of the unturned page
+  const struct {
+    int quarter;
+    float shown[4];
+  } table[] = {
+      {0, {1, 2, 3, 4}},
+      {1, {2, 3, 4, 1}},  // top shows the left side, left the bottom, bottom the right, right the top
+      {2, {3, 4, 1, 2}},
+      {3, {4, 1, 2, 3}},
+      {-1, {4, 1, 2, 3}},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.quarter);
+    float shown[4], back[4];
+    Margin::TurnDistances(own, row.quarter, true, shown);
+    Margin::TurnDistances(shown, row.quarter, false, back);
+    for (int i = 0; i < 4; i++) {
+      EXPECT_EQ(shown[i], row.shown[i]) << i;
+      EXPECT_EQ(back[i], own[i]) << i;
+    }
+  }
+}
+
 TEST(CropTool, ArrowKeysNudgeByAPointAndTenWithShiftAsShown) {
   const struct {
     int key;

@@ -3,10 +3,14 @@
 // takes, and what the saved file says of it to qpdf.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/checkbox.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -14,12 +18,18 @@
 #include "doc_testfiles.h"
 #include "docwindow_testutil.h"
 #include "gui/dialogs/pagechoice.h"
+#include "gui/dialogs/flightcheckdialog.h"
 #include "gui/dialogs/pagedialogs.h"
+#include "gui/view/unekselectobj.h"
+#include "content/zpvisual.h"
+#include "text/zpflightcheck.h"
 #include "gui/gui_testutil.h"
+#include "content/zpguides.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
+#include "gui/controls/appprefs.h"
 #include "gui/controls/resource.h"
 #include "platform/gui/cmdui.h"
 #include "gui/view/orvalounekdoc.h"
@@ -361,6 +371,12 @@ class PageDialogs : public PageOps {
     });
   }
   static void type(wxTextCtrl* edit, const char* text) { edit->ChangeValue(wxString::FromUTF8(text)); }
+  // The preferences' ruler unit ("Inches", "Points" ...), which the margins dialog shows.
+  static void setRulerUnit(const char* name) {
+    AppPrefs* prefs = GetAppPrefs();
+    free(prefs->rulerUnits);
+    prefs->rulerUnits = strdup(name);
+  }
 };
 
 TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
@@ -437,6 +453,7 @@ TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
   }
   // Exact crop by margins, then the crop removed again.
   {
+    setRulerUnit("Points");
     Margin dialog(nullptr, view, 1);
     dialog.SetMargins(10, 20, 30, 40);
     answer([](CDialog& d) { static_cast<Margin&>(d).SetRange(5, 5); });
@@ -462,6 +479,151 @@ TEST_F(PageDialogs, EachDialogHandsItsFieldsToThePageOperation) {
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_EQ(doc->GetPageCount(), 3);
   }
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The margins dialog in inches: equal distances open tied and typing into one edit changes all
+// four; margins over "Odd pages only" reach pages 1, 3 and 5 alone. In crop mode the distances are
+// insets from the MediaBox as the page is shown (a page turned a quarter shows its left side at the
+// top), a drawn rectangle presets them, and "Re&set" then OK gives the pages their MediaBoxes back.
+TEST_F(PageDialogs, MarginsAndExactCropWorkInTheRulerUnitAsThePageIsShown) {
+  setRulerUnit("Inches");
+  ASSERT_TRUE(view->GoToPage(0, 1));
+  {
+    Margin dialog(nullptr, view, 0);
+    EXPECT_EQ(dialog.GetTitle(), "Page Margins");
+    EXPECT_STREQ(dialog.GetUnitName(), "Inches");
+    EXPECT_EQ(dialog.GetEdit(0)->GetValue(), "0.00");
+    EXPECT_TRUE(dialog.GetTieCheck()->GetValue());
+    dialog.GetEdit(0)->SetValue("1");  // the user types: the text event copies it
+    for (int i = 0; i < 4; i++) EXPECT_EQ(dialog.GetEdit(i)->GetValue(), "1") << i;
+    answer([](CDialog& d) {
+      auto& margins = static_cast<Margin&>(d);
+      margins.SetTie(false);
+      margins.GetEdit(1)->SetValue("0.5");  // left alone, now untied
+      margins.SetRange(1, 5, 2);            // odd pages only
+    });
+    EXPECT_EQ(dialog.GetEdit(0)->GetValue(), "1");
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+  }
+  for (int32_t index = 0; index < 5; index++) {
+    ZPPage* page = zpDocGetPage(pdf(), index);
+    ZPRect m;
+    zpPageGetMargins(page, &m);
+    zpPageRelease(page);
+    const bool odd = index % 2 == 0;
+    EXPECT_FLOAT_EQ(m.top, odd ? 72 : 0) << index;
+    EXPECT_FLOAT_EQ(m.left, odd ? 36 : 0) << index;
+    EXPECT_FLOAT_EQ(m.right, odd ? 72 : 0) << index;
+  }
+  EXPECT_TRUE(doc->IsModified());
+  {
+    // Unequal margins open untied, in the unit.
+    Margin again(nullptr, view, 0);
+    EXPECT_EQ(again.GetEdit(0)->GetValue(), "1.00");
+    EXPECT_EQ(again.GetEdit(1)->GetValue(), "0.50");
+    EXPECT_FALSE(again.GetTieCheck()->GetValue());
+  }
+
+  // Exact crop of page 2, turned a quarter clockwise: one inch off the top as shown.
+  const int32_t second[] = {1};
+  view->RotatePages(second, 1, 1, true);
+  ASSERT_EQ(rotateOf(1), 90);
+  ASSERT_TRUE(view->GoToPage(1, 1));
+  ZPPage* page = zpDocGetPage(pdf(), 1);
+  ZPRect media;
+  zpPageGetMediaBox(page, &media);
+  zpPageRelease(page);
+  {
+    Margin crop(nullptr, view, 1);
+    EXPECT_EQ(crop.GetTitle(), "Crop Pages");
+    EXPECT_TRUE(crop.GetTieCheck()->GetValue());  // uncropped: four zeros
+    answer([](CDialog& d) {
+      auto& margins = static_cast<Margin&>(d);
+      margins.SetTie(false);
+      margins.GetEdit(0)->SetValue("1");
+      margins.SetRange(2, 2);
+    });
+    EXPECT_EQ(crop.DoModal(), IDOK);
+  }
+  ZPRect cut = cropOf(1);
+  EXPECT_FLOAT_EQ(cut.left, media.left + 72);
+  EXPECT_FLOAT_EQ(cut.top, media.top);
+  EXPECT_FLOAT_EQ(cut.right, media.right);
+  EXPECT_FLOAT_EQ(cut.bottom, media.bottom);
+  const std::string info = run("pdfinfo -box -f 2 -l 2 " + q(save())).out;
+  const size_t at = info.find("Page    2 CropBox:");
+  ASSERT_NE(at, std::string::npos) << info;
+  float box[4] = {};
+  ASSERT_EQ(std::sscanf(info.c_str() + at + 18, "%f %f %f %f", &box[0], &box[1], &box[2], &box[3]), 4) << info;
+  EXPECT_NEAR(box[0], media.left + 72, 0.01);
+  EXPECT_NEAR(box[2], media.right, 0.01);
+  {
+    // The dialog opens with the crop as shown; "Re&set" then OK uncrops.
+    Margin crop(nullptr, view, 1);
+    EXPECT_EQ(crop.GetEdit(0)->GetValue(), "1.00");
+    EXPECT_EQ(crop.GetEdit(1)->GetValue(), "0.00");
+    EXPECT_FALSE(crop.GetTieCheck()->GetValue());
+    answer([](CDialog& d) {
+      static_cast<Margin&>(d).OnReset();
+      static_cast<Margin&>(d).SetRange(2, 2);
+    });
+    EXPECT_EQ(crop.DoModal(), IDOK);
+  }
+  cut = cropOf(1);
+  EXPECT_FLOAT_EQ(cut.left, media.left);
+  EXPECT_FLOAT_EQ(cut.right, media.right);
+
+  // A rectangle drawn on page 1 presets its insets from the MediaBox.
+  ASSERT_TRUE(view->GoToPage(0, 1));
+  const ZPRect drawn{media.top - 72, media.left + 36, media.bottom + 18, media.right - 18};
+  Margin drawnCrop(nullptr, view, 1, &drawn);
+  const char* shown[] = {"1.00", "0.50", "0.25", "0.25"};
+  for (int i = 0; i < 4; i++) EXPECT_EQ(drawnCrop.GetEdit(i)->GetValue(), shown[i]) << i;
+  EXPECT_FALSE(drawnCrop.GetTieCheck()->GetValue());
+  EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// The problem report takes the view to a problem on another page and selects its object there
+// (a locked one too, which stays locked), ready for the user to fix.
+TEST_F(PageDialogs, TheProblemReportSelectsTheObjectOfAProblem) {
+  ASSERT_TRUE(view->GoToPage(0, 1));
+  ZPPage* page = zpDocGetPage(pdf(), 2);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(zpPageLoadContents(page), 0);
+  ZPVisual* text = zpPageGetFirstVisual(page);
+  ASSERT_NE(text, nullptr);
+  zpVisualSetLocked(text, 1);
+  ZPFlightCheckItem item{};
+  item.doc = pdf();
+  item.objectId = text->id;
+  item.quad = text->quad;
+  item.visualType = text->type;
+  item.pageIndex = 2;
+  item.kind = 0;  // colour space not CMYK
+  auto* check = static_cast<ZPFlightCheck*>(calloc(1, sizeof(ZPFlightCheck)));
+  check->items = &item;
+  check->itemCount = 1;
+  check->kindCounts[0] = 1;
+  CFlightCheckDialog report(nullptr);
+  report.SetResults(view, check);
+  SetModalHook([&](CDialog&) {
+    EXPECT_EQ(report.GetShownNumber(), 1);
+    EXPECT_EQ(report.GetPageText()->GetLabel(), "3");
+    EXPECT_EQ(view->GetCurPageNum(), 2);
+    EXPECT_EQ(view->GetCurPage(), page);
+    EXPECT_EQ(zpPageFindFlightCheckObject(view->GetCurPage(), &item), text);
+    UnekSelectObj* tool = view->FindSelectObj();
+    EXPECT_EQ(tool ? tool->GetSelectedCount() : 0u, 1u);
+    // The item is the test's own: the record is emptied before the report frees it.
+    check->items = nullptr;
+    check->itemCount = 0;
+    return int(IDCANCEL);
+  });
+  EXPECT_EQ(report.DoModal(), IDCANCEL);
+  EXPECT_EQ(zpPageFindFlightCheckObject(view->GetCurPage(), &item), text);
+  EXPECT_TRUE(zpVisualIsLocked(text));
+  zpPageRelease(page);
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
@@ -528,4 +690,4 @@ TEST_F(PageDialogs, FieldsThatCannotBeReadChangeNothing) {
 
 }  // namespace
 
-TEST(PageOpsWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "PageDialogs.*", 3); }
+TEST(PageOpsWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "PageDialogs.*", 5); }
