@@ -5,9 +5,11 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/fileconf.h>
+#include <wx/timer.h>
 #include <wx/filename.h>
 #include <wx/utils.h>
 
@@ -42,6 +44,44 @@
 #include "runtime/zpcrypto.h"
 
 namespace {
+
+// Follows a start-up topic as soon as the view of the document is the frame's active view: asked
+// at once, then every 100 ms for about ten seconds. The document is only reached while its view
+// is the active one (so it is still open).
+class TopicWait : public wxTimer {
+ public:
+  TopicWait(COrvaloUnekDoc* doc, COrvaloUnekView* view, std::string topic, std::string target)
+      : doc_(doc), view_(view), topic_(std::move(topic)), target_(std::move(target)) {}
+  // true when the topic was followed, or can no longer be.
+  bool TryNow() {
+    ViewHost* host = ViewHost::Get();
+    if (!host) return true;
+    if (host->ActiveView() != view_ || !doc_->IsLoaded()) return ++tries_ > 100;
+    doc_->GoToTopic(topic_, target_);
+    return true;
+  }
+  void Notify() override {
+    if (!TryNow()) return;
+    Stop();
+    wxTheApp->CallAfter([this] { delete this; });
+  }
+
+ private:
+  COrvaloUnekDoc* doc_;
+  COrvaloUnekView* view_;
+  std::string topic_, target_;
+  int tries_ = 0;
+};
+
+void FollowTopicWhenActive(COrvaloUnekDoc* doc, COrvaloUnekView* view, const std::string& topic,
+                           const std::string& target) {
+  auto* wait = new TopicWait(doc, view, topic, target);
+  if (wait->TryNow()) {
+    delete wait;
+    return;
+  }
+  wait->Start(100);
+}
 
 // Pushes the document's view as the frame's preset view for the length of a call.
 class PresetBracket {
@@ -336,12 +376,11 @@ void COrvaloUnekDoc::ApplyOpenedView() {
       std::string topic, target;
       topic.swap(app->m_strStartTopic);
       target.swap(app->m_strStartTarget);
-      // Only while this document is still the active one: it may have closed in between.
+      // Only once this document's view is the active one, which a busy machine may make it only
+      // after this; the topic is dropped when that does not happen within about ten seconds (the
+      // document may have closed in between).
       COrvaloUnekView* shown = view;
-      frame->CallAfter([this, shown, topic, target] {
-        ViewHost* host = ViewHost::Get();
-        if (host && host->ActiveView() == shown && IsLoaded()) GoToTopic(topic, target);
-      });
+      frame->CallAfter([this, shown, topic, target] { FollowTopicWhenActive(this, shown, topic, target); });
     }
   }
   view->RedrawAll();
