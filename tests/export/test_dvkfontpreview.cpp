@@ -316,6 +316,9 @@ TEST_F(FontPreviewTest, AFamilyInOnePictureGivesEachFaceALineOfItsOwn) {
   EXPECT_GT(darkIn(two, 0, 0, 300, 60), 100);
   EXPECT_GT(darkIn(two, 0, 60, 300, 120), 100);
   EXPECT_EQ(darkIn(two, 0, 55, 300, 65), 0) << "two lines, each in its half";
+  // The fixture frees a list of one entry.
+  zpFontListFree(list, 4);
+  list = nullptr;
 }
 
 TEST_F(FontPreviewTest, GlyphSamplesStandInForASampleTheFontCannotShow) {
