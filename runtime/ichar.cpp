@@ -269,13 +269,15 @@ std::string to8bit(const ichar* text, const Escape& e) {
 // Decodes 8-bit input (or UTF-16 after a byte-order mark) into out (NULL: count only).
 size_t decode8(const char* text, size_t n, ichar* out) {
   const unsigned char* b = reinterpret_cast<const unsigned char*>(text);
+  // A C string is readable only up to its first zero byte, whatever byte order mark it starts with.
+  if (n == SIZE_MAX) n = strlen(text);
   size_t k = 0;
   if (n == 1) {
     if (out) out[k] = b[0];
     k++;
   } else if (n >= 2 && b[0] != 0 && ((b[0] == 0xFE && b[1] == 0xFF) || (b[0] == 0xFF && b[1] == 0xFE))) {
     bool big = b[0] == 0xFE;
-    for (size_t i = 2; n == SIZE_MAX || i + 1 < n; i += 2) {
+    for (size_t i = 2; i + 1 < n; i += 2) {
       ichar u = big ? static_cast<ichar>(b[i] << 8 | b[i + 1]) : static_cast<ichar>(b[i + 1] << 8 | b[i]);
       if (u == 0) break;
       if (out) out[k] = u;

@@ -67,7 +67,8 @@ int istrtoc(char* buffer, size_t size, const ichar* text);
 size_t istrtocLength(const ichar* text);
 char* istrtocAlloc(const ichar* text);
 // 8-bit text to units (FE FF: UTF-16BE, FF FE: UTF-16LE, else byte by byte); terminated; returns
-// the units written. UTF-16 input ends at a zero unit (two zero bytes), or after n bytes.
+// the units written. The C-string forms end at the first zero byte (UTF-16 text with zero bytes
+// needs the counted form); UTF-16 input ends at a zero unit, or after n bytes; an odd last byte is no unit.
 size_t istrcpyc(ichar* buffer, const char* text);
 size_t istrncpyc(ichar* buffer, const char* bytes, size_t n);
 ichar* istrFromC(const char* text);

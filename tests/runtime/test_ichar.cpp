@@ -184,13 +184,19 @@ TEST(IstrToC, BufferLimits) {
 
 TEST(IstrCpyC, ByteOrderMarksAndWidening) {
   ichar out[16];
-  // UTF-16 input ends with a zero unit (two zero bytes).
-  EXPECT_EQ(istrcpyc(out, std::string("\xFE\xFF\x00\x41\x00\x42\x00\x00", 8).c_str()), 2u);
-  EXPECT_EQ(fromUnits(out), u"AB");
-  EXPECT_EQ(istrcpyc(out, std::string("\xFF\xFE\x41\x00\x00\x00", 6).c_str()), 1u);
-  EXPECT_EQ(fromUnits(out), u"A");
-  EXPECT_EQ(istrcpyc(out, std::string("\xFE\xFF\x4E\x2D\x00\x00", 6).c_str()), 1u);
+  // A C string ends at its first zero byte, also after a byte order mark: nothing past it is read
+  // (the last byte of a unit cut there is no unit).
+  EXPECT_EQ(istrcpyc(out, "\xFE\xFF\x4E\x2D"), 1u);
   EXPECT_EQ(out[0], 0x4E2D);
+  EXPECT_EQ(istrcpyc(out, "\xFE\xFF\x4E\x2D\x41"), 1u);
+  EXPECT_EQ(istrcpyc(out, "\xFF\xFE\x41"), 0u);
+  EXPECT_EQ(out[0], 0);
+  Owned<ichar> cut(istrFromC("\xFE\xFF\x41"));
+  ASSERT_NE(cut.p, nullptr);
+  EXPECT_EQ(cut.p[0], 0);
+  // Counted UTF-16 ends at a zero unit.
+  EXPECT_EQ(istrncpyc(out, "\xFF\xFE\x41\x00\x00\x00\x42\x00", 8), 1u);
+  EXPECT_EQ(fromUnits(out), u"A");
   EXPECT_EQ(istrcpyc(out, "\xE9"), 1u);
   EXPECT_EQ(out[0], 0xE9);
   EXPECT_EQ(istrcpyc(out, nullptr), 0u);
