@@ -106,6 +106,9 @@ DVKStyle* dvkStyleCreate() {
   style->markupMode = 1;
   style->sectionOutput = 1;
   style->resetBits = 0xFFFFFFFFu;
+  style->currentFontIndex = -1;
+  style->currentEntity = 255;
+  style->currentClassSpan = -1;
   return style;
 }
 

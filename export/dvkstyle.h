@@ -67,6 +67,17 @@ struct DVKStyle {
   int32_t bookmarkEntriesNest;
   uint8_t columnSpan, rowSpan;
   DVKCSSStyle* css;            // owned
+
+  // The character formatting open in the output, as the last piece written left it; the output
+  // driver keeps it and the font and colour macros read it.
+  uint32_t openBits;           // 0x1 bold ... 0x80 highlight
+  int32_t currentBand;         // 0 none
+  uint32_t currentColour;      // packed 0xRRGGBB; 0 none
+  int32_t currentFontIndex;    // font-statistics index of the open band; -1 none
+  int32_t excludedFootnote;    // 0 none
+  int32_t currentFootnote;     // 0 none
+  int32_t currentEntity;       // 255 none
+  int32_t currentClassSpan;    // -1 none
 };
 
 // The configuration section name of a text kind (NULL for an unknown one).

@@ -2,7 +2,9 @@
 
 #include "edit/dvkbeginedit.h"
 #include "edit/dvktextfind.h"
+#include "export/dvkexportmacros.h"
 #include "export/dvkoutput.h"
+#include "macros/dvkrunwaymacros.h"
 #include "export/zpdoctext.h"
 
 namespace {
@@ -14,4 +16,5 @@ constexpr DVKBeginEditHooks kBeginEditHooks = {.styleGalleys = outputStyleGalley
 void zpExportInstallHooks() {
   dvkInstallBeginEditHooks(&kBeginEditHooks);
   dvkTextFindSetPageReader(zpPageGetPlainTextUnits);
+  macrosSetUpperFamilies(exportRegisterMacros);
 }

@@ -11,6 +11,12 @@
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
 
+namespace {
+int (*gUpperFamilies)(Runway*) = nullptr;
+}  // namespace
+
+void macrosSetUpperFamilies(int (*registrar)(Runway* runway)) { gUpperFamilies = registrar; }
+
 Srep* runwayGetSrep(const Runway* runway) { return runway ? static_cast<Srep*>(runway->macroEngine) : nullptr; }
 
 int runwayRegisterMacros(Runway* runway) {
@@ -24,6 +30,7 @@ int runwayRegisterMacros(Runway* runway) {
   // The families' fixed order; those of later issues take their places between these.
   registerIndentMacros(runway);
   addEntityMacro(runway);
+  if (gUpperFamilies) gUpperFamilies(runway);
   dvkErrorClear();
   return 0;
 }

@@ -12,6 +12,10 @@ Srep* runwayGetSrep(const Runway* runway);
 // macros, the entity macro). 0 or the engine's error; a family that cannot be registered is left
 // out.
 int runwayRegisterMacros(Runway* runway);
+// The layer above registers the families that read its records (the output style, the output
+// driver's state) through this, after the engine's own; NULL removes it. Set once at the engine's
+// set-up.
+void macrosSetUpperFamilies(int (*registrar)(Runway* runway));
 // The text's macros expanded (no output map) as a new 8-bit text (free with free()) and its
 // length in characters; NULL with length 0 when it fails or needs more room than a buffer
 // doubled from MinBuffSize below 2,072,576 characters gives. The text is expanded once.

@@ -1,0 +1,12 @@
+#include "export/dvkexportmacros.h"
+
+#include "runtime/diag.h"
+
+int exportRegisterMacros(Runway* runway) {
+  if (!runway) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "exportRegisterMacros");
+    return DVK_ERR_INVALID_ARG;
+  }
+  // The families' fixed order; each family of a later change takes its line here.
+  return 0;
+}
