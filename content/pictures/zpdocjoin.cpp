@@ -32,6 +32,46 @@
 
 // ---- Joining -----------------------------------------------------------------------------------
 
+namespace {
+
+// Deletes the page made for a picture that could not be put on it, keeping the error recorded
+// for the picture (the deletion's own would hide it). The code: the recorded one, else failed.
+int dropMadePage(ZPDoc* doc, int32_t index, int failed) {
+  const int code = dvkErrorGetCode();
+  std::string message = dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+  zpDocDeletePage(doc, index);
+  DVKERR(code ? code : failed, "%s", message.c_str());
+  return code ? code : failed;
+}
+
+// Puts the picture inside rect, centred and keeping its proportions, with the graphics state
+// given (a fresh one when NULL); *changed gets the picture's box. A page made or joined for a
+// picture is no step of the page's undo stack. 0 or the error.
+int placeFittedPicture(ZPDoc* doc, int32_t index, const char* path, ZPRect* rect, ZPRect* changed,
+                       ZPGState* graphicsState) {
+  ZPGState* own = nullptr;
+  if (!graphicsState) {
+    own = zpvGStateCreate();
+    if (!own) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    zpvGStateReset(own);
+  }
+  ZPImageInsert request{};
+  request.doc = doc;
+  request.pageIndex = static_cast<uint32_t>(index);
+  request.path = path;
+  request.placementRect = rect;
+  request.changedArea = changed;
+  request.inRect = 1;
+  request.scaleMode = 2;
+  request.graphicsState = graphicsState ? graphicsState : own;
+  request.noUndo = 1;
+  const int rc = zpImageInsert(&request);
+  free(own);
+  return rc;
+}
+
+}  // namespace
+
 int zpDocAppendDocument(ZPDoc* doc, const char* imagePath, int first, ZPGState* graphicsState) {
   if (!doc) return 0;
   if (!imagePath || !*imagePath) {
@@ -46,12 +86,7 @@ int zpDocAppendDocument(ZPDoc* doc, const char* imagePath, int first, ZPGState* 
   }
   // A blank page made for the picture goes again when the picture cannot be put on it.
   auto dropBlank = [&](int rc) {
-    if (!first) {
-      int code = dvkErrorGetCode();
-      std::string message = dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
-      zpDocDeletePage(doc, index);
-      DVKERR(code ? code : rc, "%s", message.c_str());
-    }
+    if (!first) dropMadePage(doc, index, rc);
     return rc;
   };
   ZPPage* page = zpDocGetPage(doc, index);
@@ -66,30 +101,10 @@ int zpDocAppendDocument(ZPDoc* doc, const char* imagePath, int first, ZPGState* 
   }
   ZPRect rect{};
   zpPageGetCropBox(page, &rect);
-  ZPGState* own = nullptr;
-  if (!graphicsState) {
-    own = zpvGStateCreate();
-    if (!own) {
-      zpPageRelease(page);
-      return dropBlank(dvkErrorCodeOr(DVK_ERR_NO_MEMORY));
-    }
-    zpvGStateReset(own);
-  }
-  // The picture fits inside the page, centred, keeping its proportions; the page is then cropped
-  // to it, so the page takes the picture's shape.
+  // The picture fits inside the page; the page is then cropped to it, so the page takes the
+  // picture's shape.
   ZPRect box{};
-  ZPImageInsert request{};
-  request.doc = doc;
-  request.pageIndex = static_cast<uint32_t>(index);
-  request.path = imagePath;
-  request.placementRect = &rect;
-  request.changedArea = &box;
-  request.inRect = 1;
-  request.scaleMode = 2;
-  request.graphicsState = graphicsState ? graphicsState : own;
-  request.noUndo = 1;  // joining is no step of the page's undo stack
-  int rc = zpImageInsert(&request);
-  free(own);
+  int rc = placeFittedPicture(doc, index, imagePath, &rect, &box, graphicsState);
   if (!rc) rc = zpPageSetCropAndMediaBox(page, &box, 0);
   zpPageRelease(page);
   return rc ? dropBlank(rc) : 0;
@@ -122,35 +137,16 @@ int zpDocInsertImagePage(ZPDoc* doc, const char* imagePath, int32_t position, in
   ZPPage* page = zpDocGetPage(doc, index);
   // A picture that cannot go on the page takes the page made for it with it.
   auto dropPage = [&](int failed) {
-    const int code = dvkErrorGetCode();
-    std::string message = dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
     zpPageRelease(page);
-    zpDocDeletePage(doc, index);
-    DVKERR(code ? code : failed, "%s", message.c_str());
-    return code ? code : failed;
+    return dropMadePage(doc, index, failed);
   };
   if (!page) return dropPage(DVK_ERR_OUT_OF_RANGE);
   // The new page takes no turn over from another page: the picture stands upright.
   if ((rc = zpPageSetRotation(page, 0)) != 0) return dropPage(rc);
   ZPRect rect{};
   zpPageGetCropBox(page, &rect);
-  ZPGState* state = zpvGStateCreate();
-  if (!state) return dropPage(DVK_ERR_NO_MEMORY);
-  zpvGStateReset(state);
   ZPRect changed{};
-  ZPImageInsert request{};
-  request.doc = doc;
-  request.pageIndex = static_cast<uint32_t>(index);
-  request.path = imagePath;
-  request.placementRect = &rect;
-  request.changedArea = &changed;
-  request.inRect = 1;
-  request.scaleMode = 2;
-  request.graphicsState = state;
-  request.noUndo = 1;  // a new page is no step of the page's undo stack
-  rc = zpImageInsert(&request);
-  free(state);
-  if (rc) return dropPage(rc);
+  if ((rc = placeFittedPicture(doc, index, imagePath, &rect, &changed, nullptr)) != 0) return dropPage(rc);
   zpPageRelease(page);
   if (outIndex) *outIndex = index;
   return 0;
