@@ -1387,6 +1387,12 @@ bool COrvaloUnekView::CanComment() const {
   return zpDocCanComment(pdf) != 0;
 }
 
+bool COrvaloUnekView::PictureEditAllowed() const {
+  ViewHost* frame = ViewHost::Get();
+  if (!Pdf() || (frame ? frame->WorkMode() : 2) != 2) return false;
+  return HasPermission(VIEW_PERM_MODIFY) || HasPermission(VIEW_PERM_FILL_FORMS);
+}
+
 bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
   if (!ui) return false;
   switch (ui->m_nID) {
@@ -1433,6 +1439,12 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     case ID_IMAGE_EDITWITH: return CanEditSelectedImages();
     // Automatic bookmarks replace the outline: a change to the document.
     case ID_AUTO_BOOKMARKS: return Pdf() && HasPermission(VIEW_PERM_MODIFY);
+    // A picture goes on the page while editing a document whose rights allow changes or form
+    // filling, except while links are drawn; replacing one needs a picture in the selection.
+    case ID_EDIT_INSERTIMAGE:
+    case ID_INSERT_IMAGE: return PictureEditAllowed() && m_nMouseMode != MOUSE_MODE_HYPERLINK;
+    case ID_EDIT_REPLACEIMAGE:
+      return PictureEditAllowed() && !IsImageTagMode() && !IsTextTagMode() && CanShowImageProps();
     default: return false;
   }
 }

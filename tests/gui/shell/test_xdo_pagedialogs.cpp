@@ -203,3 +203,34 @@ TEST(XdoPageDialogs, InsertFromDocumentPutsAPictureOnAPageOfItsOwn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Insert Image puts the chosen picture on the page the window shows and selects it; Change Source
+// then puts a second picture in its place; the save keeps the second one only.
+TEST(XdoPageDialogs, InsertImageAndChangeSourcePutThePictureOnTheShownPage) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  if (!have("pdfimages") || !have("convert")) GTEST_SKIP() << "poppler-utils and imagemagick are needed";
+  WindowUser user;
+  writeProfile(user);
+  const std::string file = user.dir.file("two.pdf");
+  writeFile(file, numberedFile(2));
+  const std::string green = user.dir.file("green.png"), red = user.dir.file("red.png");
+  ASSERT_EQ(run("convert -size 240x160 xc:'#00ff00' " + q(green)).status, 0);
+  ASSERT_EQ(run("convert -size 90x60 xc:'#ff0000' " + q(red)).status, 0);
+  std::optional<Child> window;
+  window.emplace(startWindow(user, {file},
+                             {"TAVELO_TEST_KEYS=Cmd=3056,Cmd=3114", "TAVELO_TEST_ANSWERS=file=" + green + ";file=" + red}));
+  const std::string state = user.statePath();
+  ASSERT_TRUE(waitForState(state, "s['driver'] == 'keys done' and s['view']['fullyDrawn'] and len(s['keys']) == 2", 180)) << readFile(state);
+  ASSERT_TRUE(waitForState(state, "s['document']['modified']", 30)) << readFile(state);
+  const std::string at = screenPointOfCanvas(state);
+  ASSERT_FALSE(at.empty());
+  ASSERT_TRUE(saveWithCtrlS(state, at)) << readFile(state);
+  window.reset();
+  EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
+  EXPECT_EQ(run("pdfimages -list " + q(file) + " | awk 'NR > 2 { print $1, $4, $5 }'").out, "1 90 60\n");
+  EXPECT_EQ(pageText(file, 1), "Page 1");
+}
+
+}  // namespace
