@@ -34,7 +34,7 @@ int COrvaloUnekView::DownloadComparisonDocument(const char* target, const char* 
   }
   std::string url = address;
   url += strchr(address, '?') ? "&" : "?";
-  url += std::string("app=") + kProductIdentifier + "&ver=" + std::to_string(kServiceVersion);
+  url.append("app=").append(kProductIdentifier).append("&ver=").append(std::to_string(kServiceVersion));
 
   CDownloadDialog::Hooks hooks;
   if (ViewHost* host = ViewHost::Get()) {

@@ -1387,7 +1387,7 @@ bool COrvaloUnekView::CanComment() const {
   return zpDocCanComment(pdf) != 0;
 }
 
-bool COrvaloUnekView::PictureEditAllowed() const {
+bool COrvaloUnekView::EditCommandsAllowed() const {
   ViewHost* frame = ViewHost::Get();
   if (!Pdf() || (frame ? frame->WorkMode() : 2) != 2) return false;
   return HasPermission(VIEW_PERM_MODIFY) || HasPermission(VIEW_PERM_FILL_FORMS);
@@ -1439,12 +1439,20 @@ bool COrvaloUnekView::CommandState(CCmdUI* ui) const {
     case ID_IMAGE_EDITWITH: return CanEditSelectedImages();
     // Automatic bookmarks replace the outline: a change to the document.
     case ID_AUTO_BOOKMARKS: return Pdf() && HasPermission(VIEW_PERM_MODIFY);
-    // A picture goes on the page while editing a document whose rights allow changes or form
-    // filling, except while links are drawn; replacing one needs a picture in the selection.
+    // A picture goes on the page, except while links are drawn; replacing one needs a picture in
+    // the selection.
     case ID_EDIT_INSERTIMAGE:
-    case ID_INSERT_IMAGE: return PictureEditAllowed() && m_nMouseMode != MOUSE_MODE_HYPERLINK;
+    case ID_INSERT_IMAGE: return EditCommandsAllowed() && m_nMouseMode != MOUSE_MODE_HYPERLINK;
     case ID_EDIT_REPLACEIMAGE:
-      return PictureEditAllowed() && !IsImageTagMode() && !IsTextTagMode() && CanShowImageProps();
+      return EditCommandsAllowed() && !IsImageTagMode() && !IsTextTagMode() && CanShowImageProps();
+    // Symbols go into the text block being edited.
+    case ID_TEXT_CHARMAP:
+    case ID_CHARACTER_PALETTE: return EditCommandsAllowed() && IsTextBlockEdited();
+    // Extracting pages waits while the link dialog is open (it may be choosing a page).
+    case ID_DOCUMENT_EXTRACTPAGES: {
+      ViewHost* frame = ViewHost::Get();
+      return EditCommandsAllowed() && !(frame && frame->IsLinkDialogVisible());
+    }
     default: return false;
   }
 }

@@ -445,8 +445,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   bool CanComment() const;
   // The view's own enabling test for a command id (its mouse mode, selection, permissions).
   bool CommandState(CCmdUI* pCmdUI) const;
-  // Editing work mode, and the document allows changes or form filling.
-  bool PictureEditAllowed() const;
+  // Editing work mode, and the document allows changes or form filling: what the page's editing
+  // commands ask before their own tests.
+  bool EditCommandsAllowed() const;
   // Undo marks around dialog changes; DVK_ERR_NOT_IN_VERSION until the editing core's undo marks
   // exist.
   int BeginUndoMark(const char16_t* label);

@@ -101,6 +101,25 @@ class PageOps : public doctest::DocumentTest {
   }
 };
 
+// The page's editing commands the view decides: inserting a picture and extracting pages while
+// editing, a picture's source only with a picture selected, symbols only into an edited block.
+TEST_F(PageOps, TheViewDecidesItsEditingCommandsFromTheModeAndTheSelection) {
+  auto enabled = [&](unsigned id) {
+    CCmdUIState state(id);
+    return view->CommandState(&state);
+  };
+  const struct {
+    unsigned id;
+    bool expected;
+  } cases[] = {{ID_EDIT_INSERTIMAGE, true},   {ID_INSERT_IMAGE, true},    {ID_DOCUMENT_EXTRACTPAGES, true},
+               {ID_EDIT_REPLACEIMAGE, false}, {ID_TEXT_CHARMAP, false},   {ID_CHARACTER_PALETTE, false}};
+  for (const auto& c : cases) EXPECT_EQ(enabled(c.id), c.expected) << c.id;
+  view->SetMouseMode(MOUSE_MODE_HYPERLINK, true);
+  EXPECT_FALSE(enabled(ID_EDIT_INSERTIMAGE));
+  EXPECT_FALSE(enabled(ID_INSERT_IMAGE));
+  EXPECT_TRUE(enabled(ID_DOCUMENT_EXTRACTPAGES));
+}
+
 TEST_F(PageOps, DeletingPagesShowsThePageThatTookTheCurrentOnesPlace) {
   struct Case {
     std::vector<int32_t> pages;
