@@ -3,6 +3,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <initializer_list>
 #include <string>
 
 #include <wx/button.h>
@@ -15,8 +17,16 @@
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include "document/zpdocapi.h"
+#include "gui/controls/messagebox.h"
 #include "gui/dialogs/pagechoice.h"
+#include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
+#include "gui/view/orvalounekview_public.h"
 #include "gui/view/pageunits.h"
+#include "gui/view/viewhost.h"
+#include "platform/gui/profile.h"
+#include "runtime/diag.h"
 
 namespace {
 
@@ -136,18 +146,344 @@ bool PageFormDialog::refused() {
   return false;
 }
 
-InsertPagesDialog::InsertPagesDialog(wxWindow* parent, int32_t sourceCount, int32_t targetCount, int32_t currentPage)
-    : PageFormDialog(parent, "Insert Pages") {
-  AddNumberField("&From page", 1, 1, sourceCount, true);
-  AddNumberField("&To page", sourceCount, 1, sourceCount, true);
-  AddNumberField("&Page", currentPage + 1, 1, targetCount, true);
-  AddChoices({"&Before", "&After"}, 1);
-  FinishForm();
+// ---- Inserting pages of a file -----------------------------------------------------------------
+
+namespace {
+
+void addHelpButton(wxWindow* dialog, wxSizer* sizer, const char* topic) {
+  auto* help = new wxButton(dialog, wxID_HELP, "&Help");
+  help->Bind(wxEVT_BUTTON, [topic](wxCommandEvent&) { ShowHelpTopic(topic); });
+  sizer->Add(help, 0, wxALL, 4);
 }
 
-bool InsertPagesDialog::CheckForm() {
-  if (First() > Last()) m_error = "The first page comes after the last";
-  return m_error.empty();
+}  // namespace
+
+InsertPagesDialog::InsertPagesDialog(wxWindow* parent, COrvaloUnekView* view, const wxString& title)
+    : PageRangeDialog(parent, view, title, RANGE_NONE) {
+  m_nTargetCount = GetPageCount();
+}
+
+InsertPagesDialog::InsertPagesDialog(wxWindow* parent, COrvaloUnekView* view, const std::string& sourcePath,
+                                     int32_t sourceCount, bool picture)
+    : PageRangeDialog(parent, view, "Insert Document", RANGE_ALL), m_sourcePath(sourcePath), m_bPicture(picture) {
+  m_nTargetCount = GetPageCount();
+  // The range is the file's.
+  SetRangePageCount(sourceCount > 0 ? sourceCount : 1);
+  AddPlacement(GetSizer());
+  auto* from = new wxBoxSizer(wxHORIZONTAL);
+  from->Add(new wxStaticText(this, wxID_ANY, "From file:"), 0, wxALL, 4);
+  const size_t slash = sourcePath.rfind('/');
+  from->Add(new wxStaticText(this, wxID_ANY, wxString::FromUTF8(slash == std::string::npos ? sourcePath
+                                                                                            : sourcePath.substr(slash + 1))),
+            0, wxALL, 4);
+  GetSizer()->Add(from);
+  addHelpButton(this, GetSizer(), "InsertingfromotherPDFs");
+  Finish();
+}
+
+void InsertPagesDialog::AddPlacement(wxSizer* sizer) {
+  auto* placement = new wxBoxSizer(wxHORIZONTAL);
+  placement->Add(new wxStaticText(this, wxID_ANY, "Placement"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  const wxString entries[] = {"After", "Before"};
+  m_pPlacement = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 2, entries);
+  m_pPlacement->SetSelection(0);
+  placement->Add(m_pPlacement, 0, wxALL, 4);
+  sizer->Add(placement);
+  auto* position = new wxBoxSizer(wxHORIZONTAL);
+  m_pFirstPage = new wxRadioButton(this, wxID_ANY, "&First page", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  m_pLastPage = new wxRadioButton(this, wxID_ANY, "&Last page");
+  m_pPositionRadio = new wxRadioButton(this, wxID_ANY, "&Page:");
+  m_pPosition = new wxTextCtrl(this, wxID_ANY, wxString::Format("%d", m_nCurrent + 1));
+  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pFirstPage, m_pLastPage, m_pPositionRadio, m_pPosition})
+    position->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  position->Add(new wxStaticText(this, wxID_ANY, wxString::Format("of %d", m_nTargetCount)), 0,
+                wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  sizer->Add(position);
+  for (wxRadioButton* radio : {m_pFirstPage, m_pLastPage, m_pPositionRadio})
+    radio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPositionChoice(); });
+  m_pPositionRadio->SetValue(true);
+  OnPositionChoice();
+  // Shown, the keys go to the position with its number selected.
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown()) return;
+    CallAfter([this] {
+      if (!IsShown() || !m_pPosition->IsEnabled()) return;
+      m_pPosition->SetFocus();
+      m_pPosition->SelectAll();
+    });
+  });
+}
+
+void InsertPagesDialog::OnPositionChoice() { m_pPosition->Enable(m_pPositionRadio->GetValue()); }
+
+bool InsertPagesDialog::ReadPosition() {
+  if (m_pPositionRadio->GetValue()) {
+    int32_t page = 0;
+    if (!ReadPageNumber(m_pPosition->GetValue().utf8_string(), 1, m_nTargetCount, &page)) {
+      ComplainRange();
+      return false;
+    }
+    m_nPosition = page - 1;
+  } else {
+    m_nPosition = m_pLastPage->GetValue() ? m_nTargetCount - 1 : 0;
+  }
+  m_nPlacement = m_pPlacement->GetSelection() == 1 ? 1 : 0;
+  return true;
+}
+
+bool InsertPagesDialog::ReadFields() { return ReadPosition(); }
+
+void InsertPagesDialog::Apply() {
+  ZPDoc* pdf = m_pView->GetPdfDoc();
+  const std::vector<int32_t>& pages = GetPages();
+  if (!pdf || pages.empty()) return;
+  if (m_bPicture) m_pView->InsertImagePage(pdf, m_sourcePath.c_str(), m_nPosition, Before() ? 1 : 0);
+  else m_pView->InsertPages(pdf, m_sourcePath.c_str(), m_nPosition, Before() ? 1 : 0, pages.front(), pages.back());
+}
+
+int InsertPagesDialog::DoModal() {
+  RestoreDialogPosition(PlacementName(), this);
+  const int answer = PageRangeDialog::DoModal();
+  SaveWindowPosition(PlacementName(), this);
+  return answer;
+}
+
+// ---- Inserting blank pages ------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kNewPageSection = "InsertNewPageDialog";
+constexpr const char* kNewDocumentSection = "NewDocumentDialog";
+
+// Written with two decimals and a point in every language, as ReadSizeNumber reads them.
+wxString twoDecimals(double value) { return wxString::FromCDouble(std::round(value * 100) / 100, 2); }
+
+// The leading whole number of a text, as a decimal conversion reads it ("3 pages" 3, "x" 0).
+int64_t leadingNumber(const wxString& text) {
+  const std::string s = text.utf8_string();
+  return std::strtoll(s.c_str(), nullptr, 10);
+}
+
+}  // namespace
+
+InsertNewPageDialog::InsertNewPageDialog(wxWindow* parent, COrvaloUnekView* view)
+    : InsertPagesDialog(parent, view, "Insert New Page") {
+  wxSizer* sizer = GetSizer();
+  // Made in tab order; each radio group in one run.
+  auto* create = new wxBoxSizer(wxHORIZONTAL);
+  create->Add(new wxStaticText(this, wxID_ANY, "C&reate:"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  m_pCount = new wxTextCtrl(this, wxID_ANY, "1");
+  create->Add(m_pCount, 0, wxALL, 4);
+  create->Add(new wxStaticText(this, wxID_ANY, "pa&ge(s)"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  sizer->Add(create);
+  AddPlacement(sizer);
+  sizer->Add(new wxStaticText(this, wxID_ANY, "Page Size"), 0, wxLEFT | wxTOP, 6);
+  m_pCurrentSize = new wxRadioButton(this, wxID_ANY, "&Use current size", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  m_pStandard = new wxRadioButton(this, wxID_ANY, "&Standard size:");
+  m_pCustom = new wxRadioButton(this, wxID_ANY, "&Custom size:");
+  wxArrayString sizes;
+  for (int i = 0; i < kStandardPageSizeCount; i++) sizes.Add(GetStandardPageSize(i).name);
+  m_pSize = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, sizes);
+  m_pPortrait = new wxRadioButton(this, wxID_ANY, "P&ortrait", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  m_pLandscape = new wxRadioButton(this, wxID_ANY, "&Landscape");
+  auto* widthLabel = new wxStaticText(this, wxID_ANY, "&Width:");
+  m_pWidth = new wxTextCtrl(this, wxID_ANY);
+  auto* heightLabel = new wxStaticText(this, wxID_ANY, "Heigh&t:");
+  m_pHeight = new wxTextCtrl(this, wxID_ANY);
+  auto* unitsLabel = new wxStaticText(this, wxID_ANY, "&Units:");
+  wxArrayString units;
+  for (int i = 0; i < kSizeUnitCount; i++) units.Add(SizeUnitName(i));
+  m_pUnits = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, units);
+  sizer->Add(m_pCurrentSize, 0, wxALL, 4);
+  auto* standard = new wxBoxSizer(wxHORIZONTAL);
+  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pStandard, m_pSize, m_pPortrait, m_pLandscape})
+    standard->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  sizer->Add(standard);
+  auto* custom = new wxBoxSizer(wxHORIZONTAL);
+  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pCustom, widthLabel, m_pWidth, heightLabel, m_pHeight,
+                                                      unitsLabel, m_pUnits})
+    custom->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  sizer->Add(custom);
+  addHelpButton(this, sizer, "Blankpages");
+  Finish();
+
+  m_pCurrentSize->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnCurrentSize(); });
+  m_pStandard->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnStandardSize(); });
+  m_pCustom->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnCustomSize(); });
+  m_pSize->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnSizeChosen(); });
+  m_pUnits->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { OnUnitChanged(); });
+  for (wxTextCtrl* edit : {m_pWidth, m_pHeight}) {
+    edit->Bind(wxEVT_SET_FOCUS, [this](wxFocusEvent& event) {
+      if (!m_pCustom->GetValue()) {
+        m_pCustom->SetValue(true);
+        OnCustomSize();
+      }
+      event.Skip();
+    });
+    edit->Bind(wxEVT_KILL_FOCUS, [this, edit](wxFocusEvent& event) {
+      OnSizeEditLeft(edit);
+      event.Skip();
+    });
+  }
+  FillFromProfile();
+}
+
+void InsertNewPageDialog::FillFromProfile() {
+  // The defaults follow the user-interface language: inches and US Letter for English, else
+  // centimetres and A4.
+  const ViewAppState* app = GetViewAppState();
+  const bool english = !app || app->m_strGuiLanguageCode.StartsWith("en");
+  int unit = english ? kSizeUnitInches : kSizeUnitCm;
+  int sizeIndex = english ? kSizeUSLetter : kSizeA4;
+  float width = 0, height = 0;
+  StandardPageSizePoints(sizeIndex, false, &width, &height);
+  // A stored value out of the lists falls back to the default, never past them.
+  m_nUnit = OfferedSizeUnit(GetProfileInt(kNewPageSection, "initUnitIndex", unit));
+  const int index = GetProfileInt(kNewPageSection, "initSizeIndex", sizeIndex);
+  sizeIndex = index >= 0 && index < kStandardPageSizeCount ? index : sizeIndex;
+  double w = GetProfileInt(kNewPageSection, "initWidth", int(width * 100)) / 100.0;
+  double h = GetProfileInt(kNewPageSection, "initHeight", int(height * 100)) / 100.0;
+  if (!PageSideInBounds(w) || !PageSideInBounds(h)) w = width, h = height;
+  const bool standard = GetProfileInt(kNewPageSection, "initTemplateEnabled", 1) != 0;
+  const bool custom = GetProfileInt(kNewPageSection, "initCustomSize", 0) != 0;
+  const bool portrait = GetProfileInt(kNewDocumentSection, "initPortrait", 1) != 0;
+  m_pUnits->SetSelection(m_nUnit);
+  m_pSize->SetSelection(sizeIndex);
+  WriteSizeEdits(PointsToSizeUnit(w, m_nUnit), PointsToSizeUnit(h, m_nUnit));
+  if (custom) {
+    m_pCustom->SetValue(true);
+    OnCustomSize();
+  } else if (standard) {
+    OnSizeChosen();
+    OnStandardSize();
+  } else {
+    m_pCurrentSize->SetValue(true);
+    OnCurrentSize();
+  }
+  (portrait ? m_pPortrait : m_pLandscape)->SetValue(true);
+  m_pCount->ChangeValue("1");
+}
+
+void InsertNewPageDialog::WriteSizeEdits(double width, double height) {
+  m_pWidth->ChangeValue(twoDecimals(width));
+  m_pHeight->ChangeValue(twoDecimals(height));
+}
+
+void InsertNewPageDialog::OnCurrentSize() {
+  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pSize, m_pUnits, m_pWidth, m_pHeight, m_pPortrait, m_pLandscape})
+    w->Disable();
+}
+
+void InsertNewPageDialog::OnStandardSize() {
+  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pSize, m_pPortrait, m_pLandscape}) w->Enable();
+  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pUnits, m_pWidth, m_pHeight}) w->Disable();
+}
+
+void InsertNewPageDialog::OnCustomSize() {
+  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pUnits, m_pWidth, m_pHeight}) w->Enable();
+  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pSize, m_pPortrait, m_pLandscape}) w->Disable();
+}
+
+void InsertNewPageDialog::OnSizeChosen() {
+  float width = 0, height = 0;
+  StandardPageSizePoints(m_pSize->GetSelection(), false, &width, &height);
+  WriteSizeEdits(PointsToSizeUnit(width, m_nUnit), PointsToSizeUnit(height, m_nUnit));
+  m_pStandard->SetValue(true);
+  OnStandardSize();
+}
+
+void InsertNewPageDialog::OnUnitChanged() {
+  const int unit = OfferedSizeUnit(m_pUnits->GetSelection());
+  double width = 0, height = 0;
+  if (ReadSizeNumber(m_pWidth->GetValue().utf8_string(), &width) &&
+      ReadSizeNumber(m_pHeight->GetValue().utf8_string(), &height))
+    WriteSizeEdits(PointsToSizeUnit(SizeUnitToPoints(width, m_nUnit), unit),
+                   PointsToSizeUnit(SizeUnitToPoints(height, m_nUnit), unit));
+  m_nUnit = unit;
+  m_pCustom->SetValue(true);
+  OnCustomSize();
+}
+
+void InsertNewPageDialog::OnSizeEditLeft(wxTextCtrl* edit) {
+  double value = -1;
+  if (!edit->GetValue().Strip(wxString::both).empty() && !ReadSizeNumber(edit->GetValue().utf8_string(), &value))
+    return;  // read, and refused, on OK
+  if (value + 0.001 >= 0.01) return;
+  DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "");
+  ShowMessageUtf8("Value inserted is too low. 0.01 inserted");
+  dvkErrorClear();
+  edit->ChangeValue("0.01");
+}
+
+bool InsertNewPageDialog::ReadSizeEdit(wxTextCtrl* edit, const char* name, double* out) {
+  if (edit->GetValue().Strip(wxString::both).empty()) {
+    *out = -1;
+    return true;
+  }
+  // Decimal numbers only: a page label such as "iv" is no length.
+  if (ReadSizeNumber(edit->GetValue().utf8_string(), out)) return true;
+  DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "");
+  ShowMessageUtf8(wxString::Format("Please insert a numeric character in the '%s' text box", name).utf8_str());
+  dvkErrorClear();
+  return false;
+}
+
+bool InsertNewPageDialog::ReadFields() {
+  const bool portrait = m_pPortrait->GetValue();
+  if (!ReadPosition()) return false;
+  float width = -1, height = -1;
+  if (m_pStandard->GetValue()) {
+    // The size's own points: the edits show it rounded to two decimals of the unit.
+    StandardPageSizePoints(m_pSize->GetSelection(), !portrait, &width, &height);
+    WriteProfileInt(kNewPageSection, "initWidth", int(width * 100));
+    WriteProfileInt(kNewPageSection, "initHeight", int(height * 100));
+  } else if (m_pCustom->GetValue()) {
+    double w = 0, h = 0;
+    if (!ReadSizeEdit(m_pWidth, "width", &w) || !ReadSizeEdit(m_pHeight, "height", &h)) return false;
+    const int unit = OfferedSizeUnit(m_pUnits->GetSelection());
+    if (w >= 0) w = SizeUnitToPoints(w, unit);
+    if (h >= 0) h = SizeUnitToPoints(h, unit);
+    if ((w >= 0 && !PageSideInBounds(w)) || (h >= 0 && !PageSideInBounds(h))) {
+      ShowMessageUtf8("A page's width and height must each lie between 3 and 14400 points (0.04 to 200 inches)");
+      return false;
+    }
+    width = float(w);
+    height = float(h);
+    WriteProfileInt(kNewPageSection, "initWidth", int(width * 100));
+    WriteProfileInt(kNewPageSection, "initHeight", int(height * 100));
+  }
+  // More pages than one command makes is a typing slip that would keep the program busy.
+  const int64_t count = leadingNumber(m_pCount->GetValue());
+  if (count > kMaxNewPages) {
+    ShowMessageUtf8(wxString::Format("Please enter a number of new pages up to %d", kMaxNewPages).utf8_str());
+    return false;
+  }
+  m_fWidth = width;
+  m_fHeight = height;
+  m_nPages = int32_t(count);
+  m_nUnit = OfferedSizeUnit(m_pUnits->GetSelection());
+  WriteProfileInt(kNewPageSection, "initUnitIndex", m_nUnit);
+  WriteProfileInt(kNewDocumentSection, "initPortrait", portrait ? 1 : 0);
+  WriteProfileInt(kNewPageSection, "initSizeIndex", m_pSize->GetSelection() < 0 ? kSizeUSLetter : m_pSize->GetSelection());
+  WriteProfileInt(kNewPageSection, "initTemplateEnabled", m_pStandard->GetValue() ? 1 : 0);
+  WriteProfileInt(kNewPageSection, "initCustomSize", m_pCustom->GetValue() ? 1 : 0);
+  WriteProfileInt(kNewPageSection, "initNumPages", m_nPages);
+  return true;
+}
+
+void InsertNewPageDialog::Apply() {
+  ZPDoc* pdf = m_pView->GetPdfDoc();
+  if (!pdf) return;
+  for (int32_t i = 0; i < m_nPages; i++) {
+    const int32_t count = zpDocPageMapCount(pdf);
+    m_pView->InsertBlankPage(pdf, m_nPosition, Before() ? 1 : 0, 0, m_fWidth, m_fHeight);
+    if (zpDocPageMapCount(pdf) == count) return;  // failed and said so
+  }
+  // The page after the position, also when no page was made.
+  const int32_t pages = zpDocPageMapCount(pdf);
+  const int32_t next = m_nPosition + 1 < pages ? m_nPosition + 1 : pages - 1;
+  if (next >= 0) m_pView->GoToPage(next, 1);
 }
 
 ReplacePageDialog::ReplacePageDialog(wxWindow* parent, int32_t sourceCount, int32_t targetCount, int32_t currentPage)
@@ -164,43 +500,6 @@ bool ReplacePageDialog::CheckForm() {
   else if (SourceFirst() + (To() - From()) > m_sourceCount)
     m_error = wxString::Format("The file has only %d pages", m_sourceCount);
   return m_error.empty();
-}
-
-InsertNewPageDialog::InsertNewPageDialog(wxWindow* parent, int unit, float width, float height, int32_t targetCount,
-                                         int32_t currentPage)
-    : PageFormDialog(parent, "Insert New Pages"), m_unit(unit) {
-  const PageUnit* u = GetPageUnit(unit);
-  const wxString abbreviation = u ? u->abbreviation : "%";
-  // The sides a page may have, as the PDF format allows, in the dialog's unit.
-  const double perUnit = u ? u->pointsPerUnit : 1.0;
-  AddNumberField("&Number of pages", 1, 1, kMaxNewPages, true);
-  AddNumberField("&Width (" + abbreviation + ")", width, kMinPageSide / perUnit, kMaxPageSide / perUnit, false);
-  AddNumberField("&Height (" + abbreviation + ")", height, kMinPageSide / perUnit, kMaxPageSide / perUnit, false);
-  AddNumberField("&Page", currentPage + 1, 1, targetCount < 1 ? 1 : targetCount, true);
-  wxArrayString sizes;
-  sizes.Add("Width and height above");
-  for (int i = 0; i < kStandardPageSizeCount; i++) {
-    sizes.Add(wxString::Format("%s portrait", GetStandardPageSize(i).name));
-    sizes.Add(wxString::Format("%s landscape", GetStandardPageSize(i).name));
-  }
-  m_pSize = AddChoiceField("&Size:", sizes);
-  AddChoices({"&Before", "&After"}, 1);
-  FinishForm();
-}
-
-bool InsertNewPageDialog::CheckForm() {
-  m_nSize = m_pSize->GetSelection() > 0 ? m_pSize->GetSelection() : 0;
-  return true;
-}
-
-void InsertNewPageDialog::SizeInPoints(float* width, float* height) const {
-  if (m_nSize > 0) {
-    StandardPageSizePoints((m_nSize - 1) / 2, (m_nSize - 1) % 2 == 1, width, height);
-    return;
-  }
-  *width = Width();
-  *height = Height();
-  UnitToPoints(nullptr, m_unit, width, height);
 }
 
 PlacePageDialog::PlacePageDialog(wxWindow* parent, int32_t sourceCount) : PageFormDialog(parent, "Place Page") {

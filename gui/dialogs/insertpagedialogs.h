@@ -1,5 +1,6 @@
-// The dialogs of inserting, replacing and placing pages: plain forms whose fields are read on OK.
-// The view opens them and carries out what they hold (COrvaloUnekView::InsertPagesFromFile ...).
+// The dialogs of inserting, replacing and placing pages. Inserting pages of a file or blank pages
+// are page range dialogs that insert through the view on OK; replacing and placing are plain forms
+// whose fields the view reads and carries out (COrvaloUnekView::ReplacePagesFromFile ...).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,11 +8,14 @@
 
 #include <wx/arrstr.h>
 
+#include "gui/dialogs/pagedialogs.h"
 #include "platform/gui/dialog.h"
 
+class COrvaloUnekView;
 class wxCheckBox;
 class wxChoice;
 class wxRadioButton;
+class wxSizer;
 class wxTextCtrl;
 class wxWindow;
 struct ZPDoc;
@@ -65,17 +69,52 @@ class PageFormDialog : public CDialog {
   wxWindow* m_grid;
 };
 
-// Pages first..last (1-based) of a chosen PDF file go before or after a page of the document.
-class InsertPagesDialog : public PageFormDialog {
+// Pages of another PDF file, or a picture that becomes a page of its own, go in after or before the
+// first page, the last page or a given page of the view's document ("Insert Document"). The range
+// is the file's; OK inserts through the view (COrvaloUnekView::InsertPages, InsertImagePage).
+class InsertPagesDialog : public PageRangeDialog {
  public:
-  InsertPagesDialog(wxWindow* parent, int32_t sourceCount, int32_t targetCount, int32_t currentPage);
-  int32_t First() const { return static_cast<int32_t>(Number(0)); }
-  int32_t Last() const { return static_cast<int32_t>(Number(1)); }
-  int32_t Position() const { return static_cast<int32_t>(Number(2)); }  // 1-based
-  bool Before() const { return Choice() == 0; }
+  // sourcePath (8 bits) has sourceCount pages; a picture is one page.
+  InsertPagesDialog(wxWindow* parent, COrvaloUnekView* view, const std::string& sourcePath, int32_t sourceCount,
+                    bool picture = false);
+  int DoModal() override;
+
+  // After a good reading: the 0-based page the new pages go after or before.
+  int32_t Position() const { return m_nPosition; }
+  bool Before() const { return m_nPlacement == 1; }
+
+  wxChoice* GetPlacementChoice() const { return m_pPlacement; }
+  wxRadioButton* GetFirstPageRadio() const { return m_pFirstPage; }
+  wxRadioButton* GetLastPageRadio() const { return m_pLastPage; }
+  wxRadioButton* GetPositionRadio() const { return m_pPositionRadio; }
+  wxTextCtrl* GetPositionEdit() const { return m_pPosition; }
+  // "&First page" and "&Last page" close the position edit, "&Page:" opens it.
+  void OnPositionChoice();
 
  protected:
-  bool CheckForm() override;
+  // The blank-page dialog's start: no file and no range.
+  InsertPagesDialog(wxWindow* parent, COrvaloUnekView* view, const wxString& title);
+  // The placement list and the position radios with their edit, in tab order.
+  void AddPlacement(wxSizer* sizer);
+  // The position and placement from their controls; false after saying why.
+  bool ReadPosition();
+  bool ReadFields() override;
+  void Apply() override;
+  // Where the dialog's window placement is kept.
+  virtual const char* PlacementName() const { return "InsertPagesDialog"; }
+
+  int32_t m_nTargetCount = 0;
+  int32_t m_nPosition = 0;
+  int m_nPlacement = 0;  // 0 after, 1 before
+
+ private:
+  std::string m_sourcePath;
+  bool m_bPicture = false;
+  wxChoice* m_pPlacement = nullptr;
+  wxRadioButton* m_pFirstPage = nullptr;
+  wxRadioButton* m_pLastPage = nullptr;
+  wxRadioButton* m_pPositionRadio = nullptr;
+  wxTextCtrl* m_pPosition = nullptr;
 };
 
 // Pages from..to of the document are replaced by as many pages of a chosen PDF file, from a first
@@ -94,29 +133,64 @@ class ReplacePageDialog : public PageFormDialog {
   int32_t m_sourceCount;
 };
 
-// count blank pages before or after a page of the document: of width by height (in unit, UNIT_* of
-// gui/view/pageunits.h), or of a standard size in portrait or landscape chosen from "&Size:".
-// Counts are bounded (1 to kMaxNewPages) and so are the sides (3 to 14400 points).
-class InsertNewPageDialog : public PageFormDialog {
+// Blank pages after or before the first, the last or a given page of the view's document: of the
+// current page's size, of a standard size in portrait or landscape, or of a width and height in a
+// unit ("Insert New Page"). The choices persist in the profile section "InsertNewPageDialog" (the
+// orientation in "NewDocumentDialog", shared with the new document); the count always opens at 1.
+class InsertNewPageDialog : public InsertPagesDialog {
  public:
-  InsertNewPageDialog(wxWindow* parent, int unit, float width, float height, int32_t targetCount, int32_t currentPage);
-  int32_t Count() const { return static_cast<int32_t>(Number(0)); }
-  float Width() const { return static_cast<float>(Number(1)); }
-  float Height() const { return static_cast<float>(Number(2)); }
-  int32_t Position() const { return static_cast<int32_t>(Number(3)); }
-  bool Before() const { return Choice() == 0; }
-  int Unit() const { return m_unit; }
-  // The size of the new pages in points: the standard size chosen, else width and height.
-  void SizeInPoints(float* width, float* height) const;
+  InsertNewPageDialog(wxWindow* parent, COrvaloUnekView* view);
+
+  // After a good reading: how many pages, and their size in points (-1 by -1: the current page's).
+  int32_t Count() const { return m_nPages; }
+  float Width() const { return m_fWidth; }
+  float Height() const { return m_fHeight; }
+
+  wxTextCtrl* GetCountEdit() const { return m_pCount; }
+  wxRadioButton* GetCurrentSizeRadio() const { return m_pCurrentSize; }
+  wxRadioButton* GetStandardRadio() const { return m_pStandard; }
+  wxRadioButton* GetCustomRadio() const { return m_pCustom; }
   wxChoice* GetSizeChoice() const { return m_pSize; }
+  wxRadioButton* GetPortraitRadio() const { return m_pPortrait; }
+  wxRadioButton* GetLandscapeRadio() const { return m_pLandscape; }
+  wxTextCtrl* GetWidthEdit() const { return m_pWidth; }
+  wxTextCtrl* GetHeightEdit() const { return m_pHeight; }
+  wxChoice* GetUnitChoice() const { return m_pUnits; }
+
+  // What the user's clicks do: the size radios' enabling, a standard size chosen, the unit changed,
+  // a width or height edit left (a value below 0.01 becomes 0.01, with a message).
+  void OnCurrentSize();
+  void OnStandardSize();
+  void OnCustomSize();
+  void OnSizeChosen();
+  void OnUnitChanged();
+  void OnSizeEditLeft(wxTextCtrl* edit);
 
  protected:
-  bool CheckForm() override;
+  bool ReadFields() override;
+  void Apply() override;
+  const char* PlacementName() const override { return "InsertNewPageDialog"; }
 
  private:
-  int m_unit;
+  void FillFromProfile();
+  void WriteSizeEdits(double width, double height);
+  // A size edit for OK: empty gives -1; false after saying why.
+  bool ReadSizeEdit(wxTextCtrl* edit, const char* name, double* out);
+
+  int m_nUnit = 0;
+  int32_t m_nPages = 1;
+  float m_fWidth = -1;
+  float m_fHeight = -1;
+  wxTextCtrl* m_pCount = nullptr;
+  wxRadioButton* m_pCurrentSize = nullptr;
+  wxRadioButton* m_pStandard = nullptr;
+  wxRadioButton* m_pCustom = nullptr;
   wxChoice* m_pSize = nullptr;
-  int m_nSize = 0;  // 0 the width and height typed; 1 + 2 × standard index (+ 1 for landscape)
+  wxRadioButton* m_pPortrait = nullptr;
+  wxRadioButton* m_pLandscape = nullptr;
+  wxTextCtrl* m_pWidth = nullptr;
+  wxTextCtrl* m_pHeight = nullptr;
+  wxChoice* m_pUnits = nullptr;
 };
 
 // Which page (1-based) of a PDF file of several pages is placed on the current page.

@@ -125,6 +125,7 @@ PageRangeDialog::PageRangeDialog(wxWindow* parent, COrvaloUnekView* view, const 
   m_nCurrent = cur < 0 ? 0 : cur;
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   SetSizer(sizer);
+  if (choices & RANGE_NONE) return;
   if (choices & RANGE_TYPED) {
     m_pRange = addField(this, sizer, "Pages (for example 1,3-4):", wxString::Format("%d", m_nCurrent + 1));
     return;
@@ -149,8 +150,8 @@ PageRangeDialog::PageRangeDialog(wxWindow* parent, COrvaloUnekView* view, const 
   row->Add(new wxStaticText(this, wxID_ANY, "&to"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
   m_pLast = new wxTextCtrl(this, wxID_ANY, number);
   row->Add(m_pLast, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-  row->Add(new wxStaticText(this, wxID_ANY, wxString::Format("of %d", m_nPageCount)), 0,
-           wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  m_pCountText = new wxStaticText(this, wxID_ANY, wxString::Format("of %d", m_nPageCount));
+  row->Add(m_pCountText, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
   sizer->Add(row);
   if (choices & RANGE_RESTRICT) {
     sizer->Add(new wxStaticText(this, wxID_ANY, "&Restrict to:"), 0, wxLEFT | wxRIGHT | wxTOP, 4);
@@ -213,28 +214,28 @@ PageRangeDialog::PageRangeDialog(wxWindow* parent, COrvaloUnekView* view, const 
 }
 
 void PageRangeDialog::OnCurrentPage() {
-  if (m_pRange) return;
+  if (m_pRange || !m_pFirst) return;
   m_pFirst->Disable();
   m_pLast->Disable();
   if (m_pRestrict) m_pRestrict->Disable();
 }
 
 void PageRangeDialog::OnAllPages() {
-  if (m_pRange) return;
+  if (m_pRange || !m_pFirst) return;
   m_pFirst->Disable();
   m_pLast->Disable();
   if (m_pRestrict) m_pRestrict->Enable(m_nPageCount > 1);
 }
 
 void PageRangeDialog::OnPageRange() {
-  if (m_pRange) return;
+  if (m_pRange || !m_pFirst) return;
   m_pFirst->Enable();
   m_pLast->Enable();
   if (m_pRestrict) m_pRestrict->Enable(m_nPageCount > 1);
 }
 
 void PageRangeDialog::SetRange(int32_t first, int32_t last, int restriction) {
-  if (m_pRange) return;
+  if (m_pRange || !m_pFirst) return;
   m_pFirst->ChangeValue(wxString::Format("%d", first));
   m_firstShown = m_pFirst->GetValue();
   m_pLast->ChangeValue(wxString::Format("%d", last));
@@ -244,7 +245,7 @@ void PageRangeDialog::SetRange(int32_t first, int32_t last, int restriction) {
 }
 
 void PageRangeDialog::ProposeRange(int32_t first, int32_t last) {
-  if (m_pRange) return;
+  if (m_pRange || !m_pFirst) return;
   m_pFirst->ChangeValue(wxString::Format("%d", first));
   m_firstShown = m_pFirst->GetValue();
   m_pLast->ChangeValue(wxString::Format("%d", last));
@@ -257,6 +258,20 @@ void PageRangeDialog::ProposeRange(int32_t first, int32_t last) {
   } else if (m_nPageCount > 1) {
     m_pRangeRadio->SetValue(true);
     OnPageRange();
+  }
+}
+
+void PageRangeDialog::SetRangePageCount(int32_t count) {
+  m_nPageCount = count;
+  if (!m_pFirst) return;
+  m_pCountText->SetLabel(wxString::Format("of %d", count));
+  const bool several = count > 1;
+  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pAll, m_pRangeRadio, m_pFirst, m_pLast})
+    if (w) w->Enable(several);
+  ProposeRange(1, count);
+  if (m_pAll) {
+    m_pAll->SetValue(true);
+    OnAllPages();
   }
 }
 
@@ -274,6 +289,11 @@ void PageRangeDialog::ComplainRange() {
 
 bool PageRangeDialog::GetPageRange(int32_t* first, int32_t* last, int* restriction) {
   m_bWholeDocument = false;
+  if (!m_pRange && !m_pFirst) {
+    *first = *last = m_nCurrent + 1;
+    *restriction = PAGES_EVEN_AND_ODD;
+    return true;
+  }
   if (m_pRange) {
     std::vector<int32_t> pages;
     if (!ParsePageRange(m_pRange->GetValue().utf8_string(), m_nPageCount, &pages)) {
@@ -317,6 +337,7 @@ bool PageRangeDialog::TransferDataFromWindow() {
   int32_t first = 0, last = 0;
   int restriction = 0;
   m_pages.clear();
+  if (!m_pRange && !m_pFirst) return ReadFields();
   if (m_pRange) {
     if (!ParsePageRange(m_pRange->GetValue().utf8_string(), m_nPageCount, &m_pages)) {
       Complain(wxString::Format("Please give pages between 1 and %d, for example 1,3-4", m_nPageCount));

@@ -14,6 +14,7 @@ class COrvaloUnekView;
 class wxCheckBox;
 class wxChoice;
 class wxRadioButton;
+class wxStaticText;
 class wxTextCtrl;
 struct ZPDoc;
 struct ZPRect;
@@ -37,6 +38,8 @@ class PageRangeDialog : public CDialog {
     // A typed page list ("1,3-4") in one field instead of the choices above, for dialogs that keep
     // their own radios and fill the list from them (GetRangeEdit).
     RANGE_TYPED = 8,
+    // No range at all: the dialog's own fields say where its work goes (blank pages).
+    RANGE_NONE = 16,
   };
   PageRangeDialog(wxWindow* parent, COrvaloUnekView* view, const wxString& title, unsigned choices = RANGE_TYPED);
   // The modal run (or the test hook); on IDOK the fields are read once more and the work runs.
@@ -79,6 +82,9 @@ class PageRangeDialog : public CDialog {
   static void Complain(const wxString& text);
   // "Please enter a valid page range", with core error 19 "Page Range" recorded.
   static void ComplainRange();
+  // The range's pages are those of another document (a file to insert from): count pages, 1 to
+  // count proposed, "All Pages" checked when offered.
+  void SetRangePageCount(int32_t count);
   // Proposes the range first..last (1-based) and checks "Current page" when it is the current page
   // alone, "All Pages" when it is every page (when offered), "Page:" otherwise.
   void ProposeRange(int32_t first, int32_t last);
@@ -96,6 +102,7 @@ class PageRangeDialog : public CDialog {
   wxTextCtrl* m_pLast = nullptr;
   wxTextCtrl* m_pRange = nullptr;
   wxChoice* m_pRestrict = nullptr;
+  wxStaticText* m_pCountText = nullptr;
   bool m_bWholeDocument = false;
   wxString m_firstShown;  // the first number as last shown, for the one-page range that follows it
   std::vector<int32_t> m_pages;

@@ -127,10 +127,9 @@ void COrvaloUnekView::InsertPagesFromFile(const char16_t* path) {
     sourcePagesToInsert(file.get());  // says why
     return;
   }
-  InsertPagesDialog dialog(GetCanvas(), sourceCount, zpDocPageMapCount(pdf), GetCurPageNum());
-  if (RunModalOverView(dialog) != IDOK) return;
-  if (picture) InsertImagePage(pdf, file.get(), dialog.Position() - 1, dialog.Before() ? 1 : 0);
-  else InsertPages(pdf, file.get(), dialog.Position() - 1, dialog.Before() ? 1 : 0, dialog.First() - 1, dialog.Last() - 1);
+  // The dialog inserts on OK.
+  InsertPagesDialog dialog(GetCanvas(), this, file.get(), sourceCount, picture);
+  RunModalOverView(dialog);
 }
 
 void COrvaloUnekView::ReplacePagesFromFile(const char16_t* path) {
@@ -154,30 +153,10 @@ void COrvaloUnekView::ReplacePagesFromFile(const char16_t* path) {
 }
 
 int COrvaloUnekView::InsertBlankPages() {
-  ZPDoc* pdf = GetPdfDoc();
-  if (!pdf) return IDCANCEL;
-  // The new pages start at the size of the current page, in points.
-  float width = 612, height = 792;
-  if (ZPPage* page = zpDocGetPage(pdf, GetCurPageNum() < 0 ? 0 : GetCurPageNum())) {
-    ZPRect crop{};
-    zpPageGetCropBox(page, &crop);
-    width = crop.right - crop.left;
-    height = crop.top - crop.bottom;
-    zpPageRelease(page);
-  }
-  InsertNewPageDialog dialog(GetCanvas(), UNIT_POINTS, width, height, zpDocPageMapCount(pdf), GetCurPageNum());
-  int answer = RunModalOverView(dialog);
-  if (answer != IDOK) return answer;
-  float w = 0, h = 0;
-  dialog.SizeInPoints(&w, &h);
-  for (int32_t i = 0; i < dialog.Count(); i++) {
-    // Each new page goes after the one inserted before it.
-    const int32_t position = dialog.Position() - 1 + (dialog.Before() ? 0 : i);
-    const int32_t count = zpDocPageMapCount(pdf);
-    InsertBlankPage(pdf, position, dialog.Before() ? 1 : 0, 0, w, h);
-    if (zpDocPageMapCount(pdf) == count) break;  // failed and said so
-  }
-  return answer;
+  if (!GetPdfDoc()) return IDCANCEL;
+  // The dialog inserts on OK.
+  InsertNewPageDialog dialog(GetCanvas(), this);
+  return RunModalOverView(dialog);
 }
 
 void COrvaloUnekView::PlacePagesFromFile(const char16_t* path) {

@@ -33,20 +33,8 @@ void FormsReadTheirFields() {
     const char* answer;
     const char* refusal;  // empty: accepted
   } cases[] = {
-      {[] { return new InsertPagesDialog(nullptr, 5, 3, 0); }, "2| 4 |3|#0", ""},
-      {[] { return new InsertPagesDialog(nullptr, 5, 3, 0); }, "0|4|1", "From page must be a number from 1 to 5"},
-      {[] { return new InsertPagesDialog(nullptr, 5, 3, 0); }, "4|2|1", "The first page comes after the last"},
-      {[] { return new InsertPagesDialog(nullptr, 5, 3, 0); }, "1|2.5|1", "To page must be a number"},
-      {[] { return new InsertPagesDialog(nullptr, 5, 3, 0); }, "1|2|x", "Page must be a number from 1 to 3"},
       {[] { return new ReplacePageDialog(nullptr, 3, 5, 0); }, "2|4|2", "The file has only 3 pages"},
       {[] { return new ReplacePageDialog(nullptr, 3, 5, 0); }, "2|4|1", ""},
-      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "2|8.5|11|1", ""},
-      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1|8,5|11|1", "Width (in) must be a number"},
-      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "0|8.5|11|1", "Number of pages must be"},
-      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1001|8.5|11|1", "Number of pages must be"},
-      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1|0.01|11|1", "Width (in) must be"},
-      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1|8.5|201|1", "Height (in) must be"},
-      {[] { return new InsertNewPageDialog(nullptr, 1, 8.5f, 11, 3, 0); }, "1|iv|11|1", "Width (in) must be"},
       {[] { return new PlacePageDialog(nullptr, 4); }, "5", "Page of the file must be a number from 1 to 4"},
   };
   for (const Case& c : cases) {
@@ -56,27 +44,100 @@ void FormsReadTheirFields() {
     EXPECT_NE(dialog->GetFieldError().utf8_string().find(c.refusal), std::string::npos) << dialog->GetFieldError();
     dialog->Destroy();
   }
-  InsertPagesDialog insert(nullptr, 5, 3, 0);
-  ASSERT_TRUE(fill(insert, "2| 4 |3|#0"));
-  EXPECT_EQ(insert.First(), 2);
-  EXPECT_EQ(insert.Last(), 4);
-  EXPECT_EQ(insert.Position(), 3);
-  EXPECT_TRUE(insert.Before());
-  ASSERT_TRUE(fill(insert, "2|4|3|#1"));
-  EXPECT_FALSE(insert.Before());
-  InsertNewPageDialog blank(nullptr, 1, 8.5f, 11, 3, 0);
-  ASSERT_TRUE(fill(blank, "2|4.25|5.5|1"));
-  EXPECT_EQ(blank.Count(), 2);
-  EXPECT_FLOAT_EQ(blank.Width(), 4.25f);
-  float w = 0, h = 0;
-  blank.SizeInPoints(&w, &h);
-  EXPECT_FLOAT_EQ(w, 306);
-  EXPECT_FLOAT_EQ(h, 396);
-  // A standard size in landscape wins over the width and height typed.
-  ASSERT_TRUE(fill(blank, "1|4.25|5.5|1|A4 landscape"));
-  blank.SizeInPoints(&w, &h);
-  EXPECT_FLOAT_EQ(w, 842);
-  EXPECT_FLOAT_EQ(h, 595);
+}
+
+// Insert New Page without a document behind it (first page as the position): the current size,
+// a standard size in either orientation or a custom size in a unit, each read or refused with the
+// message a user sees; units convert back and forth; a side below 0.01 becomes 0.01; the choices
+// open again as they were left, with the count at 1.
+void InsertNewPageDialogReadsSizeAndCount() {
+  std::vector<std::string> messages;
+  SetMessageBoxHook([&](const wxString& text, unsigned) {
+    messages.push_back(text.utf8_string());
+    return IDOK;
+  });
+  // Radios: 0 first page, 1 last page, 2 the position, 3 current size, 4 standard, 5 custom,
+  // 6 portrait, 7 landscape. Texts: count, placement, position, size, width, height, unit.
+  struct Case {
+    const char* form;
+    float w, h;  // points; -1 the current page's
+    int32_t count;
+    const char* refusal;
+  } cases[] = {
+      {"2|Before||||||#0|#3", -1, -1, 2, ""},
+      {"1|After||A4||||#0|#4|#7", 842, 595, 1, ""},
+      {"1|After||Envelope DL||||#0|#4|#6", 624.24f, 311.76f, 1, ""},
+      {"3 pages|After|||8.5|11|inches|#0|#5", 612, 792, 3, ""},
+      {"0|After|||8.5|11|inches|#0|#5", 612, 792, 0, ""},
+      {"1|After|||iv|11|inches|#0|#5", 0, 0, 0, "'width' text box"},
+      {"1|After|||8.5|v|inches|#0|#5", 0, 0, 0, "'height' text box"},
+      {"1|After|||300|11|inches|#0|#5", 0, 0, 0, "between 3 and 14400"},
+      {"1001|After||||||#0|#3", 0, 0, 0, "up to 1000"},
+      {"1|After|2||||||#2|#3", 0, 0, 0, "Please enter a valid page range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.form);
+    messages.clear();
+    InsertNewPageDialog dialog(nullptr, nullptr);
+    const bool read = fill(dialog, c.form);
+    EXPECT_EQ(read, *c.refusal == 0);
+    if (read) {
+      EXPECT_NEAR(dialog.Width(), c.w, 0.01);
+      EXPECT_NEAR(dialog.Height(), c.h, 0.01);
+      EXPECT_EQ(dialog.Count(), c.count);
+      EXPECT_EQ(dialog.Position(), 0);
+      EXPECT_TRUE(messages.empty());
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_NE(messages[0].find(c.refusal), std::string::npos) << messages[0];
+    }
+    dialog.Destroy();
+  }
+  {
+    InsertNewPageDialog dialog(nullptr, nullptr);
+    dialog.GetUnitChoice()->SetSelection(kSizeUnitInches);
+    dialog.OnUnitChanged();
+    dialog.GetWidthEdit()->ChangeValue("8.5");
+    dialog.GetHeightEdit()->ChangeValue("11");
+    dialog.GetUnitChoice()->SetSelection(2);  // mm
+    dialog.OnUnitChanged();
+    EXPECT_EQ(dialog.GetWidthEdit()->GetValue(), "215.90");
+    EXPECT_TRUE(dialog.GetCustomRadio()->GetValue());
+    EXPECT_FALSE(dialog.GetSizeChoice()->IsEnabled());
+    dialog.GetUnitChoice()->SetSelection(kSizeUnitInches);
+    dialog.OnUnitChanged();
+    EXPECT_EQ(dialog.GetWidthEdit()->GetValue(), "8.50");
+    // A standard size fills the edits in the unit and checks its radio.
+    dialog.GetSizeChoice()->SetSelection(kSizeA4);
+    dialog.OnSizeChosen();
+    EXPECT_TRUE(dialog.GetStandardRadio()->GetValue());
+    EXPECT_EQ(dialog.GetWidthEdit()->GetValue(), "8.26");
+    messages.clear();
+    dialog.GetHeightEdit()->ChangeValue("0");
+    dialog.OnSizeEditLeft(dialog.GetHeightEdit());
+    EXPECT_EQ(dialog.GetHeightEdit()->GetValue(), "0.01");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "Value inserted is too low. 0.01 inserted");
+    // Left as a custom size in centimetres, with four pages.
+    dialog.GetUnitChoice()->SetSelection(kSizeUnitCm);
+    dialog.OnUnitChanged();
+    dialog.GetWidthEdit()->ChangeValue("10");
+    dialog.GetHeightEdit()->ChangeValue("20");
+    dialog.GetCountEdit()->ChangeValue("4");
+    dialog.GetFirstPageRadio()->SetValue(true);
+    EXPECT_TRUE(dialog.TransferDataFromWindow());
+    EXPECT_NEAR(dialog.Width(), 283.46, 0.01);
+    dialog.Destroy();
+  }
+  InsertNewPageDialog again(nullptr, nullptr);
+  EXPECT_TRUE(again.GetCustomRadio()->GetValue());
+  EXPECT_EQ(again.GetUnitChoice()->GetSelection(), kSizeUnitCm);
+  EXPECT_EQ(again.GetWidthEdit()->GetValue(), "10.00");
+  EXPECT_EQ(again.GetCountEdit()->GetValue(), "1");
+  EXPECT_EQ(GetProfileInt("InsertNewPageDialog", "initNumPages", -1), 4);
+  EXPECT_EQ(again.GetPlacementChoice()->GetStringSelection(), "After");
+  again.Destroy();
+  SetMessageBoxHook(nullptr);
 }
 
 // The resize dialog gives its size, unit, run and content choice to the view on OK.
@@ -221,6 +282,11 @@ void NewDocumentDialogReadsSizeAndCount() {
 TEST(PageDialogs, FormsReadTheirFieldsUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return FormsReadTheirFields();
   ExpectPassesUnderXvfb(kInner, "PageDialogs.FormsReadTheirFieldsUnderXvfb");
+}
+
+TEST(PageDialogs, InsertNewPageDialogReadsSizeAndCountUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return InsertNewPageDialogReadsSizeAndCount();
+  ExpectPassesUnderXvfb(kInner, "PageDialogs.InsertNewPageDialogReadsSizeAndCountUnderXvfb");
 }
 
 TEST(PageDialogs, ResizeDialogResizesThroughTheViewUnderXvfb) {

@@ -158,7 +158,7 @@ TEST(XdoPageDialogs, FileNewMakesThePagesAskedForAndInsertNewPagesAddsBlankOnes)
   std::optional<Child> window;
   window.emplace(startWindow(user, {},
                              {"TAVELO_TEST_COMMANDS=57600", "TAVELO_TEST_KEYS=Cmd=3180",
-                              "TAVELO_TEST_ANSWERS=form=3|US Letter|#0|#2;form=2|||3|A4 landscape|#1;file=" + file}));
+                              "TAVELO_TEST_ANSWERS=form=3|US Letter|#0|#2;form=2|After|3|A4|||#2|#4|#7;file=" + file}));
   const std::string state = user.statePath();
   ASSERT_TRUE(waitForState(state, "s['driver'] == 'keys done' and s['view']['fullyDrawn'] and len(s['keys']) == 1", 180)) << readFile(state);
   ASSERT_TRUE(waitForState(state, "s['document']['pageCount'] == 5", 30)) << readFile(state);
@@ -186,7 +186,7 @@ TEST(XdoPageDialogs, InsertFromDocumentPutsAPictureOnAPageOfItsOwn) {
   ASSERT_EQ(run("convert -size 240x160 xc:'#00ff00' " + q(picture)).status, 0);
   std::optional<Child> window;
   window.emplace(startWindow(user, {file},
-                             {"TAVELO_TEST_KEYS=Cmd=3144", "TAVELO_TEST_ANSWERS=file=" + picture + ";form=1|1|1|#1"}));
+                             {"TAVELO_TEST_KEYS=Cmd=3144", "TAVELO_TEST_ANSWERS=file=" + picture + ";form=||After|1"}));
   const std::string state = user.statePath();
   ASSERT_TRUE(waitForState(state, "s['driver'] == 'keys done' and s['view']['fullyDrawn'] and len(s['keys']) == 1", 180)) << readFile(state);
   ASSERT_TRUE(waitForState(state, "s['document']['pageCount'] == 3", 30)) << readFile(state);

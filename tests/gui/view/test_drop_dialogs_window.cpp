@@ -118,7 +118,7 @@ TEST_F(DropDialogsWindow, TheChoiceMadeIsDoneAndPreselectedNextTime) {
   };
   const std::vector<std::string> dropped{five};
   EXPECT_TRUE(view->OnDropFiles(dropped));
-  EXPECT_EQ(titles, (std::vector<std::string>{"Drag & Drop Single PDF", "Insert Pages"}));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Drag & Drop Single PDF", "Insert Document"}));
   EXPECT_EQ(file.doc->GetPageCount(), 9);
   EXPECT_EQ(view->m_nDropFileChoice, DROP_FILE_INSERT);
 

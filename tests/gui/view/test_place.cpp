@@ -81,8 +81,7 @@ class PlaceTest : public placetest::EngineTest {
     SetModalHook([this](CDialog& dialog) -> int {
       dialogs++;
       if (auto* mark = dynamic_cast<WatermarkDialog*>(&dialog)) return fillWatermark(*mark);
-      auto* page = dynamic_cast<PageFormDialog*>(&dialog);
-      return page && placetest::fill(*page, form) ? IDOK : IDCANCEL;
+      return placetest::fill(dialog, form) ? IDOK : IDCANCEL;
     });
   }
   void TearDown() override {
@@ -231,15 +230,26 @@ TEST_F(PlaceTest, PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDial
     std::function<void(COrvaloUnekView&)> act;
     const char* form;
     std::vector<std::string> pages;  // the text of each page afterwards; "" a blank page
+    const char* blankSize = "300 x 400 pts";
   } cases[] = {
-      {"insert after page 1", [&](COrvaloUnekView& v) { v.InsertPagesFromFile(path.c_str()); }, "1|2|1|#1",
+      // Insert Document: the file's range (first, last), the placement, the position; radios 0 "All
+      // Pages", 1 the range, 2 "First page", 3 "Last page", 4 the position's "Page:".
+      {"insert after page 1", [&](COrvaloUnekView& v) { v.InsertPagesFromFile(path.c_str()); }, "||After|1",
        {"First", "Placed one", "Placed two", "Second", "Third"}},
-      {"insert before page 3", [&](COrvaloUnekView& v) { v.InsertPagesFromFile(path.c_str()); }, "2|2|3|#0",
-       {"First", "Second", "Placed two", "Third"}},
+      {"insert page 2 before page 3", [&](COrvaloUnekView& v) { v.InsertPagesFromFile(path.c_str()); },
+       "2|2|Before|3|#1", {"First", "Second", "Placed two", "Third"}},
+      {"insert after the last page", [&](COrvaloUnekView& v) { v.InsertPagesFromFile(path.c_str()); }, "||After||#3",
+       {"First", "Second", "Third", "Placed one", "Placed two"}},
+      {"insert before the first page", [&](COrvaloUnekView& v) { v.InsertPagesFromFile(path.c_str()); },
+       "1|1|Before||#1|#2", {"Placed one", "First", "Second", "Third"}},
       {"replace pages 2 and 3", [&](COrvaloUnekView& v) { v.ReplacePagesFromFile(path.c_str()); }, "2|3|1",
        {"First", "Placed one", "Placed two"}},
-      {"two blank pages after page 3", [](COrvaloUnekView& v) { v.InsertBlankPages(); }, "2|300|400|3|#1",
-       {"First", "Second", "Third", "", ""}},
+      // Insert New Page: the count, the placement, the position, the size list, width, height, unit;
+      // radios 0 "First page", 1 "Last page", 2 "Page:", 3 the current size, 4 standard, 5 custom.
+      {"two blank pages after page 3", [](COrvaloUnekView& v) { v.InsertBlankPages(); },
+       "2|After|3||300|400|points|#5", {"First", "Second", "Third", "", ""}},
+      {"a blank page before the first", [](COrvaloUnekView& v) { v.InsertBlankPages(); }, "1|Before|||||#0|#3",
+       {"", "First", "Second", "Third"}, "612 x 792 pts"},
   };
   ScopedEnv data{"XDG_DATA_HOME", dir.file("data").c_str()};
   const std::string target = textPdf(dir, "target.pdf", {"First", "Second", "Third"});
@@ -261,7 +271,7 @@ TEST_F(PlaceTest, PagesFromAFileGoInOrReplaceAndBlankPagesAreAddedThroughTheDial
       std::string text = run("pdftotext -f " + n + " -l " + n + " " + q(out) + " -").out;
       if (c.pages[i].empty()) {
         EXPECT_EQ(text.find_first_not_of("\n\f "), std::string::npos) << n << ": " << text;
-        EXPECT_NE(run("pdfinfo -f " + n + " -l " + n + " " + q(out)).out.find("300 x 400 pts"), std::string::npos);
+        EXPECT_NE(run("pdfinfo -f " + n + " -l " + n + " " + q(out)).out.find(c.blankSize), std::string::npos);
       } else {
         EXPECT_NE(text.find(c.pages[i]), std::string::npos) << n << ": " << text;
       }

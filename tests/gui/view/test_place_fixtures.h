@@ -58,7 +58,7 @@ inline void collectControls(wxWindow* window, std::vector<wxWindow*>& out) {
 
 // Fills a form as "A|B|#N|[x]" says (text fields in tab order, radio button N, check boxes) and
 // reads it: whether it was accepted.
-inline bool fill(PageFormDialog& dialog, const std::string& answer) {
+inline bool fill(wxWindow& dialog, const std::string& answer) {
   std::vector<wxWindow*> controls;
   collectControls(&dialog, controls);
   std::vector<wxWindow*> texts;  // text fields and drop-down lists, in tab order
