@@ -22,13 +22,6 @@ namespace {
 
 constexpr const char* kSection = "NewDocumentDialog";
 
-// The user's locale for paper ("en_US.UTF-8"): LC_ALL, else LC_PAPER, else LANG.
-std::string userLocale() {
-  for (const char* name : {"LC_ALL", "LC_PAPER", "LANG"})
-    if (const char* value = getenv(name); value && *value) return value;
-  return "C";
-}
-
 // Written with two decimals and a point in every language, as ReadSizeNumber reads them.
 wxString twoDecimals(double value) { return wxString::FromCDouble(std::round(value * 100) / 100, 2); }
 
@@ -99,8 +92,7 @@ NewDocumentDialog::NewDocumentDialog(wxWindow* parent)
 
 void NewDocumentDialog::SetUp(COrvaloUnekView* view, COrvaloUnekView*) {
   m_pView = view;
-  const std::string locale = userLocale();
-  m_nSizeIndex = DefaultSizeIndexForLocale(locale);
+  m_nSizeIndex = DefaultSizeIndexForUser();
   m_nUnit = m_nSizeIndex == kSizeA4 ? kSizeUnitCm : kSizeUnitInches;
   m_bPortrait = true;
   m_bBuiltIn = true;

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <system_error>
 
 
@@ -90,6 +91,12 @@ double PointsToSizeUnit(double points, int unit) { return points / kUnits[Offere
 int DefaultSizeIndexForLocale(const std::string& locale) {
   const std::string region = locale.substr(0, locale.find_first_of(".@"));
   return region == "en_US" || region == "en_CA" ? kSizeUSLetter : kSizeA4;
+}
+
+int DefaultSizeIndexForUser() {
+  for (const char* name : {"LC_ALL", "LC_PAPER", "LANG"})
+    if (const char* value = getenv(name); value && *value) return DefaultSizeIndexForLocale(value);
+  return DefaultSizeIndexForLocale("C");
 }
 
 std::string DeletePagesRefusal(const std::vector<int32_t>& pages, int32_t pageCount) {

@@ -70,6 +70,8 @@ double PointsToSizeUnit(double points, int unit);
 // The defaults by the user's locale ("en_US", "de_DE.UTF-8"): US Letter in the United States and
 // Canada when the language is English, A4 elsewhere.
 int DefaultSizeIndexForLocale(const std::string& locale);
+// The same for the user's locale for paper (LC_ALL, else LC_PAPER, else LANG).
+int DefaultSizeIndexForUser();
 
 // Why deleting these pages of a document is refused, or empty when it may go ahead: a document keeps
 // at least one page.

@@ -140,7 +140,10 @@ void InsertNewPageDialogReadsSizeAndCount() {
   SetMessageBoxHook(nullptr);
 }
 
-// The resize dialog gives its size, unit, run and content choice to the view on OK.
+// The resize dialog gives its size, unit, run and content choice to the view on OK, refuses sizes
+// no page may have, follows the lock as the user types, and opens again as it was left.
+// Fields in tab order: first, last, the size list, width, height, unit; radios 0 all pages, 1 the
+// range, 2 standard, 3 custom, 4 portrait, 5 landscape; the content check box.
 void ResizeDialogResizesThroughTheView() {
   ScopedGlobal global;
   ScopedZpd zpd;
@@ -158,41 +161,92 @@ void ResizeDialogResizesThroughTheView() {
     messages.push_back(text.utf8_string());
     return IDOK;
   });
-  SetModalHook([](CDialog& dialog) {
-    auto& form = dynamic_cast<PageFormDialog&>(dialog);
-    return fill(form, "4.25|5.5|1|2|#1|[ ]") ? IDOK : IDCANCEL;
-  });
   COrvaloUnekView view;
+  auto mediaOf = [&](int32_t index) {
+    ZPPage* page = zpDocGetPage(doc, index);
+    ZPRect media{};
+    zpPageGetMediaBox(page, &media);
+    zpPageRelease(page);
+    return media;
+  };
+  {
+    // The first opening: 100 by 100 percent, locked, contents scaled; OK changes nothing.
+    ResizePageDialog first(nullptr, &view, doc);
+    EXPECT_TRUE(first.GetCustomRadio()->GetValue());
+    EXPECT_EQ(first.GetWidthEdit()->GetValue(), "100");
+    EXPECT_TRUE(first.IsLocked());
+    EXPECT_TRUE(first.GetContentsCheck()->GetValue());
+    // Locked in percent, the height follows the width typed.
+    first.GetWidthEdit()->SetValue("50");
+    EXPECT_EQ(first.GetHeightEdit()->GetValue(), "50");
+    first.GetWidthEdit()->SetValue("100");
+    first.Destroy();
+  }
+  // Unlocked, as the user's click on the lock leaves it, so that each side takes what is typed.
+  auto unlockedFill = [](CDialog& shown, const char* answer) {
+    auto& resize = dynamic_cast<ResizePageDialog&>(shown);
+    if (resize.IsLocked()) resize.OnLock();
+    return fill(shown, answer) ? IDOK : IDCANCEL;
+  };
+  SetModalHook([&](CDialog& shown) { return unlockedFill(shown, "2|2||4.25|5.5|inches|#1|#3|[ ]"); });
   ResizePageDialog dialog(nullptr, &view, doc);
   EXPECT_EQ(dialog.DoModal(), IDOK);
   EXPECT_EQ(dialog.Unit(), 1);
   EXPECT_FALSE(dialog.ScaleContent());
-  ZPPage* page = zpDocGetPage(doc, 1);
-  ZPRect media{};
-  zpPageGetMediaBox(page, &media);
-  zpPageRelease(page);
-  // Half the size in each direction, about the centre.
+  // Half the size in each direction, about the centre, on page 2 only.
   EXPECT_EQ(dialog.GetResult(), 0) << messages.size();
-  EXPECT_NEAR(media.left, 153, 0.01);
-  EXPECT_NEAR(media.right, 459, 0.01);
+  EXPECT_NEAR(mediaOf(1).left, 153, 0.01);
+  EXPECT_NEAR(mediaOf(1).right, 459, 0.01);
+  EXPECT_NEAR(mediaOf(0).right, 612, 0.01);
   EXPECT_TRUE(messages.empty());
-  // Sizes are bounded: 300 inches, or half a percent of a page, is no page size.
-  for (const char* answer : {"300|11|1|2|#1|[ ]", "0.5|0.5|1|1|#0|[ ]"}) {
-    SetModalHook([answer](CDialog& shown) {
-      return fill(dynamic_cast<PageFormDialog&>(shown), answer) ? IDOK : IDCANCEL;
-    });
+  dialog.Destroy();
+  // Sizes are bounded: 300 inches, or half a percent of a page, is no page size; a roman numeral
+  // is no width.
+  const struct {
+    const char* answer;
+    const char* refusal;
+  } refused[] = {{"|||300|11|inches|#0|#3|[ ]", "between 3 and 14400 points"},
+                 {"|||0.5|0.5|percent|#0|#3|[ ]", "between 3 and 14400 points"},
+                 {"|||iv|11|inches|#0|#3|[ ]", "'width' text box"}};
+  for (const auto& r : refused) {
+    SetModalHook([&](CDialog& shown) { return unlockedFill(shown, r.answer); });
     ResizePageDialog bounded(nullptr, &view, doc);
-    EXPECT_EQ(bounded.DoModal(), IDCANCEL) << answer;
-    EXPECT_NE(bounded.GetFieldError().utf8_string().find("between 3 and 14400 points"), std::string::npos)
-        << bounded.GetFieldError();
+    EXPECT_EQ(bounded.DoModal(), IDCANCEL) << r.answer;
+    EXPECT_NE(bounded.GetFieldError().utf8_string().find(r.refusal), std::string::npos) << bounded.GetFieldError();
     bounded.Destroy();
   }
-  zpPageGetMediaBox(page = zpDocGetPage(doc, 1), &media);
-  zpPageRelease(page);
-  EXPECT_NEAR(media.right, 459, 0.01);
+  EXPECT_NEAR(mediaOf(1).right, 459, 0.01);
+  // A standard size in landscape on every page, at the size's own points.
+  SetModalHook([](CDialog& shown) { return fill(shown, "|||||||#0|#2|#5|[ ]") ? IDOK : IDCANCEL; });
+  {
+    ResizePageDialog standard(nullptr, &view, doc);
+    standard.GetSizeChoice()->SetSelection(kSizeA4);
+    EXPECT_EQ(standard.DoModal(), IDOK);
+    standard.Destroy();
+  }
+  for (int32_t i = 0; i < 2; i++) {
+    const ZPRect media = mediaOf(i);
+    EXPECT_NEAR(media.right - media.left, 842, 0.05) << i;
+    EXPECT_NEAR(media.top - media.bottom, 595, 0.05) << i;
+  }
+  // Reopened as left: the standard size chosen, the lock released; in cm, locked, a width of 10
+  // into 21 x 29.7 gives a height of 14.14.
+  ResizePageDialog again(nullptr, &view, doc);
+  EXPECT_TRUE(again.GetStandardRadio()->GetValue());
+  EXPECT_EQ(again.GetSizeChoice()->GetSelection(), kSizeA4);
+  EXPECT_FALSE(again.IsLocked());
+  again.OnCustom();
+  again.GetUnitChoice()->SetSelection(2);  // cm
+  again.OnUnitChanged();
+  again.GetWidthEdit()->SetValue("21");
+  again.GetHeightEdit()->SetValue("29.7");
+  again.OnLock();
+  EXPECT_TRUE(again.IsLocked());
+  again.GetWidthEdit()->SetValue("10");
+  EXPECT_EQ(again.GetHeightEdit()->GetValue(), "14.14");
+  again.Destroy();
   SetModalHook(nullptr);
   SetMessageBoxHook(nullptr);
-  dialog.Destroy();
   zpDocClose(doc);
   dvkErrorClear();
 }

@@ -69,7 +69,7 @@ TEST(XdoPageDialogs, DeleteResizeRotateCropReorderAndReplaceFromTheirDialogs) {
   writeFile(other, numberedFile(2, "Other"));
   const std::string answers =
       "form=2|5|Odd pages only|#1;"  // Delete Pages: "Page:" 2 to 5, odd pages only
-      "form=420|595|1|4|#4|[x];"     // Resize Pages: A5 in points, the content scaled
+      "form=1|4|A5|||#1|#2|#4|[x];"  // Resize Pages: pages 1 to 4 to A5, the content scaled
       "form=||#0|#2;"               // Rotate Pages: all pages, clockwise
       "form=#1;"                     // Auto Crop: all pages
       "form=1|1|4|#2;"               // Re-order: page 1 after page 4
