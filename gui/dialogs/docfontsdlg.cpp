@@ -15,7 +15,7 @@
 #include "analysis/dvkdocpages.h"
 #include "fonts/zpfontname.h"
 #include "gui/controls/messagebox.h"
-#include "gui/dialogs/docdlgs_help.h"
+#include "gui/view/helptopic.h"
 #include "gui/text/findrepfontdlg.h"
 #include "gui/text/custfontcombobox.h"
 #include "gui/text/insertchardlg.h"
@@ -91,7 +91,7 @@ CDocumentFonts::CDocumentFonts(wxWindow* parent, bool charMapAllowed) : m_bCharM
   for (wxButton* button : {help, m_pRemap, m_pReplace, m_pOK}) buttons->Add(button, 0, wxALL, gap / 2);
   column->Add(buttons, 0, wxALL | wxEXPAND, 2 * gap);
   SetSizerAndFit(column);
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDocDialogHelp("Document Fonts", "FontCatalogue"); });
+  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("FontCatalogue"); });
   m_pReplace->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReplace(); });
   m_pRemap->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRemap(); });
   m_pOK->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { End(wxID_OK); });

@@ -13,7 +13,7 @@
 #include "document/zpdoccollection.h"
 #include "document/zppage.h"
 #include "gui/controls/messagebox.h"
-#include "gui/dialogs/docdlgs_help.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -70,7 +70,7 @@ CFlightCheckDialog::CFlightCheckDialog(wxWindow* parent) : CBCGPDialogStyled(par
   buttons->Add(new wxButton(this, wxID_CANCEL, "&OK"), 0, wxRIGHT, 8);
   auto* help = new wxButton(this, wxID_HELP, "&Help");
   buttons->Add(help);
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDocDialogHelp("Problem Report", "ProblemReport"); });
+  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("ProblemReport"); });
   sizer->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 8);
   SetSizerAndFit(sizer);
 

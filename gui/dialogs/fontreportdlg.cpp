@@ -27,7 +27,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
-#include "gui/dialogs/docdlgs_help.h"
+#include "gui/view/helptopic.h"
 #include "gui/text/custfontcombobox.h"
 #include "gui/text/findresults.h"
 #include "gui/text/insertchardlg.h"
@@ -150,7 +150,7 @@ FontReportDialog::FontReportDialog(wxWindow* frame) : m_openReport(&OpenWithDesk
   ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); });
   cancel->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); });
   Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) { OnCancel(); });
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDocDialogHelp("Problem Report", "FontReport"); });
+  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("FontReport"); });
   m_pScope[ALL_TEXT]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnScope(ALL_TEXT); });
   m_pScope[TOKEN_TEXT]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnScope(TOKEN_TEXT); });
   m_pScope[TEXT_FIELDS]->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnScope(TEXT_FIELDS); });

@@ -169,7 +169,7 @@ InsertPagesDialog::InsertPagesDialog(wxWindow* parent, COrvaloUnekView* view, co
   m_nTargetCount = GetPageCount();
   // The range is the file's.
   SetRangePageCount(sourceCount > 0 ? sourceCount : 1);
-  AddPlacement(GetSizer());
+  AddPlacement(GetSizer(), "&Page:", m_nTargetCount, true);
   auto* from = new wxBoxSizer(wxHORIZONTAL);
   from->Add(new wxStaticText(this, wxID_ANY, "From file:"), 0, wxALL, 4);
   const size_t slash = sourcePath.rfind('/');
@@ -181,58 +181,7 @@ InsertPagesDialog::InsertPagesDialog(wxWindow* parent, COrvaloUnekView* view, co
   Finish();
 }
 
-void InsertPagesDialog::AddPlacement(wxSizer* sizer) {
-  auto* placement = new wxBoxSizer(wxHORIZONTAL);
-  placement->Add(new wxStaticText(this, wxID_ANY, "Placement"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-  const wxString entries[] = {"After", "Before"};
-  m_pPlacement = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 2, entries);
-  m_pPlacement->SetSelection(0);
-  placement->Add(m_pPlacement, 0, wxALL, 4);
-  sizer->Add(placement);
-  auto* position = new wxBoxSizer(wxHORIZONTAL);
-  m_pFirstPage = new wxRadioButton(this, wxID_ANY, "&First page", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
-  m_pLastPage = new wxRadioButton(this, wxID_ANY, "&Last page");
-  m_pPositionRadio = new wxRadioButton(this, wxID_ANY, "&Page:");
-  m_pPosition = new wxTextCtrl(this, wxID_ANY, wxString::Format("%d", m_nCurrent + 1));
-  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pFirstPage, m_pLastPage, m_pPositionRadio, m_pPosition})
-    position->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-  position->Add(new wxStaticText(this, wxID_ANY, wxString::Format("of %d", m_nTargetCount)), 0,
-                wxALIGN_CENTER_VERTICAL | wxALL, 4);
-  sizer->Add(position);
-  for (wxRadioButton* radio : {m_pFirstPage, m_pLastPage, m_pPositionRadio})
-    radio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPositionChoice(); });
-  m_pPositionRadio->SetValue(true);
-  OnPositionChoice();
-  // Shown, the keys go to the position with its number selected.
-  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-    event.Skip();
-    if (!event.IsShown()) return;
-    CallAfter([this] {
-      if (!IsShown() || !m_pPosition->IsEnabled()) return;
-      m_pPosition->SetFocus();
-      m_pPosition->SelectAll();
-    });
-  });
-}
-
-void InsertPagesDialog::OnPositionChoice() { m_pPosition->Enable(m_pPositionRadio->GetValue()); }
-
-bool InsertPagesDialog::ReadPosition() {
-  if (m_pPositionRadio->GetValue()) {
-    int32_t page = 0;
-    if (!ReadPageNumber(m_pPosition->GetValue().utf8_string(), 1, m_nTargetCount, &page)) {
-      ComplainRange();
-      return false;
-    }
-    m_nPosition = page - 1;
-  } else {
-    m_nPosition = m_pLastPage->GetValue() ? m_nTargetCount - 1 : 0;
-  }
-  m_nPlacement = m_pPlacement->GetSelection() == 1 ? 1 : 0;
-  return true;
-}
-
-bool InsertPagesDialog::ReadFields() { return ReadPosition(); }
+bool InsertPagesDialog::ReadFields() { return ReadPlacement(); }
 
 void InsertPagesDialog::Apply() {
   ZPDoc* pdf = m_pView->GetPdfDoc();
@@ -277,7 +226,7 @@ InsertNewPageDialog::InsertNewPageDialog(wxWindow* parent, COrvaloUnekView* view
   create->Add(m_pCount, 0, wxALL, 4);
   create->Add(new wxStaticText(this, wxID_ANY, "pa&ge(s)"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
   sizer->Add(create);
-  AddPlacement(sizer);
+  AddPlacement(sizer, "&Page:", m_nTargetCount, true);
   sizer->Add(new wxStaticText(this, wxID_ANY, "Page Size"), 0, wxLEFT | wxTOP, 6);
   m_pCurrentSize = new wxRadioButton(this, wxID_ANY, "&Use current size", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   m_pStandard = new wxRadioButton(this, wxID_ANY, "&Standard size:");
@@ -431,7 +380,7 @@ bool InsertNewPageDialog::ReadSizeEdit(wxTextCtrl* edit, const char* name, doubl
 
 bool InsertNewPageDialog::ReadFields() {
   const bool portrait = m_pPortrait->GetValue();
-  if (!ReadPosition()) return false;
+  if (!ReadPlacement()) return false;
   float width = -1, height = -1;
   if (m_pStandard->GetValue()) {
     // The size's own points: the edits show it rounded to two decimals of the unit.

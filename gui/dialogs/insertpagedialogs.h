@@ -83,38 +83,19 @@ class InsertPagesDialog : public PageRangeDialog {
   int32_t Position() const { return m_nPosition; }
   bool Before() const { return m_nPlacement == 1; }
 
-  wxChoice* GetPlacementChoice() const { return m_pPlacement; }
-  wxRadioButton* GetFirstPageRadio() const { return m_pFirstPage; }
-  wxRadioButton* GetLastPageRadio() const { return m_pLastPage; }
-  wxRadioButton* GetPositionRadio() const { return m_pPositionRadio; }
-  wxTextCtrl* GetPositionEdit() const { return m_pPosition; }
-  // "&First page" and "&Last page" close the position edit, "&Page:" opens it.
-  void OnPositionChoice();
-
  protected:
   // The blank-page dialog's start: no file and no range.
   InsertPagesDialog(wxWindow* parent, COrvaloUnekView* view, const wxString& title);
-  // The placement list and the position radios with their edit, in tab order.
-  void AddPlacement(wxSizer* sizer);
-  // The position and placement from their controls; false after saying why.
-  bool ReadPosition();
   bool ReadFields() override;
   void Apply() override;
   // Where the dialog's window placement is kept.
   virtual const char* PlacementName() const { return "InsertPagesDialog"; }
 
   int32_t m_nTargetCount = 0;
-  int32_t m_nPosition = 0;
-  int m_nPlacement = 0;  // 0 after, 1 before
 
  private:
   std::string m_sourcePath;
   bool m_bPicture = false;
-  wxChoice* m_pPlacement = nullptr;
-  wxRadioButton* m_pFirstPage = nullptr;
-  wxRadioButton* m_pLastPage = nullptr;
-  wxRadioButton* m_pPositionRadio = nullptr;
-  wxTextCtrl* m_pPosition = nullptr;
 };
 
 // Pages from..to of the document are replaced by as many pages of a chosen PDF file, from a first

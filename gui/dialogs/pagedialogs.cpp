@@ -26,7 +26,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/orvalounekgui.h"
-#include "gui/dialogs/docdlgs_help.h"
+#include "gui/view/helptopic.h"
 #include "gui/dialogs/pagechoice.h"
 #include "gui/view/pageunits.h"
 #include "gui/view/viewhost.h"
@@ -275,6 +275,59 @@ void PageRangeDialog::SetRangePageCount(int32_t count) {
   }
 }
 
+void PageRangeDialog::AddPlacement(wxSizer* sizer, const wxString& pageLabel, int32_t targetCount, bool showCount) {
+  m_nTargetCount = targetCount;
+  auto* placement = new wxBoxSizer(wxHORIZONTAL);
+  placement->Add(new wxStaticText(this, wxID_ANY, "Placement"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  const wxString entries[] = {"After", "Before"};
+  m_pPlacement = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, 2, entries);
+  m_pPlacement->SetSelection(0);
+  placement->Add(m_pPlacement, 0, wxALL, 4);
+  sizer->Add(placement);
+  auto* position = new wxBoxSizer(wxHORIZONTAL);
+  m_pFirstPage = new wxRadioButton(this, wxID_ANY, "&First page", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
+  m_pLastPage = new wxRadioButton(this, wxID_ANY, "&Last page");
+  m_pPositionRadio = new wxRadioButton(this, wxID_ANY, pageLabel);
+  m_pPosition = new wxTextCtrl(this, wxID_ANY, wxString::Format("%d", m_nCurrent + 1));
+  for (wxWindow* w : std::initializer_list<wxWindow*>{m_pFirstPage, m_pLastPage, m_pPositionRadio, m_pPosition})
+    position->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  if (showCount)
+    position->Add(new wxStaticText(this, wxID_ANY, wxString::Format("of %d", m_nTargetCount)), 0,
+                  wxALIGN_CENTER_VERTICAL | wxALL, 4);
+  sizer->Add(position);
+  for (wxRadioButton* radio : {m_pFirstPage, m_pLastPage, m_pPositionRadio})
+    radio->Bind(wxEVT_RADIOBUTTON, [this](wxCommandEvent&) { OnPositionChoice(); });
+  m_pPositionRadio->SetValue(true);
+  OnPositionChoice();
+  // Shown, the keys go to the position with its number selected.
+  Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+    event.Skip();
+    if (!event.IsShown()) return;
+    CallAfter([this] {
+      if (!IsShown() || !m_pPosition->IsEnabled()) return;
+      m_pPosition->SetFocus();
+      m_pPosition->SelectAll();
+    });
+  });
+}
+
+void PageRangeDialog::OnPositionChoice() { m_pPosition->Enable(m_pPositionRadio->GetValue()); }
+
+bool PageRangeDialog::ReadPlacement() {
+  if (m_pPositionRadio->GetValue()) {
+    int32_t page = 0;
+    if (!ReadPageNumber(m_pPosition->GetValue().utf8_string(), 1, m_nTargetCount, &page)) {
+      ComplainRange();
+      return false;
+    }
+    m_nPosition = page - 1;
+  } else {
+    m_nPosition = m_pLastPage->GetValue() ? m_nTargetCount - 1 : 0;
+  }
+  m_nPlacement = m_pPlacement->GetSelection() == 1 ? 1 : 0;
+  return true;
+}
+
 void PageRangeDialog::Finish() {
   GetSizer()->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
   GetSizer()->SetSizeHints(this);
@@ -471,37 +524,31 @@ ReorderPageDialog::ReorderPageDialog(wxWindow* parent, COrvaloUnekView* view, ZP
   m_nCurrent = current < 0 ? 0 : current;
   SetRange(m_nCurrent + 1, m_nCurrent + 1);
   wxSizer* sizer = GetSizer();
-  m_pTarget = addField(Body(), sizer, "Target page:", wxString::Format("%d", pageCount));
-  m_pBefore = addRadio(Body(), sizer, "&Before", true);
-  m_pAfter = addRadio(Body(), sizer, "&After", false);
-  m_pAfter->SetValue(true);
+  sizer->Add(new wxStaticText(Body(), wxID_ANY, "&New Location:"), 0, wxLEFT | wxRIGHT | wxTOP, 4);
+  AddPlacement(sizer, "Pa&ge:", pageCount, false);
+  auto* help = new wxButton(Body(), wxID_HELP, "&Help");
+  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("Reorder"); });
+  sizer->Add(help, 0, wxALL, 4);
   Finish();
 }
 
 bool ReorderPageDialog::ReadFields() {
   const std::vector<int32_t>& pages = GetPages();
-  int64_t target = 0;
   // Moving every page leaves them where they are.
   if (int32_t(pages.size()) == m_nPageCount) return true;
-  int32_t target32 = 0;
-  if (!ReadPageNumber(m_pTarget->GetValue().utf8_string(), 1, m_nPageCount, &target32)) {
-    ComplainRange();
-    return false;
-  }
-  target = target32;
-  if (target - 1 >= pages.front() && target - 1 <= pages.back()) {
+  if (!ReadPlacement()) return false;
+  if (m_nPosition >= pages.front() && m_nPosition <= pages.back()) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "Page Range Invalid");
     Complain("Unable To reorder Page/s\nLocation is in the page ranges");
     return false;
   }
-  m_nTarget = int32_t(target - 1);
   return true;
 }
 
 void ReorderPageDialog::Apply() {
   const std::vector<int32_t>& pages = GetPages();
   if (int32_t(pages.size()) == m_nPageCount) return;
-  m_pView->MovePages(m_pPdf, pages.front(), int32_t(pages.size()), m_nTarget, m_pBefore->GetValue() ? 1 : 0);
+  m_pView->MovePages(m_pPdf, pages.front(), int32_t(pages.size()), m_nPosition, m_nPlacement);
 }
 
 CropPageDialog::CropPageDialog(wxWindow* parent, COrvaloUnekView* view, int mode)
@@ -618,7 +665,7 @@ Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode, const ZPRect* 
   m_pTie->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { m_bTie = m_pTie->GetValue(); });
   reset->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnReset(); });
   help->Bind(wxEVT_BUTTON, [mode](wxCommandEvent&) {
-    ShowDocDialogHelp(mode == 1 ? "Crop Pages" : "Page Margins", mode == 1 ? "Exact" : "Margins");
+    ShowHelpTopic(mode == 1 ? "Exact" : "Margins");
   });
   Finish();
   m_pEdits[0]->SetFocus();

@@ -14,6 +14,7 @@ class COrvaloUnekView;
 class wxCheckBox;
 class wxChoice;
 class wxRadioButton;
+class wxSizer;
 class wxStaticText;
 class wxTextCtrl;
 struct ZPDoc;
@@ -85,6 +86,26 @@ class PageRangeDialog : public CDialog {
   // The range's pages are those of another document (a file to insert from): count pages, 1 to
   // count proposed, "All Pages" checked when offered.
   void SetRangePageCount(int32_t count);
+  // Where pages go among targetCount pages: the placement list "After"/"Before" and the radios
+  // "&First page", "&Last page" and pageLabel with its edit (the current page, checked), with "of
+  // targetCount" when showCount; in tab order. ReadPlacement reads them: false after "Please
+  // enter a valid page range".
+  void AddPlacement(wxSizer* sizer, const wxString& pageLabel, int32_t targetCount, bool showCount);
+  bool ReadPlacement();
+  // After a good ReadPlacement: the 0-based page the pages go after or before, and which.
+  int32_t m_nPosition = 0;
+  int m_nPlacement = 0;  // 0 after, 1 before
+
+ public:
+  wxChoice* GetPlacementChoice() const { return m_pPlacement; }
+  wxRadioButton* GetFirstPageRadio() const { return m_pFirstPage; }
+  wxRadioButton* GetLastPageRadio() const { return m_pLastPage; }
+  wxRadioButton* GetPositionRadio() const { return m_pPositionRadio; }
+  wxTextCtrl* GetPositionEdit() const { return m_pPosition; }
+  // "&First page" and "&Last page" close the position edit, the page radio opens it.
+  void OnPositionChoice();
+
+ protected:
   // Proposes the range first..last (1-based) and checks "Current page" when it is the current page
   // alone, "All Pages" when it is every page (when offered), "Page:" otherwise.
   void ProposeRange(int32_t first, int32_t last);
@@ -103,6 +124,12 @@ class PageRangeDialog : public CDialog {
   wxTextCtrl* m_pRange = nullptr;
   wxChoice* m_pRestrict = nullptr;
   wxStaticText* m_pCountText = nullptr;
+  wxChoice* m_pPlacement = nullptr;
+  wxRadioButton* m_pFirstPage = nullptr;
+  wxRadioButton* m_pLastPage = nullptr;
+  wxRadioButton* m_pPositionRadio = nullptr;
+  wxTextCtrl* m_pPosition = nullptr;
+  int32_t m_nTargetCount = 0;
   bool m_bWholeDocument = false;
   wxString m_firstShown;  // the first number as last shown, for the one-page range that follows it
   std::vector<int32_t> m_pages;
@@ -170,10 +197,6 @@ class ReorderPageDialog : public PageRangeDialog {
 
  private:
   ZPDoc* m_pPdf;
-  wxTextCtrl* m_pTarget = nullptr;
-  wxRadioButton* m_pBefore = nullptr;
-  wxRadioButton* m_pAfter = nullptr;
-  int32_t m_nTarget = 0;
 };
 
 // Mode 1 removes the crop of the pages of the range ("Remove Crop"), mode 2 crops them to the

@@ -15,7 +15,7 @@
 #include "document/zpdocapi.h"
 #include "document/zppagelabel.h"
 #include "gui/controls/messagebox.h"
-#include "gui/dialogs/docdlgs_help.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/dravikwinutils.h"
 #include "runtime/diag.h"
 
@@ -98,7 +98,7 @@ CPageLabels::CPageLabels(ZPDoc* doc, wxWindow* parent)
   buttons->Add(close, 0, wxALL, 4);
   auto* help = new wxButton(this, wxID_HELP, "&Help");
   buttons->Add(help, 0, wxALL, 4);
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDocDialogHelp("Page Labels", "Labels"); });
+  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("Labels"); });
   sizer->Add(buttons, 0, wxEXPAND | wxALL, 4);
   SetSizerAndFit(sizer);
   SetEscapeId(wxID_OK);

@@ -13,7 +13,7 @@
 #include "document/zpdocapi.h"
 #include "edit/zpselect.h"
 #include "text/zptlselect.h"
-#include "gui/dialogs/docdlgs_help.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/texteditor.h"
 #include "pdf/zpfdict.h"
@@ -51,7 +51,7 @@ InsertPageNumField::InsertPageNumField(wxWindow* parent) {
   for (wxButton* button : {help, ok, cancel}) buttons->Add(button, 0, wxALL, gap / 2);
   column->Add(buttons, 0, wxALL | wxALIGN_RIGHT, 2 * gap);
   SetSizerAndFit(column);
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDocDialogHelp("Insert Page Number Field", "UsingCopyAcrossPages"); });
+  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("UsingCopyAcrossPages"); });
   ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
     if (OnOK() && IsModal()) EndModal(wxID_OK);
   });

@@ -7,7 +7,7 @@
 
 #include "document/zpdoc_restrict.h"
 #include "gui/controls/messagebox.h"
-#include "gui/dialogs/docdlgs_help.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -58,7 +58,7 @@ UserConfigDialog::UserConfigDialog(wxWindow* parent) : CBCGPDialogStyled(parent,
   buttons->AddStretchSpacer();
   buttons->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0);
   GetSizer()->Add(buttons, 0, wxALL | wxEXPAND, 8);
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowDocDialogHelp("User Restrictions", "UserRestrictions"); });
+  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("UserRestrictions"); });
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnOK(); }, wxID_OK);
   Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnCancel(); }, wxID_CANCEL);
   GetSizer()->SetSizeHints(this);

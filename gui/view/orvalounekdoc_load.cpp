@@ -46,7 +46,8 @@
 namespace {
 
 // Follows a start-up topic as soon as the view of the document is the frame's active view: asked
-// at once, then every 100 ms for about ten seconds. The document is only reached while its view
+// at once, then every 100 ms for about a minute (a machine busy with other work may take that
+// long to open the window). The document is only reached while its view
 // is the active one (so it is still open).
 class TopicWait : public wxTimer {
  public:
@@ -56,7 +57,7 @@ class TopicWait : public wxTimer {
   bool TryNow() {
     ViewHost* host = ViewHost::Get();
     if (!host) return true;
-    if (host->ActiveView() != view_ || !doc_->IsLoaded()) return ++tries_ > 100;
+    if (host->ActiveView() != view_ || !doc_->IsLoaded()) return ++tries_ > 600;
     doc_->GoToTopic(topic_, target_);
     return true;
   }
@@ -377,7 +378,7 @@ void COrvaloUnekDoc::ApplyOpenedView() {
       topic.swap(app->m_strStartTopic);
       target.swap(app->m_strStartTarget);
       // Only once this document's view is the active one, which a busy machine may make it only
-      // after this; the topic is dropped when that does not happen within about ten seconds (the
+      // after this; the topic is dropped when that does not happen within about a minute (the
       // document may have closed in between).
       COrvaloUnekView* shown = view;
       frame->CallAfter([this, shown, topic, target] { FollowTopicWhenActive(this, shown, topic, target); });

@@ -72,7 +72,7 @@ TEST(XdoPageDialogs, DeleteResizeRotateCropReorderAndReplaceFromTheirDialogs) {
       "form=1|4|A5|||#1|#2|#4|[x];"  // Resize Pages: pages 1 to 4 to A5, the content scaled
       "form=||#0|#2;"               // Rotate Pages: all pages, clockwise
       "form=#1;"                     // Auto Crop: all pages
-      "form=1|1|4|#2;"               // Re-order: page 1 after page 4
+      "form=1|1|After|4|#3;"         // Re-order: page 1 after page 4
       "file=" + other + ";form=1|1|1";  // Replace page 1 by page 1 of the other file
   std::optional<Child> window;
   window.emplace(startWindow(user, {file},

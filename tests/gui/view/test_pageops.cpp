@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -667,6 +668,35 @@ TEST_F(PageDialogs, DeletingKeepsThePagesTheRestrictionLeaves) {
   EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// Re-ordering moves a run after or before the first page, the last page or a given page.
+TEST_F(PageDialogs, ReorderMovesARunToTheFirstTheLastOrAGivenPage) {
+  const struct {
+    int32_t first, last;
+    int destination;  // 0 first page, 1 last page, 2 the page typed
+    const char* page;
+    const char* placement;
+    std::vector<int32_t> order;  // the file's pages afterwards
+  } cases[] = {{1, 1, 1, "", "After", {1, 2, 3, 4, 0}},
+               {5, 5, 0, "", "Before", {0, 1, 2, 3, 4}},
+               {2, 3, 2, "5", "Before", {0, 3, 1, 2, 4}}};
+  for (const auto& c : cases) {
+    ReorderPageDialog dialog(nullptr, view, pdf(), 5, 0);
+    answer([&c](CDialog& d) {
+      auto& reorder = static_cast<ReorderPageDialog&>(d);
+      reorder.SetRange(c.first, c.last);
+      reorder.GetPlacementChoice()->SetStringSelection(c.placement);
+      wxRadioButton* radios[] = {reorder.GetFirstPageRadio(), reorder.GetLastPageRadio(), reorder.GetPositionRadio()};
+      radios[c.destination]->SetValue(true);
+      type(reorder.GetPositionEdit(), c.page);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK) << c.first;
+    std::vector<int32_t> order;
+    for (int32_t i = 0; i < 5; i++) order.push_back(original(i));
+    EXPECT_EQ(order, c.order) << c.first << "-" << c.last;
+  }
+  EXPECT_TRUE(messages.empty()) << messages[0];
+}
+
 TEST_F(PageDialogs, FieldsThatCannotBeReadChangeNothing) {
   struct Case {
     const char* first;
@@ -709,4 +739,4 @@ TEST_F(PageDialogs, FieldsThatCannotBeReadChangeNothing) {
 
 }  // namespace
 
-TEST(PageOpsWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "PageDialogs.*", 5); }
+TEST(PageOpsWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "PageDialogs.*", 6); }
