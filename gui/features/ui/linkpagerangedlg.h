@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "gui/controls/styledwrappers.h"
+#include "gui/dialogs/extractstuffdlg.h"
 
 class wxCheckBox;
 class wxRadioButton;
@@ -19,12 +19,11 @@ enum : int {
 // The three page choices: the current page to the end, the current page only, the current page to
 // a given page. The first page of the range is the current page (m_nFromPage, 1-based); the
 // last-page field takes a page between it and m_nMaxPage.
-class CLinkPageRangeDialog : public CBCGPDialogStyled {
+class CLinkPageRangeDialog : public CExtractStuffDialog {
  public:
-  enum : int { RANGE_TO_END = 0, RANGE_CURRENT = 1, RANGE_TO_PAGE = 2 };
+  enum : int { RANGE_TO_END = WHICH_ALL, RANGE_CURRENT = WHICH_CURRENT, RANGE_TO_PAGE = WHICH_RANGE };
 
   CLinkPageRangeDialog(int templateId, bool hasIgnoreBorders, wxWindow* parent = nullptr);
-  int DoModal() override;
   // The members into the controls (opening).
   bool TransferDataToWindow() override;
   // The controls into the members; false, with the reason shown and the field focused, for a last
@@ -35,23 +34,15 @@ class CLinkPageRangeDialog : public CBCGPDialogStyled {
   // to page last - first + 1.
   int32_t GetPageCount() const;
 
-  int m_nWhich = RANGE_CURRENT;
-  int32_t m_nMaxPage = 99;
-  int32_t m_nMinPage = 1;
-  int32_t m_nFromPage = 0;
-  int32_t m_nToPage = 0;
   const bool m_bHasIgnoreBorders;
   int m_bIgnoreBorders = 0;
   int m_bVisible = 1;
 
-  wxRadioButton* GetRadio(int which) const { return m_pRadios[which]; }
-  wxTextCtrl* GetLastPageEdit() const { return m_pToPage; }
+  wxRadioButton* GetRadio(int which) const { return GetChoiceRadio(which); }
   wxCheckBox* GetVisibleCheck() const { return m_pVisible; }
   wxCheckBox* GetIgnoreBordersCheck() const { return m_pIgnoreBorders; }
 
  private:
-  wxRadioButton* m_pRadios[3] = {};
-  wxTextCtrl* m_pToPage = nullptr;
   wxCheckBox* m_pVisible = nullptr;
   wxCheckBox* m_pIgnoreBorders = nullptr;
 };

@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
 #include "document/doc_testutil.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "gui/dialogs/extractstuffdlg.h"
 #include "gui/dialogs/insertpagedialogs.h"
 #include "gui/dialogs/newdocdialog.h"
 #include "gui/dialogs/pagechoice.h"
@@ -331,11 +335,63 @@ void NewDocumentDialogReadsSizeAndCount() {
   SetMessageBoxHook(nullptr);
 }
 
+// The page-choice base: the defaults, the bounds that hold only for the range, and typing that
+// chooses the range.
+void PageChoiceBaseExchangesItsMembers() {
+  struct Probe : CExtractStuffDialog {
+    Probe() : CExtractStuffDialog({"Pages", "&All", "&Current Page", "&Pages", "&to:", true}, nullptr) { FinishLayout(); }
+  };
+  std::vector<std::string> messages;
+  SetMessageBoxHook([&](const wxString& text, unsigned) {
+    messages.push_back(text.utf8_string());
+    return IDOK;
+  });
+  Probe probe;
+  probe.TransferDataToWindow();
+  EXPECT_TRUE(probe.GetChoiceRadio(CExtractStuffDialog::WHICH_ALL)->GetValue());
+  EXPECT_EQ(probe.GetFirstPageEdit()->GetValue(), "1");
+  EXPECT_EQ(probe.GetLastPageEdit()->GetValue(), "99");
+  const struct {
+    int which;
+    const char* first;
+    const char* last;
+    const char* refusal;  // empty: accepted
+  } cases[] = {{CExtractStuffDialog::WHICH_RANGE, "5", "3", "Enter an integer between 5 and 99."},
+               {CExtractStuffDialog::WHICH_RANGE, "0", "3", "Enter an integer between 1 and 99."},
+               {CExtractStuffDialog::WHICH_ALL, "0", "500", ""},
+               {CExtractStuffDialog::WHICH_CURRENT, "x", "5", "Enter an integer."},
+               {CExtractStuffDialog::WHICH_RANGE, "2", "7", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + "-" + c.last);
+    messages.clear();
+    probe.GetFirstPageEdit()->ChangeValue(c.first);
+    probe.GetLastPageEdit()->ChangeValue(c.last);
+    probe.GetChoiceRadio(c.which)->SetValue(true);
+    EXPECT_EQ(probe.TransferDataFromWindow(), *c.refusal == 0);
+    if (*c.refusal) {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_EQ(messages[0], c.refusal);
+    } else {
+      EXPECT_EQ(probe.m_nWhich, c.which);
+      EXPECT_EQ(probe.m_nToPage, std::stoi(c.last));
+    }
+  }
+  probe.GetChoiceRadio(CExtractStuffDialog::WHICH_ALL)->SetValue(true);
+  probe.GetFirstPageEdit()->SetValue("3");
+  EXPECT_TRUE(probe.GetChoiceRadio(CExtractStuffDialog::WHICH_RANGE)->GetValue());
+  SetMessageBoxHook(nullptr);
+}
+
 }  // namespace
 
 TEST(PageDialogs, FormsReadTheirFieldsUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return FormsReadTheirFields();
   ExpectPassesUnderXvfb(kInner, "PageDialogs.FormsReadTheirFieldsUnderXvfb");
+}
+
+TEST(PageDialogs, PageChoiceBaseExchangesItsMembersUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return PageChoiceBaseExchangesItsMembers();
+  ExpectPassesUnderXvfb(kInner, "PageDialogs.PageChoiceBaseExchangesItsMembersUnderXvfb");
 }
 
 TEST(PageDialogs, InsertNewPageDialogReadsSizeAndCountUnderXvfb) {
