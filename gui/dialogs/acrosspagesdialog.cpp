@@ -1,6 +1,13 @@
 #include "gui/dialogs/acrosspagesdialog.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include <wx/checkbox.h>
+#include <wx/time.h>
+#include <wx/evtloop.h>
+#include <wx/gauge.h>
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -12,6 +19,7 @@
 #include "edit/zpselect.h"
 #include "edit/zpselect_acrosspages.h"
 #include "gui/controls/messagebox.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -20,6 +28,7 @@
 #include "platform/gui/msgbox.h"
 #include "analysis/runway.h"
 #include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
 
 namespace {
 
@@ -48,13 +57,6 @@ wxString AcrossPagesSizeQuestion(const std::vector<int32_t>& pages, bool deleteM
          many + "\n\nDo you wish to continue?";
 }
 
-std::vector<int32_t> AcrossPagesRestricted(const std::vector<int32_t>& pages, int restriction) {
-  std::vector<int32_t> kept;
-  for (int32_t page : pages)
-    if (zpAcrossPagesPasses(page + 1, restriction)) kept.push_back(page);
-  return kept;
-}
-
 std::vector<int32_t> AcrossPagesDiffering(ZPDoc* pdf, int32_t source, const std::vector<int32_t>& pages) {
   std::vector<int32_t> differing;
   ZPPage* sourcePage = pdf ? zpDocGetPage(pdf, source) : nullptr;
@@ -73,33 +75,101 @@ std::vector<int32_t> AcrossPagesDiffering(ZPDoc* pdf, int32_t source, const std:
 }
 
 CDuplicateAcrossPagesDialog::CDuplicateAcrossPagesDialog(wxWindow* parent, COrvaloUnekView* view, bool deleteMode)
-    : PageRangeDialog(parent, view, deleteMode ? "Delete Across Pages" : "Clone Across Pages"),
+    : PageRangeDialog(parent, view, deleteMode ? "Delete Across Pages" : "Clone Across Pages", RANGE_ALL | RANGE_RESTRICT),
       m_bDeleteMode(deleteMode) {
   wxSizer* sizer = GetSizer();
   // Every page to start with: the run usually covers the document.
-  if (m_nPageCount > 0) GetRangeEdit()->ChangeValue(wxString::Format("1-%d", m_nPageCount));
-  auto* row = new wxBoxSizer(wxHORIZONTAL);
-  row->Add(new wxStaticText(Body(), wxID_ANY, "&Restrict to:"), 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 6);
-  m_pRestrict = new wxChoice(Body(), wxID_ANY);
-  m_pRestrict->Append("All pages in range");
-  m_pRestrict->Append("Odd pages only");
-  m_pRestrict->Append("Even pages only");
-  m_pRestrict->SetSelection(0);
-  row->Add(m_pRestrict, 1);
-  sizer->Add(row, 0, wxEXPAND | wxALL, 6);
+  if (m_nPageCount > 0) SetRange(1, m_nPageCount);
   if (!deleteMode) {
     m_pDeleteFirst = new wxCheckBox(Body(), wxID_ANY, "&Delete existing objects before cloning");
     m_pDeleteFirst->SetValue(false);
     sizer->Add(m_pDeleteFirst, 0, wxALL, 6);
   }
+  m_pProgressLine = new wxStaticText(Body(), wxID_ANY, wxString(), wxDefaultPosition, wxSize(FromDIP(280), -1),
+                                     wxST_NO_AUTORESIZE);
+  sizer->Add(m_pProgressLine, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
+  m_pBar = new wxGauge(Body(), wxID_ANY, 1);
+  sizer->Add(m_pBar, 0, wxEXPAND | wxALL, 6);
+  auto* help = new wxButton(Body(), wxID_HELP, "&Help");
+  help->Bind(wxEVT_BUTTON, [deleteMode](wxCommandEvent&) {
+    ShowHelpTopic(deleteMode ? "Deleteobjectsacrosspages" : "Copyobjectsacrosspages");
+  });
+  sizer->Add(help, 0, wxALL, 4);
   Finish();
   SetAffirmativeId(wxID_OK);
-  if (wxWindow* ok = FindWindow(wxID_OK)) ok->SetLabel(deleteMode ? "&Delete" : "&Clone");
-  if (wxWindow* cancel = FindWindow(wxID_CANCEL)) cancel->SetLabel("&Close");
+  SetEscapeId(wxID_NONE);  // Escape stops a run rather than closing the dialog under it
+  auto* ok = FindWindow(wxID_OK);
+  auto* close = FindWindow(wxID_CANCEL);
+  if (ok) ok->SetLabel(deleteMode ? "&Delete" : "&Clone");
+  if (close) close->SetLabel("&Close");
+  // "&Stop" takes the default button's place while the run goes on.
+  m_pStop = new wxButton(Body(), wxID_ANY, "&Stop");
+  if (ok && ok->GetContainingSizer()) ok->GetContainingSizer()->Insert(0, m_pStop, 0, wxALL, 4);
+  m_pStop->Hide();
+  m_pStop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RequestStop(); });
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRunClicked(); }, wxID_OK);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnClose(); }, wxID_CANCEL);
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    if (m_bRunning && event.CanVeto()) {
+      RequestStop();
+      event.Veto();
+      return;
+    }
+    OnClose();
+  });
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE) return event.Skip();
+    if (m_bRunning) RequestStop();
+    else OnClose();
+  });
+  GetSizer()->SetSizeHints(this);
+}
+
+void CDuplicateAcrossPagesDialog::OnClose() {
+  if (m_bRunning) {
+    RequestStop();
+    return;
+  }
+  if (ViewHost* host = ViewHost::Get()) host->SaveWindowPlace("CDuplicateAcrossPagesDialog", this);
+  if (IsModal()) EndModal(wxID_CANCEL);
+}
+
+void CDuplicateAcrossPagesDialog::OnRunClicked() {
+  if (m_bRunning || !TransferDataFromWindow()) return;
+  if (!Run()) return;
+  m_bRan = true;
+  if (IsModal()) EndModal(wxID_OK);
+}
+
+void CDuplicateAcrossPagesDialog::EnableControls(bool enable) {
+  for (wxWindow* w : std::initializer_list<wxWindow*>{GetAllRadio(), GetRangeRadio(), GetFirstEdit(), GetLastEdit(),
+                                                      GetRestrictChoice(), m_pDeleteFirst, FindWindow(wxID_HELP),
+                                                      FindWindow(wxID_CANCEL)})
+    if (w) w->Enable(enable);
+  if (wxWindow* ok = FindWindow(wxID_OK)) ok->Show(enable);
+  m_pStop->Show(!enable);
+  m_pStop->Enable(!enable);
+  m_bRunning = !enable;
+  Layout();
+}
+
+bool CDuplicateAcrossPagesDialog::SetProgressText(const wxString& text) {
+  m_pProgressLine->SetLabel(text);
+  m_pBar->SetValue(std::min(m_pBar->GetRange(), m_pBar->GetValue() + 1));
+  return PollStop();
+}
+
+bool CDuplicateAcrossPagesDialog::PollStop() {
+  const int64_t now = wxGetLocalTimeMillis().GetValue();
+  if (IsShown() && now - m_lastPump >= 250) {
+    m_lastPump = now;
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+  }
+  return m_bCancelled;
 }
 
 bool CDuplicateAcrossPagesDialog::ReadFields() {
-  m_targets = AcrossPagesRestricted(GetPages(), m_pRestrict ? m_pRestrict->GetSelection() : 0);
+  m_targets = GetPages();
   if (m_targets.empty()) {
     Complain("There are no pages of that kind in the range");
     return false;
@@ -108,36 +178,60 @@ bool CDuplicateAcrossPagesDialog::ReadFields() {
 }
 
 void CDuplicateAcrossPagesDialog::Apply() {
-  if (m_bRunning || !m_pView) return;
+  // On screen the run went while the dialog was open; a test's answer runs it here.
+  if (!m_bRan) Run();
+}
+
+namespace {
+
+// The engine's progress reports drive the dialog's progress line, and its Stop their cancel test.
+void acrossMessage(void* user, int, const char* text) {
+  static_cast<CDuplicateAcrossPagesDialog*>(user)->SetProgressText(wxString::FromUTF8(text));
+}
+int acrossCancelled(void* user) { return static_cast<CDuplicateAcrossPagesDialog*>(user)->PollStop() ? 1 : 0; }
+
+}  // namespace
+
+bool CDuplicateAcrossPagesDialog::Run() {
+  if (m_bRunning || !m_pView) return false;
   m_nDone = 0;
   COrvaloUnekDoc* doc = m_pView->GetDocument();
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
   UnekSelectObj* tool = m_pView->FindSelectObj();
   const int32_t source = m_pView->GetCurPageNum();
-  if (!pdf || source < 0) return;
+  if (!pdf || source < 0) return false;
   const bool deleteFirst = m_pDeleteFirst && m_pDeleteFirst->GetValue();
-  if (!deleteFirst && AfxMessageBox("Are you sure you want to proceed?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK) return;
+  if (!deleteFirst && AfxMessageBox("Are you sure you want to proceed?", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+    return false;
   const wxString question = AcrossPagesSizeQuestion(AcrossPagesDiffering(pdf, source, m_targets), m_bDeleteMode);
-  if (!question.empty() && AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+  if (!question.empty() && AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
 
   ZPSelect* select = tool ? tool->GetSelection() : zpDocGetSelect(pdf);
-  m_bRunning = true;
+  m_bCancelled = false;
+  m_pBar->SetRange(std::max<int>(1, int(m_targets.size())));
+  m_pBar->SetValue(0);
+  EnableControls(false);
   int rc;
   {
     wxBusyCursor wait;
-    DocProgressScope scope(GetParent(), GetDocRunway(), m_bDeleteMode ? "Delete Across Pages" : "Clone Across Pages");
-    rc = scope.Error();
-    if (rc == 0)
-      rc = zpSelectAcrossPages(pdf, select, source, m_targets.data(), static_cast<int32_t>(m_targets.size()),
-                               m_bDeleteMode ? ZPACROSS_DELETE : ZPACROSS_CLONE, deleteFirst ? 1 : 0,
-                               m_bDeleteMode ? u"Delete across Pages" : u"Clone across Pages",
-                               runwayGetProgress(GetDocRunway()), &m_nDone);
+    // The run holds the documents; its progress reports go to this dialog.
+    DocWorkScope work(GetDocRunway());
+    DVKProgress* progress = work.Progress();
+    dvkProgressSetCallbacks(progress, acrossMessage, nullptr, acrossCancelled, nullptr, this);
+    rc = progress ? zpSelectAcrossPages(pdf, select, source, m_targets.data(), static_cast<int32_t>(m_targets.size()),
+                                        m_bDeleteMode ? ZPACROSS_DELETE : ZPACROSS_CLONE, deleteFirst ? 1 : 0,
+                                        m_bDeleteMode ? u"Delete across Pages" : u"Clone across Pages", progress, &m_nDone)
+                  : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    dvkProgressSetCallbacks(progress, nullptr, nullptr, nullptr, nullptr, nullptr);
   }
-  m_bRunning = false;
+  EnableControls(true);
+  m_pProgressLine->SetLabel(wxString());
   // Pages done before a failure or a Stop keep their changes; the one undo step covers them.
   if (m_nDone > 0) doc->SetModifiedFlag(true);
   if (rc != 0 && rc != DVK_ERR_CANCEL) ShowMessageUtf8("Unable to copy selection, ", false, true);
   dvkErrorClear();
+  if (ViewHost* host = ViewHost::Get()) host->SaveWindowPlace("CDuplicateAcrossPagesDialog", this);
   if (tool) tool->ResetSelection();
   m_pView->RedrawEditedPages();
+  return true;
 }

@@ -18,11 +18,8 @@ TEST(AcrossPagesDialog, TheSizeQuestionNamesUpToThreePagesFromOne) {
   EXPECT_TRUE(three.EndsWith("Do you wish to continue?")) << three;
 }
 
-TEST(AcrossPagesDialog, TheRestrictionKeepsOddOrEvenPageNumbers) {
-  const std::vector<int32_t> range = {0, 1, 2, 3, 4};  // pages 1 to 5
-  EXPECT_EQ(AcrossPagesRestricted(range, 0), range);
-  EXPECT_EQ(AcrossPagesRestricted(range, 1), (std::vector<int32_t>{0, 2, 4}));
-  EXPECT_EQ(AcrossPagesRestricted(range, 2), (std::vector<int32_t>{1, 3}));
+TEST(AcrossPagesDialog, NoDocumentMeansNoDifferingPage) {
+  const std::vector<int32_t> range = {0, 1, 2, 3, 4};
   EXPECT_TRUE(AcrossPagesDiffering(nullptr, 0, range).empty());
 }
 

@@ -83,7 +83,7 @@ TEST_F(XdoPageCommands, DeselectAllDeleteSelectionAndCopyAcrossPagesChangeOnlyWh
       {"TAVELO_TEST_VIEW_COMMANDS=3163",
        "TAVELO_TEST_KEYS=Drag=" + kOnBox + ",Cmd=3059,Cmd=3123,Drag=" + kOnBox + ",Cmd=4157,Drag=" + kOnBox +
            ",Cmd=3123",
-       "TAVELO_TEST_ANSWERS=form=2-3;ok;form=Ada Lovelace"}));
+       "TAVELO_TEST_ANSWERS=form=2|3|#1;ok;form=Ada Lovelace"}));
   const std::string state = user.statePath();
   ASSERT_TRUE(waitForState(state, "s['document']['modified'] and len(s.get('keys', [])) >= 7", 120)) << readFile(state);
   const std::string away = screenPointOnPage(state, 0, 0.2, 0.5);
@@ -107,10 +107,13 @@ TEST_F(XdoPageCommands, DeleteAcrossPagesTakesTheObjectsOffTheEvenPagesOfTheRang
   writeFile(file, pagesPdf(4, {1, 2, 3, 4}));
   std::optional<Child> window;
   window.emplace(startWindow(user, {file},
-                             {"TAVELO_TEST_VIEW_COMMANDS=3163", "TAVELO_TEST_KEYS=Drag=" + kOnBox + ",Cmd=4158",
-                              "TAVELO_TEST_ANSWERS=form=2-4|Even pages only;ok;form=Ada Lovelace"}));
+                             {"TAVELO_TEST_VIEW_COMMANDS=3163",
+                              // A click away from the box gives the page the keys again: the dialog
+                              // was answered without showing, so the focus never came back from it.
+                              "TAVELO_TEST_KEYS=Drag=" + kOnBox + ",Cmd=4158,Click=0.2:0.5",
+                              "TAVELO_TEST_ANSWERS=form=2|4|Even pages only|#1;ok;form=Ada Lovelace"}));
   const std::string state = user.statePath();
-  ASSERT_TRUE(waitForState(state, "s['document']['modified']", 120)) << readFile(state);
+  ASSERT_TRUE(waitForState(state, "s['document']['modified'] and len(s.get('keys', [])) >= 3", 120)) << readFile(state);
   const std::string away = screenPointOnPage(state, 0, 0.2, 0.5);
   ASSERT_TRUE(saveWithCtrlS(state, away)) << readFile(state);
   window.reset();
