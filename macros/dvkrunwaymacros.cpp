@@ -4,6 +4,7 @@
 
 #include "analysis/runway.h"
 #include "macros/dvkentitymacro.h"
+#include "macros/dvkincludemacros.h"
 #include "macros/dvkindentmacros.h"
 #include "macros/dvkschemescan.h"
 #include "macros/srep.h"
@@ -30,6 +31,7 @@ int runwayRegisterMacros(Runway* runway) {
   // The families' fixed order; those of later issues take their places between these.
   registerIndentMacros(runway);
   addEntityMacro(runway);
+  registerIncludeMacros(runway);
   if (gUpperFamilies) gUpperFamilies(runway);
   dvkErrorClear();
   return 0;
