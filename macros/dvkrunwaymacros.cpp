@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "analysis/runway.h"
+#include "macros/dvkbylinemacros.h"
 #include "macros/dvkentitymacro.h"
 #include "macros/dvkincludemacros.h"
 #include "macros/dvkindentmacros.h"
@@ -31,6 +32,9 @@ int runwayRegisterMacros(Runway* runway) {
   // The families' fixed order; those of later issues take their places between these.
   registerIndentMacros(runway);
   addEntityMacro(runway);
+  addBylineMacro(runway);
+  addStoryNumMacro(runway);
+  addValueMacro(runway);
   registerIncludeMacros(runway);
   if (gUpperFamilies) gUpperFamilies(runway);
   dvkErrorClear();

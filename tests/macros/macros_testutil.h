@@ -46,3 +46,31 @@ class MacroFamilyTest : public ::testing::Test {
     return result;
   }
 };
+
+// The run's current document and page: a hand-made page (analysis/paras_testutil.h) as page 0.
+#include "analysis/paras_testutil.h"
+
+class PageMacroTest : public MacroFamilyTest {
+ protected:
+  ParaPage* pp = nullptr;
+  void SetUp() override {
+    MacroFamilyTest::SetUp();
+    pp = new ParaPage();
+    pp->doc->runway = runway;
+    pp->doc->pages = static_cast<DVKPage**>(calloc(1, sizeof(DVKPage*)));
+    pp->doc->pages[0] = pp->page;
+    pp->doc->pageCount = 1;
+    pp->doc->currentPage = 0;
+    runwaySetDoc(runway, pp->doc);
+  }
+  void TearDown() override {
+    runwaySetDoc(runway, nullptr);
+    free(pp->doc->pages);
+    pp->doc->pages = nullptr;
+    delete pp;
+    MacroFamilyTest::TearDown();
+  }
+  // Leaves the run without a document (the macros' scope checks).
+  void noDocument() { runwaySetDoc(runway, nullptr); }
+  void noPage() { pp->doc->currentPage = -1; }
+};
