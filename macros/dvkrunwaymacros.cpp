@@ -4,6 +4,7 @@
 
 #include "analysis/runway.h"
 #include "macros/dvkbylinemacros.h"
+#include "macros/dvkdocinfomacros.h"
 #include "macros/dvkentitymacro.h"
 #include "macros/dvkincludemacros.h"
 #include "macros/dvkindentmacros.h"
@@ -32,6 +33,7 @@ int runwayRegisterMacros(Runway* runway) {
   // The families' fixed order; those of later issues take their places between these.
   registerIndentMacros(runway);
   addEntityMacro(runway);
+  registerDocInfoMacros(runway);
   addBylineMacro(runway);
   addStoryNumMacro(runway);
   addValueMacro(runway);
