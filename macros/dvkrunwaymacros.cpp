@@ -8,6 +8,7 @@
 #include "macros/dvkentitymacro.h"
 #include "macros/dvkincludemacros.h"
 #include "macros/dvkindentmacros.h"
+#include "macros/dvkposmacros.h"
 #include "macros/dvkschemescan.h"
 #include "macros/srep.h"
 #include "runtime/diag.h"
@@ -37,6 +38,8 @@ int runwayRegisterMacros(Runway* runway) {
   addBylineMacro(runway);
   addStoryNumMacro(runway);
   addValueMacro(runway);
+  addPosMacros(runway);
+  addMediaChangeMacros(runway);
   registerIncludeMacros(runway);
   if (gUpperFamilies) gUpperFamilies(runway);
   dvkErrorClear();
