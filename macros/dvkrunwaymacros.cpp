@@ -9,6 +9,7 @@
 #include "macros/dvkincludemacros.h"
 #include "macros/dvkindentmacros.h"
 #include "macros/dvkposmacros.h"
+#include "macros/dvkrtfmacros.h"
 #include "macros/dvkschemescan.h"
 #include "macros/srep.h"
 #include "runtime/diag.h"
@@ -40,6 +41,8 @@ int runwayRegisterMacros(Runway* runway) {
   addValueMacro(runway);
   addPosMacros(runway);
   addMediaChangeMacros(runway);
+  registerRtfMacros(runway);
+  addAlignmentMacro(runway);
   registerIncludeMacros(runway);
   if (gUpperFamilies) gUpperFamilies(runway);
   dvkErrorClear();
