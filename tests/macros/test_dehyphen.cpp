@@ -5,6 +5,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "analysis/dvkmacrohooks.h"
 #include "analysis/runway.h"
 #include "macros/dvkdehyphen.h"
 #include "macros/zpmacroshooks.h"
@@ -127,6 +128,9 @@ TEST_F(DehyphenJoinTest, TheWordListDecides) {
     EXPECT_EQ(join(c.last, c.next), c.joins) << istrPrintable(c.last) << " / " << istrPrintable(c.next);
   }
   EXPECT_EQ(runway->wordCount, 6);
+  // Page analysis asks through the macro engine's hook.
+  EXPECT_EQ(macroDehyphenJoin(runway, u"exam-", u"ple"), 1);
+  EXPECT_EQ(macroDehyphenJoin(runway, u"well-", u"known"), 0);
 }
 
 TEST_F(DehyphenJoinTest, AWordTestTakesThePlaceOfTheList) {
@@ -159,6 +163,23 @@ TEST(DehyphenJoin, AListThatCannotBeReadCountsAsEmpty) {
   EXPECT_NE(runway->words, nullptr);
   EXPECT_EQ(runway->wordCount, 0);
   runwayFree(runway);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DehyphenTool, PrintsTheDecision) {
+  TempDir dir;
+  writeFile(dir.file("words.txt"), "example\nknown\nwell\n");
+  const std::string list = q(dir.file("words.txt"));
+  ToolRun run = tvtool("dehyphen " + list + " exam- 'ple of'");
+  EXPECT_EQ(run.status, 0) << run.out;
+  EXPECT_EQ(run.out, "join example\n");
+  run = tvtool("dehyphen " + list + " well- known");
+  EXPECT_EQ(run.out, "keep\n");
+  EXPECT_EQ(tvtool("dehyphen " + q(dir.file("none.txt")) + " a b").status, 1);
+  EXPECT_EQ(tvtool("dehyphen " + list + " a").status, 2);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "macros/dvkdocinfomacros.h"
 #include "macros_testutil.h"
 #include "pdf_testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -67,6 +68,26 @@ TEST_F(DocInfoMacrosTest, EntriesOfTheInfoDictionary) {
   noDocument();
   for (const char* text : {"[TITLE]", "[CREATED %Y]", "[KEY Title]", "[KEY]"}) EXPECT_EQ(expand(text), "error 25") << text;
   EXPECT_STREQ(dvkErrorGetMessage(), "KEY macro out of Scope, no Active document");
+}
+
+}  // namespace
+
+namespace {
+
+// The families reach a real document through the engine's own expansion of tvtool.
+TEST(DocInfoMacrosTool, ExpandWritesTheInfoOfARealFile) {
+  TempDir dir;
+  const std::string in = dir.path + "/in.pdf";
+  ASSERT_EQ(ghostscriptPdf(in, "[ /Title (Quarterly report) /Author (Ann Lee) /DOCINFO pdfmark "
+                               "/Helvetica findfont 20 scalefont setfont 72 700 moveto (Hello) show showpage")
+                .status,
+            0);
+  ToolRun run = tvtool("expand " + q(in) + " " + q("[TITLE]|[AUTHOR]|[KEY Author]|[PAGEPOSX]") + " --page 1");
+  ASSERT_EQ(run.status, 0) << run.out;
+  EXPECT_NE(run.out.find("Quarterly report|Ann Lee|Ann Lee|0.00"), std::string::npos) << run.out;
+  run = tvtool("expand " + q(in) + " " + q("[POSX]"));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("POSX"), std::string::npos) << run.out;
 }
 
 }  // namespace
