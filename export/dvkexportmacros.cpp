@@ -1,5 +1,6 @@
 #include "export/dvkexportmacros.h"
 
+#include "export/dvkcasemacro.h"
 #include "runtime/diag.h"
 
 int exportRegisterMacros(Runway* runway) {
@@ -8,5 +9,7 @@ int exportRegisterMacros(Runway* runway) {
     return DVK_ERR_INVALID_ARG;
   }
   // The families' fixed order; each family of a later change takes its line here.
+  addChCaseMacro(runway);
+  dvkErrorClear();
   return 0;
 }

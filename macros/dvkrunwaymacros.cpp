@@ -3,8 +3,13 @@
 #include <cstdlib>
 
 #include "analysis/runway.h"
+#include "macros/dvkbylinemacros.h"
+#include "macros/dvkdocinfomacros.h"
 #include "macros/dvkentitymacro.h"
+#include "macros/dvkincludemacros.h"
 #include "macros/dvkindentmacros.h"
+#include "macros/dvkposmacros.h"
+#include "macros/dvkrtfmacros.h"
 #include "macros/dvkschemescan.h"
 #include "macros/srep.h"
 #include "runtime/diag.h"
@@ -30,6 +35,15 @@ int runwayRegisterMacros(Runway* runway) {
   // The families' fixed order; those of later issues take their places between these.
   registerIndentMacros(runway);
   addEntityMacro(runway);
+  registerDocInfoMacros(runway);
+  addBylineMacro(runway);
+  addStoryNumMacro(runway);
+  addValueMacro(runway);
+  addPosMacros(runway);
+  addMediaChangeMacros(runway);
+  registerRtfMacros(runway);
+  addAlignmentMacro(runway);
+  registerIncludeMacros(runway);
   if (gUpperFamilies) gUpperFamilies(runway);
   dvkErrorClear();
   return 0;
