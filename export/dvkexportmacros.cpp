@@ -1,5 +1,8 @@
 #include "export/dvkexportmacros.h"
 
+#include "export/dvkfontmacros.h"
+#include "export/dvkhtmlmacros.h"
+#include "export/dvkstylemacros.h"
 #include "runtime/diag.h"
 
 int exportRegisterMacros(Runway* runway) {
@@ -8,5 +11,8 @@ int exportRegisterMacros(Runway* runway) {
     return DVK_ERR_INVALID_ARG;
   }
   // The families' fixed order; each family of a later change takes its line here.
+  registerStyleMacros(runway);
+  registerFontMacros(runway);
+  registerHtmlMacros(runway);
   return 0;
 }
