@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "analysis/paras_testutil.h"
+#include "analysis/dvkdisplay.h"
+#include "analysis/dvktablemodel.h"
 #include "analysis/runway.h"
+#include "annots/dvkannot.h"
 #include "document/dvkdoc.h"
+#include "export/dvkstyle.h"
 #include "macros/dvkrunwaymacros.h"
 #include "macros/srep.h"
 #include "macros/zpmacroshooks.h"
@@ -236,8 +240,8 @@ TEST_F(ControlMacrosTest, Arithmetic) {
   EXPECT_EQ(expand("[MULT 1e300 10]", 22), "error 1");  // a long result against the whole room
 }
 
-// A one-line and a three-line paragraph as the page's current paragraph.
-class SingleLineParaTest : public ::testing::Test {
+// A one-line and a three-line paragraph on the run's current page.
+class ParagraphMacrosTest : public ::testing::Test {
  protected:
   ScopedGlobal global;
   Runway* runway = nullptr;
@@ -275,7 +279,7 @@ class SingleLineParaTest : public ::testing::Test {
   std::string expand(const char* text) { return utf8(expandWide(runway, text)); }
 };
 
-TEST_F(SingleLineParaTest, ChoosesByTheLinesOfTheCurrentParagraph) {
+TEST_F(ParagraphMacrosTest, ChoosesByTheLinesOfTheCurrentParagraph) {
   pp->page->currentParagraph = single;
   const std::vector<Case> one = {
       {"[ISSNGLLINEPARA yes no]", "yes"}, {"[ISSNGLLINEPARA * no]|", "|"}, {"[ISSNGLLINEPARA yes]", "yes"},
@@ -289,6 +293,66 @@ TEST_F(SingleLineParaTest, ChoosesByTheLinesOfTheCurrentParagraph) {
   EXPECT_EQ(expand("[ISSNGLLINEPARA yes]"), "error 25");
   pp->doc->currentPage = -1;
   EXPECT_EQ(expand("[ISSNGLLINEPARA yes]"), "error 25");
+}
+
+TEST_F(ParagraphMacrosTest, TheCharacterPictureAndTableBeingWritten) {
+  pp->page->currentParagraph = three;
+  pp->page->currentGlyphName = "eacute";
+  pp->page->currentUnicode = 0xE9;
+  pp->page->currentCharCode = 0x8E;
+  pp->page->currentAngle = 90.5f;
+  const std::vector<Case> character = {
+      {"[GLYPHNAME]", "eacute"}, {"[UCHARVAL]", "e9"}, {"[CHARVAL]", "8e"}, {"[ANGLE]", "90.50"},
+      {"[PARACOUNT]|", "|"},  // no paragraph statistics on the page
+      {"[GLYPHNAME x]", "error 7"},
+      {"[LABEL]", "error 25"}};
+  for (const Case& c : character) EXPECT_EQ(expand(c.text), c.want) << c.text;
+  EXPECT_STREQ(dvkErrorGetMessage(), "LABEL macro out of scope, no active table");
+  pp->page->currentGlyphName = nullptr;
+  pp->page->currentAngle = -0.125f;
+  EXPECT_EQ(expand("[GLYPHNAME]|[ANGLE]"), "|-0.12");
+
+  // A table box not yet on the page gives the label it will be written with; a picture without
+  // a labelling annotation gives nothing, and the picture goes before the table.
+  DVKAnnot box{};
+  snprintf(box.label, sizeof box.label, "%s", "TBL-7");
+  pp->page->currentTable = tableCreate(pp->page, &box);
+  ASSERT_NE(pp->page->currentTable, nullptr);
+  EXPECT_EQ(expand("[LABEL]"), "TBL-7");
+  DVKImage picture{};
+  pp->page->currentPicture = &picture;
+  EXPECT_EQ(expand("[LABEL]|"), "|");
+  pp->page->currentPicture = nullptr;
+
+  // A page index whose page object is not made yet writes nothing.
+  pp->doc->pages[0] = nullptr;
+  EXPECT_EQ(expand("[GLYPHNAME][UCHARVAL][ANGLE][LABEL][PARACOUNT]|"), "|");
+  pp->doc->pages[0] = pp->page;
+  pp->page->currentParagraph = nullptr;
+  EXPECT_EQ(expand("[PARACOUNT]"), "error 25");
+  pp->doc->currentPage = -1;
+  for (const char* text : {"[GLYPHNAME]", "[UCHARVAL]", "[CHARVAL]", "[ANGLE]", "[LABEL]", "[PARACOUNT]"})
+    EXPECT_EQ(expand(text), "error 25") << text;
+}
+
+TEST_F(ParagraphMacrosTest, HighlightSetsTheRunsCountWhileAStyleIsSet) {
+  EXPECT_EQ(expand("[HIGHLIGHT 3]"), "");
+  EXPECT_EQ(runway->highlightCount, 0);  // no style
+  DVKStyle* style = dvkStyleCreate();
+  ASSERT_NE(style, nullptr);
+  runwaySetStyle(runway, style);
+  const struct {
+    const char* text;
+    int32_t count;
+  } cases[] = {{"[HIGHLIGHT]", 4}, {"[HIGHLIGHT 7]", 7}, {"[HIGHLIGHT 0]", 4}, {"[HIGHLIGHT x]", 4}, {"[HIGHLIGHT 2]", 2}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(expand(c.text), "") << c.text;
+    EXPECT_EQ(runway->highlightCount, c.count) << c.text;
+  }
+  EXPECT_EQ(expand("[HIGHLIGHT 1 2]"), "error 7");
+  EXPECT_EQ(runway->highlightCount, 2);
+  runwaySetStyle(runway, nullptr);
+  dvkStyleFree(style);
 }
 
 }  // namespace
