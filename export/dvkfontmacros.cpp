@@ -104,10 +104,11 @@ int fontSizeArgs(ichar** pos, ichar* end, int32_t argc, ichar** argv, void* user
   FontMacro* m = fontMacro(user);
   if (int rc = macrosRequireDoc(m->runway, "FONTSIZE")) return rc;
   if (argc > 2) return macroFail(DVK_ERR_TOO_MANY_ARGS, "FONTSIZE", false);
+  static const ichar kNoMode[] = {0};
   const ichar* mode = argv[0];
   bool adjust = false;
-  if (istrcmpc(argv[0], "adjust") == 0 && argc == 2) {
-    mode = argv[1];
+  if (istrcmpc(argv[0], "adjust") == 0) {
+    mode = argc == 2 ? argv[1] : kNoMode;  // adjust alone: the adjusted size
     adjust = true;
   } else if (argc == 2 && istrcmpc(argv[1], "adjust") == 0) {
     adjust = true;

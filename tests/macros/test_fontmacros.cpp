@@ -104,6 +104,7 @@ TEST_F(FontMacrosTest, SizesInEachNotation) {
       {"[FONTSIZE 1.25]", "12.50"},
       {"[FONTSIZE xyz]", "error 12"},
       {"[FONTSIZE adjust xyz]", "10.00"},
+      {"[FONTSIZE adjust]", "10.00"},
       {"[FONTSIZE rtf adjust]", "20"},
       {"[FONTSIZE a b c]", "error 7"},
       {"[FONTSIZE html]", "error 26"},
@@ -116,6 +117,7 @@ TEST_F(FontMacrosTest, SizesInEachNotation) {
       {"[FONTSIZE %]", "180"},
       {"[FONTBASESIZE]", "10"},
       {"[FONTBASESIZE adjust rtf]", "20"},
+      {"[FONTSIZE adjust]", "12.60"},
   });
   check(2, {{"[FONTSIZE %]", "150"}, {"[FONTSIZE adjust rtf]", "30"}});  // not condensed
   check(-1, {{"[FONTSIZE]", "error 25"}, {"[FONTSIZE rtf]", "error 25"}, {"[FONTBASESIZE]", "10"}});
