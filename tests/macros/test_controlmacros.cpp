@@ -15,6 +15,7 @@
 #include "annots/dvkannot.h"
 #include "document/dvkdoc.h"
 #include "export/dvkstyle.h"
+#include "fonts/dvkcharmap.h"
 #include "macros/dvkrunwaymacros.h"
 #include "macros/srep.h"
 #include "macros/zpmacroshooks.h"
@@ -40,11 +41,11 @@ std::string tenPages(bool labels) {
 
 // A 16-bit expansion through the run context's engine with room for maxUnits units; "error N"
 // on failure.
-std::u16string expandWide(Runway* runway, const char* text, int64_t maxUnits = 4096) {
+std::u16string expandWide(Runway* runway, const char* text, int64_t maxUnits = 4096, DVKOutputMap* map = nullptr) {
   ichar* wide = utf8toistrAlloc(text);
   int64_t length = 0;
   dvkErrorClear();
-  ichar* out = srepExpandAlloc(runwayGetSrep(runway), wide, nullptr, maxUnits, &length);
+  ichar* out = srepExpandAlloc(runwayGetSrep(runway), wide, map, maxUnits, &length);
   free(wide);
   if (!out) {
     std::string code = "error " + std::to_string(dvkErrorGetCode());
@@ -216,6 +217,12 @@ TEST_F(ControlMacrosTest, WidgetNamesAndIsEqual) {
   });
   EXPECT_EQ(expand("[ISEQUAL a a abcdef]", 6), "error 1");
   EXPECT_STREQ(dvkErrorGetMessage(), "ISEQUAL buffer too small");
+  // ISEQUAL's text passes through the output map; the unbuffered macros write as they are.
+  DVKOutputMap* map = dvkOutputMapCreate();
+  ASSERT_NE(map, nullptr);
+  ASSERT_EQ(dvkOutputMapSetEntryC(map, u'<', "&lt;"), 0);
+  EXPECT_EQ(utf8(expandWide(runway, "[ISEQUAL a a <b>]|[REPEAT 1 <]|[HTTP_SAFE <]", 4096, map)), "&lt;b>|<|&lt;");
+  dvkOutputMapFree(map);
 }
 
 TEST_F(ControlMacrosTest, Arithmetic) {
