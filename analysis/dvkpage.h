@@ -125,6 +125,14 @@ struct DVKPage {
   void* currentParagraph;
   DVKCell* currentCell;          // output cursor of table output
   DVKTable* currentTable;
+  // What the output driver is writing when it expands a template, for the character macros: the
+  // picture item, and the character's glyph name (NULL unset), Unicode value, character code and
+  // the angle of its text in degrees.
+  DVKImage* currentPicture;
+  const char* currentGlyphName;
+  uint32_t currentUnicode;
+  uint32_t currentCharCode;
+  float currentAngle;
   DVKStory stories[DVK_PAGE_MAX_STORIES];
   int32_t storyCount;
   int32_t currentStory;

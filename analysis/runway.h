@@ -83,6 +83,7 @@ struct Runway {
   int32_t currentProForma;
   DVKDoc* doc;                                // not owned
   DVKStyle* style;                            // not owned
+  int32_t highlightCount;                     // words the output still highlights (HIGHLIGHT)
   void* macroEngine;                          // the template macro engine, when there is one
   uint8_t schemeScan;                         // scheme-scan mode of the macro engine
   DVKNozzle* nozzles[RUNWAY_MAX_NOZZLES];

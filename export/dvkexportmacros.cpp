@@ -1,6 +1,9 @@
 #include "export/dvkexportmacros.h"
 
 #include "export/dvkcasemacro.h"
+#include "export/dvkfontmacros.h"
+#include "export/dvkhtmlmacros.h"
+#include "export/dvkstylemacros.h"
 #include "runtime/diag.h"
 
 int exportRegisterMacros(Runway* runway) {
@@ -9,6 +12,9 @@ int exportRegisterMacros(Runway* runway) {
     return DVK_ERR_INVALID_ARG;
   }
   // The families' fixed order; each family of a later change takes its line here.
+  registerStyleMacros(runway);
+  registerFontMacros(runway);
+  registerHtmlMacros(runway);
   addChCaseMacro(runway);
   dvkErrorClear();
   return 0;

@@ -4,13 +4,17 @@
 
 #include "analysis/runway.h"
 #include "macros/dvkbylinemacros.h"
+#include "macros/dvkcontrolmacros.h"
 #include "macros/dvkdocinfomacros.h"
 #include "macros/dvkentitymacro.h"
 #include "macros/dvkincludemacros.h"
 #include "macros/dvkindentmacros.h"
+#include "macros/dvkpagenummacros.h"
+#include "macros/dvkparamacros.h"
 #include "macros/dvkposmacros.h"
 #include "macros/dvkrtfmacros.h"
 #include "macros/dvkschemescan.h"
+#include "macros/dvkwidgetmacros.h"
 #include "macros/srep.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
@@ -33,6 +37,10 @@ int runwayRegisterMacros(Runway* runway) {
   if (!engine) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   runway->macroEngine = engine;
   // The families' fixed order; those of later issues take their places between these.
+  registerControlMacros(runway);
+  registerParaMacros(runway);
+  registerWidgetMacros(engine);
+  registerPageNumMacros(runway);
   registerIndentMacros(runway);
   addEntityMacro(runway);
   registerDocInfoMacros(runway);

@@ -120,3 +120,85 @@ DVKLookup* lookupLoad(const char* path) {
                    [&](const ichar* a, const ichar* b) { return sourceOf(a) < sourceOf(b); });
   return list;
 }
+
+namespace {
+
+bool sourceEnds(const ichar* entry, size_t i, int32_t separator) {
+  return entry[i] == 0 || entry[i] == static_cast<ichar>(separator);
+}
+
+bool wordEnds(ichar c, bool slashMode) {
+  if (c == 0 || icharIsSpace(c)) return true;
+  if (c == u'/') return !slashMode;
+  return icharIsPunct(c) != 0;
+}
+
+// 0 when the entry's source matches the text at at; else the order of the text against it.
+int compareAt(const ichar* at, const ichar* entry, int32_t separator, bool slashMode) {
+  size_t i = 0;
+  for (; at[i] && !sourceEnds(entry, i, separator); i++) {
+    const int a = icharToLower(at[i]), b = icharToLower(entry[i]);
+    if (a != b) return a - b;
+  }
+  if (sourceEnds(entry, i, separator)) {
+    if (wordEnds(at[i], slashMode)) return 0;
+    if ((at[i] == u's' || at[i] == u'S') && wordEnds(at[i + 1], slashMode) && at[i + 1] != u'/') return 0;
+    return 1;
+  }
+  // The text ended first: a plural source of one more unit still names it.
+  if ((entry[i] == u's' || entry[i] == u'S') && sourceEnds(entry, i + 1, separator)) return 0;
+  return -1;
+}
+
+int capitals(const ichar* at) {
+  if (!icharIsUpper(at[0])) return 0;
+  return at[1] && icharIsUpper(at[1]) ? 2 : 1;
+}
+
+}  // namespace
+
+const ichar* lookupFind(const ichar* text, const DVKLookup* list, int best, const ichar** start, const ichar** end) {
+  if (start) *start = nullptr;
+  if (end) *end = nullptr;
+  if (!text || !list || !list->entries || list->count <= 0 || istrlen(text) < 2) return nullptr;
+  const int32_t separator = list->separator ? list->separator : ':';
+  bool slashMode = false;
+  for (int32_t i = 0; i < list->count && !slashMode; i++) {
+    for (const ichar* e = list->entries[i]; e && *e && *e != static_cast<ichar>(separator); e++) {
+      if (*e == u'/') {
+        slashMode = true;
+        break;
+      }
+    }
+  }
+  const ichar* found = nullptr;
+  int foundCaps = -1;
+  for (const ichar* at = text; *at;) {
+    int32_t low = 0, high = list->count - 1;
+    while (low <= high) {
+      const int32_t mid = low + (high - low) / 2;
+      const ichar* entry = list->entries[mid] ? list->entries[mid] : u"";
+      const int order = compareAt(at, entry, separator, slashMode);
+      if (order == 0) {
+        const int caps = capitals(at);
+        if (!found || caps > foundCaps) {
+          size_t sourceLength = 0;
+          while (!sourceEnds(entry, sourceLength, separator)) sourceLength++;
+          const ichar* sep = entry[sourceLength] ? entry + sourceLength + 1 : nullptr;
+          found = sep ? sep : entry;
+          foundCaps = caps;
+          if (start) *start = at;
+          if (end) *end = at + std::min(sourceLength, istrlen(at));
+        }
+        break;
+      }
+      if (order < 0) high = mid - 1;
+      else low = mid + 1;
+    }
+    if (found && !best) break;
+    while (*at && !icharIsSpace(*at)) at++;
+    while (*at && icharIsSpace(*at)) at++;
+    if (*at == u'(') at++;
+  }
+  return found;
+}
