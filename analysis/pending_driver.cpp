@@ -2,6 +2,7 @@
 
 #include "analysis/dvksynthfind.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "analysis/dvkgalley.h"
@@ -106,5 +107,15 @@ int dvkPageGatherThreadBeads(DVKPage* page) {
 }
 
 void outputForgetPosition() {
-  // The output driver keeps no position between pages yet.
+  // The galley writer keeps its cursor in the style of the pass, which ends with the pass: nothing
+  // of a page written before stays to forget.
 }
+
+namespace {
+// Installed once at set-up and read from any thread afterwards.
+std::atomic<const DVKOutputHooks*> installedOutput{nullptr};
+}  // namespace
+
+void dvkInstallOutputHooks(const DVKOutputHooks* hooks) { installedOutput.store(hooks, std::memory_order_release); }
+
+const DVKOutputHooks* dvkOutputHooks() { return installedOutput.load(std::memory_order_acquire); }
