@@ -149,6 +149,9 @@ ichar* dvkPageExpandStyle(DVKPage* page, DVKStyle* style, int32_t* outLength) {
   // The page is written into memory; whatever the run context writes to stays as it was.
   DVKNozzle* memory = dvkMemNozzleCreate(runway);
   if (!memory) return nullptr;
+  // The text is escaped as it would be for the nozzle it stands in for.
+  if (runway && runway->nozzleTop >= 0 && runway->nozzles[runway->nozzleTop])
+    dvkNozzleSetMarkup(memory, runway->nozzles[runway->nozzleTop]->markup);
   if (runwayPushNozzle(runway, memory) != 0) {
     memory->close(memory);
     return nullptr;
