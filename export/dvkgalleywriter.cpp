@@ -1,12 +1,15 @@
 #include "export/dvkgalleywriter.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
 #include "analysis/dvkdisplay.h"
 #include "analysis/dvkentity.h"
 #include "analysis/dvkgalley.h"
+#include "analysis/dvkgalleychain.h"
 #include "analysis/dvklines.h"
 #include "analysis/dvkmacrohooks.h"
 #include "analysis/dvkpage.h"
@@ -40,6 +43,10 @@ enum : uint32_t {
 constexpr uint32_t kLineHyphen = 0x10;  // line mark: ends in a hyphen
 
 constexpr ichar kSoftHyphen = 0x00AD;
+
+// The galley written last on this thread, whose gap to the next one gives the blank lines between
+// them; forgotten when a page is analysed again (outputForgetPosition) or its zone is written.
+thread_local const DVKGalley* tLastGalley = nullptr;
 
 bool isHyphen(ichar c) { return c == u'-' || c == kSoftHyphen || c == 0x2010; }
 bool isBlank(ichar c) { return c == u' ' || c == DVK_BLANK_MARK || c == u'\t' || c == 0xA0; }
@@ -287,6 +294,57 @@ struct Writer {
     return rc;
   }
 
+  bool gapsWanted(int32_t kind) const {
+    if (!(features & DVK_FEATURE_PARA_GAPS)) return false;
+    return style->sectionOutput || (style->sections && style->sections[kind].forceOutput);
+  }
+
+  int breaks(int32_t n) {
+    for (int32_t i = 0; i < n; i++)
+      if (int rc = forcedBreak()) return rc;
+    return 0;
+  }
+
+  // Blank lines between the paragraph that closes (from its first line) and the line that opens
+  // the next one, in the same galley.
+  int paragraphGapBreaks(DVKLine* closing) {
+    if (!gapsWanted(DVK_SECTION_PARA) || (flags & kContinued) || !closing || !line) return 0;
+    DVKLine* last = paraLastLine(closing);
+    const int32_t lines = paraGapLines(last, line);
+    if (lines <= 0) return 0;
+    int32_t n = std::min(lines + 1, 4);
+    if (style->spacingMode < 2) n--;
+    return breaks(std::max(n, 1));
+  }
+
+  int32_t paraGapLines(DVKLine* a, DVKLine* b) const {
+    if (!a || !b) return 0;
+    const float leading = statsLeadingForSize(doc, a->mainSize);
+    if (!(leading > 0)) return 0;
+    ZPRect boxA = galleyLineBox(a), boxB = galleyLineBox(b);
+    if (std::fabs(a->mainSize - b->mainSize) < 5e-4f && strcmp(a->mainFont, b->mainFont) == 0)
+      return (boxA.bottom - boxB.top) / leading > 0.86f ? 1 : 0;
+    return lineGapCount(a->page, a->flags & DVK_LINE_VERTICAL, &boxA, &boxB, a->mainSize);
+  }
+
+  // Blank lines between the galley written before and this one.
+  int galleyGapBreaks(const DVKGalley* previous) {
+    if (!gapsWanted(DVK_SECTION_GALLEY) || !(features & DVK_FEATURE_GALLEY_GAPS) || !previous || !galley) return 0;
+    if ((galley->hdr.flags & DITEM_FLAG_IN_CELL) || galley->paraCount <= 0 || !galley->paras[0] ||
+        !(galley->paras[0]->flags & DVK_LINE_NEW_PARA))
+      return 0;
+    if (galleyRelPos(previous, galley) & DVK_RELPOS_BELOW) {
+      DVKLine* last = galleyLastLine(previous);
+      if (!last) return 0;
+      ZPRect boxA = galleyLineBox(last), boxB = galleyLineBox(galley->paras[0]);
+      int32_t lines = lineGapCount(last->page, last->flags & DVK_LINE_VERTICAL, &boxA, &boxB, last->mainSize);
+      if (lines <= 0) return 0;
+      lines = std::min(lines, 3) + (style->spacingMode >= 2 ? 1 : 0);
+      return breaks(lines);
+    }
+    return previous->next == galley ? 0 : breaks(1);
+  }
+
   int step() {
     bool closedByContinue = false;
     if (flags & kContinued) {
@@ -294,6 +352,9 @@ struct Writer {
       closedByContinue = !(features & DVK_FEATURE_SPAN_GALLEYS);
     }
     if (flags & (kNewPara | kListItem)) {
+      if (paraOpen) {
+        if (int rc = paragraphGapBreaks(currentLines)) return rc;
+      }
       if (paraOpen && !closedByContinue) {
         if (int rc = paragraphEnd(currentLines)) return rc;
       }
@@ -390,16 +451,20 @@ int outputGalleyItem(DVKStyle* style, DVKGalley* galley) {
   int rc = w.section(DVK_SECTION_GALLEY, 1);
   if (!rc && !w.isBody(galley->hdr.entity)) rc = w.entity(galley->hdr.entity, 1);
   if (galley->paraCount <= 0) return rc;
+  if (!rc && page->currentParagraph && tLastGalley && tLastGalley->hdr.page == page) rc = w.galleyGapBreaks(tLastGalley);
   while (!rc && w.nextRun()) rc = w.step();
   if (!rc && w.paraOpen) rc = w.paragraphEnd(w.currentLines);
   if (!rc && !w.isBody(w.galley->hdr.entity)) rc = w.entity(w.galley->hdr.entity, 0);
   if (w.galley->hdr.page) w.galley->hdr.page->currentZoneBox = w.galley->hdr.box;
   if (!rc) rc = w.section(DVK_SECTION_GALLEY, 0);
+  tLastGalley = w.galley;
   // A chain that went on to another page ends in that page's section; its own end comes from the
   // page that is written after it.
   if (w.flags & kOtherPage) doc->currentPage = savedPage;
   return rc;
 }
+
+void outputGalleyForget() { tLastGalley = nullptr; }
 
 int outputLineRuns(DVKPage* page, DVKStyle* style, DVKLine* line) {
   DVKDoc* doc = page ? page->document : nullptr;

@@ -17,6 +17,8 @@ struct DVKStyle;
 // Writes the galley (not yet written) and its linked successors; marks each written. 0 or the
 // first error of a markup text, a run or a nozzle.
 int outputGalleyItem(DVKStyle* style, DVKGalley* galley);
+// Forgets the galley written last, whose gap to the next galley gives blank lines between them.
+void outputGalleyForget();
 // Writes every run of one line with its formatting, without paragraph markup. 0 or the error.
 int outputLineRuns(DVKPage* page, DVKStyle* style, DVKLine* line);
 // Writes text from the document: through the output map, and what the map leaves as it is escaped

@@ -187,6 +187,7 @@ int outputZone(DVKPage* page, DVKStyle* style, int32_t zone) {
   doc->currentPage = page->pageIndex;
   page->currentParagraph = nullptr;
   page->currentZoneBox = ZPRect{};
+  outputGalleyForget();
   int rc = outputSectionMarkup(doc, style, DVK_SECTION_PAGE, 1);
   for (int32_t i = 0; i < count && !rc; i++) {
     if (items[i]->written) continue;

@@ -300,4 +300,22 @@ TEST_F(OutputDriver, AHyphenAtALineEndJoinsTheLinesAndGoesWhenTheTestAccepts) {
   }
 }
 
+TEST_F(OutputDriver, ABlankLineBetweenParagraphsIsAForcedBreakWithParaGaps) {
+  for (bool gaps : {false, true}) {
+    SCOPED_TRACE(gaps ? "Para Gaps" : "no Para Gaps");
+    reopen("BT /F1 12 Tf 20 250 Td (The first paragraph has two lines) Tj 0 -14 Td (of words, the second as long.) Tj"
+           " 0 -42 Td (The second one comes after a gap.) Tj ET");
+    section(DVK_SECTION_PARA, "<p>", "</p>");
+    section(DVK_SECTION_GALLEY, "", "");
+    section(DVK_SECTION_PAGE, "", "");
+    ASSERT_EQ(dvkStyleSetForcedBreak(style, "<br>"), 0);
+    dvkDocSetFeatures(doc, (doc->features & ~uint32_t(DVK_FEATURE_PARA_GAPS | DVK_FEATURE_LINE_BREAKS)) |
+                               (gaps ? uint32_t(DVK_FEATURE_PARA_GAPS) : 0u),
+                      doc->xfeatures);
+    const std::string out = page();
+    EXPECT_NE(out.find(std::string("as long.") + (gaps ? "<br>" : "") + "</p><p>The second one"), std::string::npos)
+        << out;
+  }
+}
+
 }  // namespace

@@ -29,8 +29,8 @@ MinBuffSize =@BUFFER@;
 
 [DOCUMENT FEATURES]
 De-hyphenation =true;
-Para Gaps =false;
-Galley Gaps =false;
+Para Gaps =true;
+Galley Gaps =true;
 Illustrations =false;
 Line Breaks =false;
 [-- END --]
