@@ -106,15 +106,15 @@ int dvkPageGatherThreadBeads(DVKPage* page) {
   return dvkErrorNotInVersion(__func__);
 }
 
-void outputForgetPosition() {
-  // The galley writer keeps its cursor in the style of the pass, which ends with the pass: nothing
-  // of a page written before stays to forget.
-}
-
 namespace {
 // Installed once at set-up and read from any thread afterwards.
 std::atomic<const DVKOutputHooks*> installedOutput{nullptr};
 }  // namespace
+
+void outputForgetPosition() {
+  const DVKOutputHooks* hooks = installedOutput.load(std::memory_order_acquire);
+  if (hooks && hooks->forgetPosition) hooks->forgetPosition();
+}
 
 void dvkInstallOutputHooks(const DVKOutputHooks* hooks) { installedOutput.store(hooks, std::memory_order_release); }
 

@@ -46,6 +46,8 @@ struct DVKOutputHooks {
   // The start (isStart) or end text of a text kind of the style, and of an entity.
   int (*sectionMarkup)(DVKDoc* doc, DVKStyle* style, int32_t kind, int isStart);
   int (*entityMarkup)(DVKDoc* doc, DVKStyle* style, int32_t entity, int isStart);
+  // Forgets the galley written last (a page analysed again holds other galleys).
+  void (*forgetPosition)();
 };
 // Installs the answers for the whole process (NULL: none).
 void dvkInstallOutputHooks(const DVKOutputHooks* hooks);

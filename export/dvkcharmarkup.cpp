@@ -124,9 +124,8 @@ int charFormatClose(DVKDoc* doc, DVKStyle* style, const DVKCharFormat* want) {
   for (const BitMarkup& b : kCloseOrder) {
     if (!(style->openBits & b.bit)) continue;
     const DVKMarkupEntry* entry = charEntry(style, b.entry);
-    const bool sticky = b.bit == DVK_FORMAT_SUPERSCRIPT || b.bit == DVK_FORMAT_SUBSCRIPT;
-    const bool close = !(want->bits & b.bit) || (sticky ? level < nestingOf(entry) : level < nestingOf(entry));
-    if (!close) continue;
+    // What stays wanted closes only when markup below it closes.
+    if ((want->bits & b.bit) && level >= nestingOf(entry)) continue;
     closing.push_back({entry ? entry->end : nullptr, nestingOf(entry)});
     keep &= ~b.bit;
   }

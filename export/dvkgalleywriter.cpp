@@ -106,6 +106,7 @@ struct Writer {
   uint8_t runFlags = 0;
   const DVKWord* word = nullptr;
   int32_t steps = 0;
+  int32_t linesInPara = 0;
 
   bool paraOpen = false;
   DVKLine* currentLines = nullptr;  // first line of the open paragraph
@@ -129,6 +130,8 @@ struct Writer {
     for (int guard = 0; guard < DVK_GALLEY_WALK_LIMIT; guard++) {
       DVKLine* next = line ? nextLineOfPara(paraFirst, line) : nullptr;
       if (next && (next->flags & DVK_LINE_ABSORBED)) next = nullptr;  // an absorbed line ends its paragraph
+      // The lines come from the analysis of an untrusted file: a damaged chain ends its paragraph.
+      if (next && ++linesInPara > DVK_GALLEY_WALK_LIMIT) next = nullptr;
       if (!next) {
         if (paraNumber >= std::min<int32_t>(galley->paraCount, DVK_GALLEY_PARA_ROOM)) {
           DVKGalley* successor = galley->next;
@@ -149,6 +152,7 @@ struct Writer {
         if (!first) continue;
         if (first->flags & DVK_LINE_ABSORBED) continue;
         paraFirst = first;
+        linesInPara = 0;
         next = first;
       }
       line = next;
@@ -169,6 +173,7 @@ struct Writer {
       do {
         if (!nextLine()) return 0;
       } while (runs.runs.empty() && ++steps < DVK_GALLEY_WALK_LIMIT);
+      if (runs.runs.empty()) return 0;
     }
     const int32_t index = runNumber++;
     runText = runs.runs[index];

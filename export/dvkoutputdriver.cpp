@@ -72,6 +72,7 @@ constexpr DVKOutputHooks kHooks = {
     .pictureOutput = nullptr,  // pictures are written by the picture output, which is not built yet
     .sectionMarkup = outputSectionMarkup,
     .entityMarkup = outputEntityMarkup,
+    .forgetPosition = outputGalleyForget,
 };
 
 }  // namespace
