@@ -5,6 +5,7 @@
 #include <cstring>
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 #include "analysis/dvkdisplay.h"
 #include "analysis/dvkentity.h"
@@ -25,6 +26,7 @@
 #include "fonts/dvkcharmap.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "runtime/lookup.h"
 
 namespace {
 
@@ -47,6 +49,9 @@ constexpr ichar kSoftHyphen = 0x00AD;
 // The galley written last on this thread, whose gap to the next one gives the blank lines between
 // them; forgotten when a page is analysed again (outputForgetPosition) or its zone is written.
 thread_local const DVKGalley* tLastGalley = nullptr;
+
+// Entries of a word map read at most; the list is a file of the user's.
+constexpr int32_t kMaxWordMapEntries = 1000000;
 
 bool isHyphen(ichar c) { return c == u'-' || c == kSoftHyphen || c == 0x2010; }
 bool isBlank(ichar c) { return c == u' ' || c == DVK_BLANK_MARK || c == u'\t' || c == 0xA0; }
@@ -398,7 +403,66 @@ struct Writer {
       free(markup);
       if (rc) return rc;
     }
-    return outputDocumentText(doc, map, std::u16string(runText, lead).c_str());
+    const std::u16string text(runText, lead);
+    if (DVKLookup* words = runwayFindWordMap(runway, "WordMap")) return viaWordMap(words, text);
+    return outputDocumentText(doc, map, text.c_str());
+  }
+
+  // The word map's entries by their source in lower case, the first entry of a source winning.
+  std::unordered_map<std::u16string, std::u16string> wordMap;
+  const DVKLookup* wordMapOf = nullptr;
+
+  void loadWordMap(DVKLookup* list) {
+    if (wordMapOf == list) return;
+    wordMap.clear();
+    wordMapOf = list;
+    for (int32_t i = 0; i < kMaxWordMapEntries; i++) {
+      ichar* source = nullptr;
+      ichar* target = nullptr;
+      if (dvkLookupGetPair(list, i, &source, &target) != 0) break;
+      if (source && target) {
+        std::u16string key = source;
+        for (auto& c : key) c = static_cast<char16_t>(icharToLower(c));
+        wordMap.emplace(key, target);
+      }
+      free(source);
+      free(target);
+    }
+    dvkErrorClear();
+  }
+
+  // The run's text with every word the word map lists replaced by its target (its first letter
+  // upper-cased when the word's is); the rest written as document text. The replacement is
+  // expanded as macros only with "Raw Map Words".
+  int viaWordMap(DVKLookup* list, const std::u16string& text) {
+    loadWordMap(list);
+    std::u16string pending;
+    size_t i = 0;
+    while (i < text.size()) {
+      if (!icharIsAlnum(text[i])) {
+        pending += text[i++];
+        continue;
+      }
+      size_t j = i;
+      while (j < text.size() && icharIsAlnum(text[j])) j++;
+      std::u16string word(text, i, j - i), key = word;
+      for (auto& c : key) c = static_cast<char16_t>(icharToLower(c));
+      auto found = wordMap.find(key);
+      if (found == wordMap.end()) {
+        pending += word;
+      } else {
+        if (int rc = outputDocumentText(doc, map, pending.c_str())) return rc;
+        pending.clear();
+        std::u16string replacement = found->second;
+        if (icharIsUpper(word[0]) && !replacement.empty() && icharIsAlpha(replacement[0]))
+          replacement[0] = static_cast<char16_t>(icharToUpper(replacement[0]));
+        int rc = (features & DVK_FEATURE_RAW_MAP_WORDS) ? outputMacroText(doc, style, replacement.c_str())
+                                                        : outputDocumentText(doc, map, replacement.c_str());
+        if (rc) return rc;
+      }
+      i = j;
+    }
+    return outputDocumentText(doc, map, pending.c_str());
   }
 };
 

@@ -1,7 +1,9 @@
 // The galley writer: one galley and the galleys linked after it written through an output style,
 // line by line and run by run, with the paragraph, entity and galley markup around them, line
-// breaks inside paragraphs, words split by a hyphen at a line end joined again, and every run's
-// character formatting. The output driver (export/dvkoutputdriver.h) calls it for each galley.
+// breaks inside paragraphs, blank lines between paragraphs and galleys with "Para Gaps", words
+// split by a hyphen at a line end joined again, every run's character formatting, and the words of
+// the run context's "WordMap" replaced. The output driver (export/dvkoutputdriver.h) calls it for
+// each galley.
 #pragma once
 #include <cstdint>
 

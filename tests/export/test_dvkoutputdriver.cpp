@@ -318,4 +318,16 @@ TEST_F(OutputDriver, ABlankLineBetweenParagraphsIsAForcedBreakWithParaGaps) {
   }
 }
 
+TEST_F(OutputDriver, AWordMapReplacesWholeWordsKeepingTheirCapital) {
+  reopen("BT /F1 12 Tf 20 250 Td (Colour and colours, the colour < grey.) Tj ET");
+  section(DVK_SECTION_PARA, "<p>", "</p>");
+  section(DVK_SECTION_GALLEY, "", "");
+  section(DVK_SECTION_PAGE, "", "");
+  writeFile(dir.file("words.lut"), "colour:color\ngrey:gray & <b>\n");
+  ASSERT_EQ(runwayLoadWordMap(runway, dir.file("words.lut").c_str()), 0) << dvkErrorGetMessage();
+  collect(DVK_NOZZLE_MARKUP_HTML);
+  // A replacement is the user's text, written as document text: escaped, never expanded.
+  EXPECT_EQ(page(), "<p>Color and colours, the color &lt; gray &amp; &lt;b&gt;.</p>");
+}
+
 }  // namespace
