@@ -267,8 +267,8 @@ struct Writer {
     int rc = section(DVK_SECTION_PARA, 1);
     const int32_t id = entityOf(first);
     if (!rc && !isBody(id)) rc = entity(id, 1);
-    // Nothing of the band opened yet: the statistics index was only for the start text's macros.
-    if (style->currentBand == 0) style->currentFontIndex = savedFont;
+    // The statistics index was only for the start texts' macros; the runs' formatting keeps its own.
+    style->currentFontIndex = savedFont;
     if (page) page->currentParagraph = savedPara;
     return rc;
   }

@@ -2,7 +2,7 @@
 // columns, tables; pdflatex: one and two columns with hyphenation), through an HTML configuration
 // written here: xmllint and tidy find no fault in what it writes, the words keep what pdftotext
 // reads off the page in its order, a tiny expansion buffer writes the same bytes as a large one,
-// and table cells land in table markup.
+// headings land in the largest font band and table cells in table markup.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,6 +131,20 @@ Cell =true;
 Pic =true;
 StoryText =true;
 Byline =true;
+[-- END --]
+
+[FONT BANDS]
+Number of Bands =3;
+Normal Band =2;
+Font Band1 Start =<span class="large">;
+Font Band1 End =</span>;
+Font Band1 Nesting =0;
+Font Band2 Start =;
+Font Band2 End =;
+Font Band2 Nesting =0;
+Font Band3 Start =<small>;
+Font Band3 End =</small>;
+Font Band3 Nesting =0;
 [-- END --]
 
 [CHAR MAP]
@@ -265,6 +279,13 @@ TEST_F(ExportFiles, HtmlIsWellFormedAndKeepsTheWordsInOrder) {
     ASSERT_EQ(e16.status, 0) << e16.out;
     EXPECT_TRUE(readFile(small) == readFile(out)) << "MinBuffSize 16 wrote other bytes";
   }
+  // The report's headings are set larger than its body: they are written in the largest band.
+  const std::string report = readFile(dir().file("lo-report.html"));
+  size_t large = 0;
+  for (size_t at = report.find("<p><span class=\"large\">"); at != std::string::npos;
+       at = report.find("<p><span class=\"large\">", at + 1))
+    large++;
+  EXPECT_GE(large, 5u) << report.substr(0, 3000);
 }
 
 // The rows of the tables: each row's cells with their text, white space made single.
