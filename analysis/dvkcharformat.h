@@ -28,3 +28,12 @@ int fontNameIsSerif(uint32_t flags, const char* name);
 // near-white colour (every channel above 0.75) is darkened to 0.75 each. A negative or unreadable
 // channel gives black; NULL or a piece without colour gives 0.
 int32_t textColourRGB(DVKPage* page, ZPVisual* visual, int cropWhite);
+// The piece's text colour resolved through its colour space into out (room for 32): the number of
+// components, 0 when the piece has no colour or it cannot be resolved. A colour of a space with a
+// base or alternate space gives the base's components; with cropWhite a near-white device or
+// calibrated colour is darkened (grey above 0.75 to 0.75, RGB all above 0.75 to 0.75 each, CMYK
+// all below 0.25 to 0.25 each).
+int32_t textColourComponents(DVKPage* page, ZPVisual* visual, float* out, int cropWhite);
+// 0xRRGGBB of components as textColourComponents gives them: one is grey, three RGB (a negative one
+// makes black), four CMYK; any other count is black. Each channel is rounded from 0..1.
+int32_t textColourPack(const float* components, int32_t count);

@@ -9,6 +9,7 @@
 #include "analysis/dvktablemodel.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvktextscan.h"
+#include "analysis/pending_driver.h"
 #include "document/dvkdoc.h"
 #include "analysis/runway.h"
 #include "runtime/dvkbuffer.h"
@@ -111,10 +112,18 @@ int ditemOutput(DVKItemHeader* item, DVKStyle* style, int noEntityMarkup) {
     case DITEM_TABLE: rc = tableWrite(reinterpret_cast<DVKTable*>(item), style, noEntityMarkup); break;
     case DITEM_EXTRA: break;
     case DITEM_GALLEY:
-    case DITEM_PICTURE:
-      // The galley writer and the picture output come with the output driver.
-      rc = dvkErrorNotInVersion(__func__);
+    case DITEM_PICTURE: {
+      // The galley writer and the picture output are the export's (analysis/pending_driver.h).
+      const DVKOutputHooks* hooks = dvkOutputHooks();
+      if (item->kind == DITEM_GALLEY && hooks && hooks->galleyOutput) {
+        rc = hooks->galleyOutput(style, reinterpret_cast<DVKGalley*>(item));
+      } else if (item->kind == DITEM_PICTURE && hooks && hooks->pictureOutput) {
+        rc = hooks->pictureOutput(style, reinterpret_cast<DVKImage*>(item), noEntityMarkup);
+      } else {
+        rc = dvkErrorNotInVersion(__func__);
+      }
       break;
+    }
     default:
       DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("Unknown display item"));
       rc = DVK_ERR_UNEXPECTED_FORMAT;

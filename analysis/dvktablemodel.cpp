@@ -6,8 +6,11 @@
 #include <cstdlib>
 #include <vector>
 
+#include "analysis/dvkgalley.h"
+#include "analysis/dvklines.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvkzones.h"
+#include "analysis/pending_driver.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
 #include "document/zptag.h"
@@ -439,12 +442,81 @@ DVKCell* tableCellForStructElem(DVKPage* page, ZPDict* element) {
   return cell;
 }
 
-// ---- Not built yet: writing waits for the output driver's section and entity markup ----------
+// ---- Writing ---------------------------------------------------------------------------------
+// The markup of tables, rows and cells is the export's, reached through the output hooks
+// (analysis/pending_driver.h).
 
-int tableWrite(DVKTable* /*table*/, DVKStyle* /*style*/, int /*noEntity*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+namespace {
+
+int sectionMarkup(DVKDoc* doc, DVKStyle* style, int32_t kind, int isStart) {
+  const DVKOutputHooks* hooks = dvkOutputHooks();
+  if (!hooks || !hooks->sectionMarkup) return dvkErrorNotInVersion("tableWrite");
+  return hooks->sectionMarkup(doc, style, kind, isStart);
 }
 
-int itemsWrite(DVKItemHeader** /*items*/, int32_t /*n*/, DVKStyle* /*style*/, int /*noEntity*/) {
-  return dvkErrorNotInVersion(__func__);  // stub
+// Text kinds of the style's sections (export/dvkstyle.h).
+constexpr int32_t kSectionTable = 7, kSectionRow = 8, kSectionCell = 9;
+// Rows, cells and items are counted from the analysis of an untrusted file.
+constexpr int32_t kMaxRows = 100000, kMaxCells = 100000;
+
+}  // namespace
+
+int tableWrite(DVKTable* table, DVKStyle* style, int noEntity) {
+  if (!table || !style) return 0;
+  DVKPage* page = table->hdr.page;
+  DVKDoc* doc = page ? page->document : nullptr;
+  if (!doc) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "tableWrite");
+    return DVK_ERR_INVALID_ARG;
+  }
+  const DVKOutputHooks* hooks = dvkOutputHooks();
+  const bool entity = !noEntity && hooks && hooks->entityMarkup && table->hdr.entity != DVK_ENTITY_NONE;
+  DVKTable* savedTable = page->currentTable;
+  page->currentTable = table;
+  int rc = sectionMarkup(doc, style, kSectionTable, 1);
+  if (!rc && entity) rc = hooks->entityMarkup(doc, style, table->hdr.entity, 1);
+  int32_t rowNumber = 0;
+  for (DVKRow* row = table->rows; row && !rc && rowNumber < kMaxRows; row = row->next) {
+    table->curRow = row;
+    table->curRowNumber = ++rowNumber;
+    rc = sectionMarkup(doc, style, kSectionRow, 1);
+    int32_t column = 0, cells = 0;
+    for (DVKCell* cell = row->cells; cell && !rc && cells < kMaxCells; cell = cell->next, cells++) {
+      // The further columns of a spanning cell and the places a span from above covers are the
+      // cell's own: they write nothing of their own.
+      if (cell->continuation || cell->filler) continue;
+      row->curCell = cell;
+      row->curColumn = ++column;
+      page->currentCell = cell;
+      page->currentParagraph = nullptr;
+      rc = sectionMarkup(doc, style, kSectionCell, 1);
+      int32_t n = 0;
+      std::vector<DVKItemHeader*> items;
+      for (DVKItemHeader* item = cell->items; item && n < kMaxCells; item = item->cellNext, n++) items.push_back(item);
+      if (!rc) rc = itemsWrite(items.data(), static_cast<int32_t>(items.size()), style, noEntity);
+      if (!rc) rc = sectionMarkup(doc, style, kSectionCell, 0);
+    }
+    if (!rc) rc = sectionMarkup(doc, style, kSectionRow, 0);
+  }
+  if (!rc && entity) rc = hooks->entityMarkup(doc, style, table->hdr.entity, 0);
+  if (!rc) rc = sectionMarkup(doc, style, kSectionTable, 0);
+  page->currentCell = nullptr;
+  page->currentTable = savedTable;
+  table->hdr.written = 1;
+  return rc;
+}
+
+int itemsWrite(DVKItemHeader** items, int32_t n, DVKStyle* style, int noEntity) {
+  if (!items) return 0;
+  for (int32_t i = 0; i < n; i++) {
+    DVKItemHeader* item = items[i];
+    if (!item || item->written) continue;
+    // The first galley of a cell starts without a break before it.
+    if (item->kind == DITEM_GALLEY) {
+      auto* galley = reinterpret_cast<DVKGalley*>(item);
+      if (galley->paraCount > 0 && galley->paras[0] && i == 0) galley->paras[0]->flags |= DVK_LINE_CELL_FIRST;
+    }
+    if (int rc = ditemOutput(item, style, noEntity)) return rc;
+  }
+  return 0;
 }

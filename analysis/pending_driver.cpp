@@ -2,6 +2,7 @@
 
 #include "analysis/dvksynthfind.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "analysis/dvkgalley.h"
@@ -105,6 +106,16 @@ int dvkPageGatherThreadBeads(DVKPage* page) {
   return dvkErrorNotInVersion(__func__);
 }
 
+namespace {
+// Installed once at set-up and read from any thread afterwards.
+std::atomic<const DVKOutputHooks*> installedOutput{nullptr};
+}  // namespace
+
 void outputForgetPosition() {
-  // The output driver keeps no position between pages yet.
+  const DVKOutputHooks* hooks = installedOutput.load(std::memory_order_acquire);
+  if (hooks && hooks->forgetPosition) hooks->forgetPosition();
 }
+
+void dvkInstallOutputHooks(const DVKOutputHooks* hooks) { installedOutput.store(hooks, std::memory_order_release); }
+
+const DVKOutputHooks* dvkOutputHooks() { return installedOutput.load(std::memory_order_acquire); }

@@ -32,3 +32,23 @@ int dvkPageMakeBookmarks(DVKPage* page);
 int dvkPageGatherThreadBeads(DVKPage* page);
 // The output driver forgets the line it wrote last.
 void outputForgetPosition();
+
+// ---- What the output driver answers ------------------------------------------------------------
+// The export writes galleys, pictures and the markup of text kinds; the display items and tables of
+// the analysis reach it through these, which the export installs at the engine's set-up
+// (zpExportInstallHooks). Without them writing a galley or a picture is not available.
+struct DVKGalley;
+struct DVKImage;
+struct DVKStyle;
+struct DVKOutputHooks {
+  int (*galleyOutput)(DVKStyle* style, DVKGalley* galley);
+  int (*pictureOutput)(DVKStyle* style, DVKImage* picture, int noEntityMarkup);
+  // The start (isStart) or end text of a text kind of the style, and of an entity.
+  int (*sectionMarkup)(DVKDoc* doc, DVKStyle* style, int32_t kind, int isStart);
+  int (*entityMarkup)(DVKDoc* doc, DVKStyle* style, int32_t entity, int isStart);
+  // Forgets the galley written last (a page analysed again holds other galleys).
+  void (*forgetPosition)();
+};
+// Installs the answers for the whole process (NULL: none).
+void dvkInstallOutputHooks(const DVKOutputHooks* hooks);
+const DVKOutputHooks* dvkOutputHooks();

@@ -14,6 +14,7 @@
 #include "document/dvkdoc.h"
 #include "fonts/dvkcharmap.h"
 #include "export/dvknozzle.h"
+#include "export/dvkoutputdriver.h"
 #include "export/dvkstyle.h"
 #include "macros/dvkrunwaymacros.h"
 #include "macros/srep.h"
@@ -137,9 +138,33 @@ int outputMacroTextC(DVKDoc* doc, DVKStyle* style, const char* text) {
 
 // ---- A page through a style ------------------------------------------------------------------
 
-ichar* dvkPageExpandStyle(DVKPage* /*page*/, DVKStyle* /*style*/, int32_t* /*outLength*/) {
-  dvkErrorNotInVersion(__func__);
-  return nullptr;  // stub
+ichar* dvkPageExpandStyle(DVKPage* page, DVKStyle* style, int32_t* outLength) {
+  if (outLength) *outLength = 0;
+  if (!page || !page->document || !style) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkPageExpandStyle");
+    return nullptr;
+  }
+  DVKDoc* doc = page->document;
+  Runway* runway = doc->runway;
+  // The page is written into memory; whatever the run context writes to stays as it was.
+  DVKNozzle* memory = dvkMemNozzleCreate(runway);
+  if (!memory) return nullptr;
+  // The text is escaped as it would be for the nozzle it stands in for.
+  if (runway && runway->nozzleTop >= 0 && runway->nozzles[runway->nozzleTop])
+    dvkNozzleSetMarkup(memory, runway->nozzles[runway->nozzleTop]->markup);
+  if (runwayPushNozzle(runway, memory) != 0) {
+    memory->close(memory);
+    return nullptr;
+  }
+  runwaySetDoc(runway, doc);
+  const int rc = outputZone(page, style, 0);
+  int64_t length = 0;
+  ichar* out = rc ? nullptr : dvkMemNozzleGetText(memory, &length);
+  runwayPopNozzle(runway);
+  runwaySetDoc(runway, nullptr);
+  if (!out) return nullptr;
+  if (outLength) *outLength = static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX));
+  return out;
 }
 
 ichar* dvkPageExpandMacros(DVKPage* page, DVKStyle* style, const ichar* text, int32_t* outLength) {

@@ -29,9 +29,8 @@ int outputToNozzles(DVKDoc* doc, DVKOutputMap* map, const ichar* text, int mapIt
 int outputText(DVKDoc* doc, DVKOutputMap* map, const ichar* text);
 
 // A page through a style, expanded with the page as the current page and the run context given its
-// state back afterwards. The page as the style writes it needs the output driver: not available
-// in this version.
-// New text (free) of the page as style writes it; NULL on failure.
+// state back afterwards. dvkPageExpandStyle writes the analysed page through the output driver
+// (outputZone) into memory: a new text (free) of the page as the style writes it; NULL on failure.
 ichar* dvkPageExpandStyle(DVKPage* page, DVKStyle* style, int32_t* outLength);
 ichar* dvkPageExpandMacros(DVKPage* page, DVKStyle* style, const ichar* text, int32_t* outLength);
 ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, int32_t* outLength);

@@ -78,6 +78,7 @@ struct DVKStyle {
   int32_t currentFootnote;     // 0 none
   int32_t currentEntity;       // 255 none
   int32_t currentClassSpan;    // -1 none
+  const void* currentLink;     // hyperlink target whose markup is open; NULL none
 };
 
 // The configuration section name of a text kind (NULL for an unknown one).

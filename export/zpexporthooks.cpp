@@ -4,6 +4,7 @@
 #include "edit/dvktextfind.h"
 #include "export/dvkexportmacros.h"
 #include "export/dvkoutput.h"
+#include "export/dvkoutputdriver.h"
 #include "macros/dvkrunwaymacros.h"
 #include "export/zpdoctext.h"
 
@@ -17,4 +18,5 @@ void zpExportInstallHooks() {
   dvkInstallBeginEditHooks(&kBeginEditHooks);
   dvkTextFindSetPageReader(zpPageGetPlainTextUnits);
   macrosSetUpperFamilies(exportRegisterMacros);
+  outputInstallHooks();
 }

@@ -33,8 +33,8 @@ PACKAGES=(
   libp11-dev libp11-3 softhsm2 opensc libnss3-tools p11-kit-modules
   # a writer of document information that stands apart from the engine
   libimage-exiftool-perl
-  # a checker of the HTML that copying text writes
-  libxml2-utils
+  # checkers of the HTML that copying text and the export write
+  libxml2-utils tidy
   # producers of test pages: reportlab, cairo (rsvg-convert and the Python binding), pdflatex
   python3-reportlab python3-cairo python3-pil librsvg2-bin texlive-latex-base
   # text: the fonts and CMaps the engine reads, the data its tables are generated from, and the

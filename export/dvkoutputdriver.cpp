@@ -1,0 +1,301 @@
+#include "export/dvkoutputdriver.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+#include <cstdlib>
+#include <vector>
+
+#include "analysis/dvkanalyse.h"
+#include "analysis/dvkdisplay.h"
+#include "analysis/dvkdocpages.h"
+#include "analysis/dvkentity.h"
+#include "analysis/dvkgalley.h"
+#include "analysis/dvkpage.h"
+#include "analysis/dvkrtl.h"
+#include "analysis/dvkstats.h"
+#include "analysis/dvktablemodel.h"
+#include "analysis/pending_driver.h"
+#include "analysis/runway.h"
+#include "document/dvkdoc.h"
+#include "export/dvkcharmarkup.h"
+#include "export/dvkgalleywriter.h"
+#include "export/dvknozzle.h"
+#include "export/dvkoutput.h"
+#include "export/dvkstyle.h"
+#include "fonts/dvkcharmap.h"
+#include "runtime/diag.h"
+#include "runtime/dvkmalloc.h"
+#include "runtime/gstr.h"
+#include "runtime/prefsread.h"
+
+namespace {
+
+// The reset bit of each text kind (the keys of "RESET ON").
+uint32_t resetBitOf(int32_t kind) {
+  switch (kind) {
+    case DVK_SECTION_PARA: return 0x1;
+    case DVK_SECTION_STORY: return 0x2;
+    case DVK_SECTION_PAGE: return 0x4;
+    case DVK_SECTION_HEADLINE: return 0x8;
+    case DVK_SECTION_CAPTION: return 0x10;
+    case DVK_SECTION_GALLEY: return 0x20;
+    case DVK_SECTION_TABLE: return 0x40;
+    case DVK_SECTION_ROW: return 0x80;
+    case DVK_SECTION_CELL: return 0x100;
+    case DVK_SECTION_PIC: return 0x200;
+    case DVK_SECTION_STORYTEXT: return 0x400;
+    case DVK_SECTION_BYLINE: return 0x800;
+    default: return 0;
+  }
+}
+
+int closeFormatting(DVKDoc* doc, DVKStyle* style) {
+  int rc = 0;
+  if (style->markupMode == 1) rc = charFormatCloseAll(doc, style);
+  dvkStyleResetFormatting(style);
+  if (DVKOutputMap* map = dvkStyleGetOutputMap(style)) dvkOutputMapResetCase(map);
+  return rc;
+}
+
+// Tolerance of "on the same level" between two tops.
+constexpr float kLevelTolerance = 10.0f;
+
+// Chains come from the analysis of an untrusted file: a bound keeps a damaged one finite.
+constexpr int32_t kMaxItems = 1'000'000;
+
+int galleyHook(DVKStyle* style, DVKGalley* galley) { return outputGalleyItem(style, galley); }
+
+constexpr DVKOutputHooks kHooks = {
+    .galleyOutput = galleyHook,
+    .pictureOutput = nullptr,  // pictures are written by the picture output, which is not built yet
+    .sectionMarkup = outputSectionMarkup,
+    .entityMarkup = outputEntityMarkup,
+    .forgetPosition = outputGalleyForget,
+};
+
+}  // namespace
+
+int outputSectionMarkup(DVKDoc* doc, DVKStyle* style, int32_t kind, int isStart) {
+  if (!style || !style->sections || kind < 0 || kind >= DVK_SECTION_COUNT) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "outputSectionMarkup");
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  const DVKMarkupEntry& entry = style->sections[kind];
+  const bool reset = (style->resetBits & resetBitOf(kind)) != 0;
+  const bool on = style->sectionOutput || entry.forceOutput;
+  if (!isStart && on && reset) {
+    if (int rc = closeFormatting(doc, style)) return rc;
+  }
+  const ichar* text = isStart ? entry.start : entry.end;
+  if (on) return outputMacroText(doc, style, text);
+  if (!text || !*text) return 0;
+  // Section output is off: the text is expanded aside and kept only when it switches output on.
+  Runway* runway = doc ? doc->runway : nullptr;
+  DVKNozzle* aside = runway ? dvkMemNozzleCreate(runway) : nullptr;
+  if (!aside || runwayPushNozzle(runway, aside) != 0) {
+    if (aside && aside->close) aside->close(aside);
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Cannot disable section output due to lack of memory"));
+    return DVK_ERR_NO_MEMORY;
+  }
+  int rc = outputMacroText(doc, style, text);
+  int64_t length = 0;
+  ichar* collected = !rc && style->sectionOutput ? dvkMemNozzleGetText(aside, &length) : nullptr;
+  runwayPopNozzle(runway);
+  if (collected) {
+    if (!isStart && reset) rc = closeFormatting(doc, style);
+    if (!rc) rc = outputToNozzles(doc, nullptr, collected, 0);
+    free(collected);
+  }
+  return rc;
+}
+
+int outputEntityMarkup(DVKDoc* doc, DVKStyle* style, int32_t entity, int isStart) {
+  if (entity == DVK_ENTITY_NONE || !doc) return 0;
+  const ichar* start = nullptr;
+  const ichar* end = nullptr;
+  if (entityGetMarkup(doc->runway, entity, &start, &end) != 0) {
+    dvkErrorClear();
+    return 0;  // an id the run context does not know has no markup
+  }
+  return outputMacroText(doc, style, isStart ? start : end);
+}
+
+DVKItemHeader** outputBuildDisplayList(DVKPage* page, int32_t* outCount) {
+  if (outCount) *outCount = 0;
+  if (!page) return nullptr;
+  std::vector<DVKItemHeader*> galleys;
+  std::vector<DVKItemHeader*> others;
+  for (DVKGalley* g : analyseGalleysInOrder(page)) {
+    if (!g || g->hdr.written || (g->hdr.flags & DITEM_FLAG_IN_CELL) || g->cell) continue;
+    // A galley reached through its chain's links is written with the chain's head.
+    if (g->prev && g->prev->next == g) continue;
+    galleys.push_back(&g->hdr);
+  }
+  int32_t guard = 0;
+  for (DVKTable* t = page->tables; t && guard < kMaxItems; t = t->next, guard++)
+    if (!t->hdr.written && !(t->hdr.flags & DITEM_FLAG_IN_CELL)) others.push_back(&t->hdr);
+  std::reverse(others.begin(), others.end());  // the page keeps its tables newest first
+  const uint32_t features = page->document ? page->document->features : 0;
+  if (features & DVK_FEATURE_ILLUSTRATIONS) {
+    guard = 0;
+    for (DVKImage* i = page->images; i && guard < kMaxItems; i = i->nextImage, guard++)
+      if (!i->hdr.written && !(i->hdr.flags & (uint32_t(DITEM_FLAG_IN_CELL) | uint32_t(DVK_IMAGE_FLAG_DROPPED))) && i->visual)
+        others.push_back(&i->hdr);
+  }
+  std::vector<DVKItemHeader*> order = galleys;
+  for (DVKItemHeader* item : others) {
+    ZPRect box = item->box;
+    dvkRectNormalise(&box);
+    auto below = std::find_if(order.begin(), order.end(), [&](DVKItemHeader* g) {
+      if (g->kind != DITEM_GALLEY) return false;
+      ZPRect gb = g->box;
+      dvkRectNormalise(&gb);
+      return box.top > gb.top + kLevelTolerance;
+    });
+    order.insert(below, item);
+  }
+  if (order.empty()) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  auto** list = static_cast<DVKItemHeader**>(dvkMalloc(order.size() * sizeof(DVKItemHeader*), "Display List"));
+  if (!list) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Failed to allocate display list"));
+    return nullptr;
+  }
+  std::copy(order.begin(), order.end(), list);
+  if (outCount) *outCount = static_cast<int32_t>(order.size());
+  return list;
+}
+
+int outputZone(DVKPage* page, DVKStyle* style, int32_t zone) {
+  if (!page || !page->document || !style) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "outputZone");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (zone != 0) return 0;  // zones inside the page are written with it
+  DVKDoc* doc = page->document;
+  Runway* runway = doc->runway;
+  int32_t count = 0;
+  DVKItemHeader** items = outputBuildDisplayList(page, &count);
+  if (!items && dvkErrorGetCode() != 0) return dvkErrorGetCode();
+  ditemClearMarks(items, count);
+  DVKStyle* savedStyle = runwayGetStyle(runway);
+  const int32_t savedPage = doc->currentPage;
+  runwaySetStyle(runway, style);
+  doc->currentPage = page->pageIndex;
+  page->currentParagraph = nullptr;
+  page->currentZoneBox = ZPRect{};
+  outputGalleyForget();
+  int rc = outputSectionMarkup(doc, style, DVK_SECTION_PAGE, 1);
+  for (int32_t i = 0; i < count && !rc; i++) {
+    if (items[i]->written) continue;
+    rc = ditemOutput(items[i], style, 0);
+    doc->currentPage = page->pageIndex;
+  }
+  if (!rc) rc = outputSectionMarkup(doc, style, DVK_SECTION_PAGE, 0);
+  free(items);
+  doc->currentPage = savedPage;
+  runwaySetStyle(runway, savedStyle);
+  return rc;
+}
+
+int outputDocumentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t last) {
+  if (!doc || !doc->runway || !style) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "outputDocumentPages");
+    return DVK_ERR_INVALID_ARG;
+  }
+  const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(doc));
+  first = std::max(first, 0);
+  last = std::min(last, count - 1);
+  Runway* runway = doc->runway;
+  runwaySetStyle(runway, style);
+  dvkStyleResetFormatting(style);
+  int rc = outputSectionMarkup(doc, style, DVK_SECTION_DOCUMENT, 1);
+  const uint32_t features = doc->features;
+  const uint32_t hebrewOff = features & ~uint32_t(DVK_FEATURE_HEBREW);
+  // The font statistics of the pages come first: bands and font indexes read the body size and
+  // the fonts of every page written.
+  for (int32_t n = first; n <= last && !rc; n++) rc = statsGatherPage(doc, n);
+  if (!rc) statsReorder(doc);
+  for (int32_t n = first; n <= last && !rc; n++) {
+    DVKPage* page = dvkDocGetPage(doc, n);
+    if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+    // A page of right-to-left text is read from its right edge; the choice is the page's own.
+    const uint32_t hebrew = hebrewPageIsRightToLeft(page) ? uint32_t(DVK_FEATURE_HEBREW) : 0u;
+    dvkDocSetFeatures(doc, hebrewOff | hebrew, doc->xfeatures);
+    rc = dvkPageAnalyse(page);
+    if (!rc) rc = analyseBuildTables(page);
+    if (!rc) rc = outputZone(page, style, 0);
+    dvkPageFree(page);
+  }
+  dvkDocSetFeatures(doc, features, doc->xfeatures);
+  if (!rc) rc = outputSectionMarkup(doc, style, DVK_SECTION_DOCUMENT, 0);
+  return rc;
+}
+
+void outputInstallHooks() { dvkInstallOutputHooks(&kHooks); }
+
+namespace {
+
+int32_t markupOfStyle(const DVKStyle* style) {
+  const ichar* start = style->sections ? style->sections[DVK_SECTION_DOCUMENT].start : nullptr;
+  std::u16string text = start ? start : u"";
+  for (auto& c : text) c = c < 0x80 ? static_cast<char16_t>(std::tolower(static_cast<int>(c))) : c;
+  if (text.find(u"<html") != std::u16string::npos) return DVK_NOZZLE_MARKUP_HTML;
+  if (text.find(u"{\\rtf") != std::u16string::npos) return DVK_NOZZLE_MARKUP_RTF;
+  return DVK_NOZZLE_MARKUP_NONE;
+}
+
+}  // namespace
+
+int outputExportConfigured(DVKDoc* doc, const DVKPrefs* config, const char* outPath, int32_t first, int32_t last) {
+  if (!doc || !doc->runway || !config || !outPath || !*outPath) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "outputExportConfigured");
+    return DVK_ERR_INVALID_ARG;
+  }
+  Runway* runway = doc->runway;
+  DVKOutputMap* map = dvkOutputMapCreate();
+  DVKStyle* style = map ? dvkStyleCreate() : nullptr;
+  if (!style) {
+    dvkOutputMapFree(map);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  runwayLoadLimits(runway, config);
+  int rc = dvkOutputMapLoad(map, config);
+  if (!rc) rc = dvkStyleLoad(runway, style, config);
+  DVKNozzle* file = nullptr;
+  if (!rc) {
+    dvkStyleSetOutputMap(style, map);
+    uint32_t features = doc->features, xfeatures = doc->xfeatures;
+    dvkPrefsGetDocFeatures(config, &features);
+    dvkPrefsGetDocXFeatures(config, &xfeatures);
+    dvkDocSetFeatures(doc, features, xfeatures);
+    file = dvkFileNozzleCreate(outPath);
+    if (!file) rc = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+  }
+  if (!rc) {
+    dvkNozzleSetMarkup(file, markupOfStyle(style));
+    // The file is written in the character map's encoding (UTF-8 with "UTF-8 Output"), and a
+    // character it cannot hold as the map's double-byte escape.
+    const char* encoding = (map->flags & 0x10) ? "UTF-8" : map->encoding;
+    rc = dvkFileNozzleSetEncoding(file, encoding, map->dblByteEscStart, map->dblByteEscEnd, (map->flags & 8) ? 1 : 0);
+    if (!rc) rc = runwayPushNozzle(runway, file);
+    if (rc) file->close(file);
+  }
+  if (!rc) {
+    runwaySetDoc(runway, doc);
+    rc = outputDocumentPages(doc, style, first, last);
+    runwaySetDoc(runway, nullptr);
+    const int pop = runwayPopNozzle(runway);
+    if (!rc) rc = pop;
+    // A failed export leaves no half-written file that reads as the export.
+    if (rc) std::remove(outPath);
+  }
+  runwaySetStyle(runway, nullptr);
+  dvkStyleFree(style);
+  dvkOutputMapFree(map);
+  return rc;
+}

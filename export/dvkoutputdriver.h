@@ -1,0 +1,49 @@
+// The output driver: an analysed page written through an output style into the run context's
+// nozzles. It gathers the page's display items (galley chains, tables, pictures), orders them as
+// the page reads, hands each to its writer (galleys to the galley writer, tables to the table
+// model) and wraps the page, the text kinds and entities in their markup. The text primitives it
+// writes with are export/dvkoutput.h.
+#pragma once
+#include <cstdint>
+
+#include "runtime/dvktypes.h"
+
+struct DVKDoc;
+struct DVKItemHeader;
+struct DVKPage;
+struct DVKStyle;
+
+// The start (isStart) or end text of a text kind (DVK_SECTION_*) through the style. At an end whose
+// reset bit the style sets, open character markup is closed first (markup mode 1) and the
+// formatting state reset. With section output off (and the kind not forced) the text is expanded
+// aside and written only when its expansion switched section output on. 0 or the error.
+int outputSectionMarkup(DVKDoc* doc, DVKStyle* style, int32_t kind, int isStart);
+// The start or end text of an entity of the run context; nothing for DVK_ENTITY_NONE. 0 or the
+// error.
+int outputEntityMarkup(DVKDoc* doc, DVKStyle* style, int32_t entity, int isStart);
+
+// The display list of the page in the order it is written: the galley chains' heads and the
+// galleys no chain reaches, in the analysis' reading order, outside table cells; the tables; the
+// pictures when the document has "Illustrations". Each table and picture stands before the first
+// galley that lies below its top. A new array (free()) with its count; NULL with count 0 and the
+// error slot cleared when the page has no item, or error 4 "Failed to allocate display list".
+DVKItemHeader** outputBuildDisplayList(DVKPage* page, int32_t* outCount);
+// Writes the whole page (zone 0): the start of "PAGE", every item of its display list not written
+// yet, the end of "PAGE". Other zones are written with the page. 0 or the first error.
+int outputZone(DVKPage* page, DVKStyle* style, int32_t zone);
+
+// An analysed export of a document: the start of "DOCUMENT", pages first..last (0-based, both
+// included) each analysed and written, the end of "DOCUMENT", into the nozzles of the document's
+// run context with the style as the run context's style. 0 or the first error.
+int outputDocumentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t last);
+
+// Installs the driver's answers to the analysis (analysis/pending_driver.h).
+void outputInstallHooks();
+
+struct DVKPrefs;
+// Exports pages first..last of the document into the file at outPath through an export
+// configuration: its LIMITS, CHAR MAP, DOCUMENT FEATURES and XFEATURES and its style. Document text
+// is escaped for the markup the configuration writes (HTML when its DOCUMENT text opens an "<html"
+// element, RTF when it opens "{\rtf"). The file is written only when the export succeeds
+// (otherwise it is removed). 0 or the first error.
+int outputExportConfigured(DVKDoc* doc, const DVKPrefs* config, const char* outPath, int32_t first, int32_t last);

@@ -1,0 +1,333 @@
+// The output driver, the galley writer and the character-format markup, on pages written here and
+// analysed by the engine: what a style writes around paragraphs and runs, in which order markup
+// closes and opens, hyphens at line ends, escaping, and that nothing is written without a nozzle.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "analysis/dvkcharformat.h"
+#include "analysis/dvkdocpages.h"
+#include "analysis/dvkmacrohooks.h"
+#include "analysis/dvkpage.h"
+#include "analysis/dvkstats.h"
+#include "analysis/runway.h"
+#include "document/dvkdoc.h"
+#include "export/dvkcharmarkup.h"
+#include "export/dvkgalleywriter.h"
+#include "export/dvknozzle.h"
+#include "export/dvkoutput.h"
+#include "export/dvkoutputdriver.h"
+#include "export/dvkstyle.h"
+#include "fonts/dvkcharmap.h"
+#include "macros/zpmacroshooks.h"
+#include "pdf_bytes_testutil.h"
+#include "pdf_testutil.h"
+#include "runtime/diag.h"
+#include "runtime/ichar.h"
+#include "testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+std::string stream(const std::string& data) {
+  return "<< /Length " + std::to_string(data.size()) + " >>\nstream\n" + data + "\nendstream";
+}
+
+// One page with /F1 Helvetica and /F2 Helvetica-Bold.
+std::string onePage(const std::string& content) {
+  return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                  "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R"
+                  " /Resources << /Font << /F1 5 0 R /F2 6 0 R >> >> >>",
+                  stream(content), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>"});
+}
+
+std::string utf8(const ichar* text) {
+  if (!text) return "(null)";
+  char* s = istrtoUTF8Alloc(text);
+  std::string out = s ? s : "";
+  free(s);
+  return out;
+}
+
+class OutputDriver : public ::testing::Test {
+ protected:
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  Runway* runway = nullptr;
+  DVKDoc* doc = nullptr;
+  DVKOutputMap* map = nullptr;
+  DVKStyle* style = nullptr;
+  DVKNozzle* memory = nullptr;
+
+  void open(const std::string& content) {
+    const std::string path = dir.file("page.pdf");
+    writeFile(path, onePage(content));
+    runway = runwayCreate(nullptr);
+    ASSERT_NE(runway, nullptr);
+    doc = dvkDocOpen(runway, path.c_str(), 0);
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    map = dvkOutputMapCreate();
+    style = dvkStyleCreate();
+    ASSERT_TRUE(map && style);
+    dvkStyleSetOutputMap(style, map);
+    runwaySetDoc(runway, doc);
+  }
+  void SetUp() override { open("BT /F1 12 Tf 20 250 Td (Words) Tj ET"); }
+  void TearDown() override {
+    if (memory) runwayPopNozzle(runway);
+    dvkStyleFree(style);
+    dvkOutputMapFree(map);
+    if (doc) {
+      statsFree(doc);
+      dvkDocFree(doc);
+    }
+    runwayFree(runway);
+  }
+  void reopen(const std::string& content) {
+    TearDown();
+    memory = nullptr;
+    open(content);
+  }
+
+  // Collects what is written from now on.
+  void collect(int32_t markup = DVK_NOZZLE_MARKUP_NONE) {
+    if (memory) runwayPopNozzle(runway);
+    memory = dvkMemNozzleCreate(runway);
+    ASSERT_NE(memory, nullptr);
+    dvkNozzleSetMarkup(memory, markup);
+    ASSERT_EQ(runwayPushNozzle(runway, memory), 0);
+  }
+  std::string written() {
+    int64_t length = 0;
+    ichar* text = dvkMemNozzleGetText(memory, &length);
+    std::string out = text ? utf8(text) : "";
+    free(text);
+    runwayPopNozzle(runway);
+    memory = nullptr;
+    return out;
+  }
+  void markup(int32_t index, const char* start, const char* end, int32_t nesting) {
+    ASSERT_EQ(dvkStyleSetCharMarkup(style, index, start, end, nesting), 0);
+  }
+  void section(int32_t kind, const char* start, const char* end) {
+    ASSERT_EQ(dvkStyleSetSectionMarkup(runway, style, kind, start, end), 0);
+  }
+
+  // The page analysed and written through the style.
+  std::string page() {
+    EXPECT_EQ(statsGatherPage(doc, 0), 0) << dvkErrorGetMessage();
+    statsReorder(doc);
+    DVKPage* p = dvkDocGetPage(doc, 0);
+    if (!p) return "no page: " + std::string(dvkErrorGetMessage() ? dvkErrorGetMessage() : "");
+    EXPECT_EQ(dvkPageAnalyse(p), 0) << dvkErrorGetMessage();
+    int32_t length = 0;
+    ichar* text = dvkPageExpandStyle(p, style, &length);
+    std::string out = text ? utf8(text) : "error: " + std::string(dvkErrorGetMessage() ? dvkErrorGetMessage() : "");
+    free(text);
+    dvkPageFree(p);
+    return out;
+  }
+};
+
+constexpr uint32_t kBold = DVK_STYLE_BOLD, kItalic = DVK_STYLE_ITALIC;
+
+TEST_F(OutputDriver, CharacterMarkupClosesAndOpensByNesting) {
+  markup(0, "<b>", "</b>", 2);
+  markup(1, "<i>", "</i>", 3);
+  markup(8, "<c>", "</c>", 1);
+  markup(9, "<id>", "</id>", 1);
+  struct Step {
+    uint32_t bits;
+    uint32_t colour;
+    const char* expected;
+  };
+  struct Case {
+    const char* name;
+    int markupMode;
+    std::vector<Step> steps;
+    uint32_t openAfter;
+  };
+  const Case cases[] = {
+      {"a bold piece after a plain one opens bold only, a plain one closes it",
+       1,
+       {{0, 0, ""}, {kBold, 0, "<b>"}, {0, 0, "</b>"}},
+       0},
+      {"a colour change inside bold italic closes down to the colour's level and opens again",
+       1,
+       {{kBold | kItalic, 0xFF0000, "<id><c><b><i>"}, {kBold | kItalic, 0x00FF00, "</i></b></c></id><id><c><b><i>"}},
+       kBold | kItalic},
+      {"italic ends inside bold without closing it", 1, {{kBold | kItalic, 0, "<b><i>"}, {kBold, 0, "</i>"}}, kBold},
+      {"bold ending inside italic closes italic above it and opens it again",
+       1,
+       {{kBold | kItalic, 0, "<b><i>"}, {kItalic, 0, "</i></b><i>"}},
+       kItalic},
+      {"with markup mode off nothing is written but the state follows",
+       0,
+       {{kBold | kItalic, 0xFF0000, ""}, {kBold, 0, ""}},
+       kBold},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dvkStyleResetFormatting(style);
+    style->markupMode = c.markupMode;
+    std::string all, expected;
+    for (const Step& s : c.steps) {
+      collect();
+      DVKCharFormat want{s.bits, -1, s.colour, 0, nullptr, 255, 0};
+      ASSERT_EQ(charFormatClose(doc, style, &want), 0) << dvkErrorGetMessage();
+      ASSERT_EQ(charFormatOpen(doc, style, &want), 0) << dvkErrorGetMessage();
+      EXPECT_EQ(written(), s.expected);
+    }
+    EXPECT_EQ(style->openBits, c.openAfter);
+  }
+}
+
+TEST_F(OutputDriver, FontBandsFollowTheBodySize) {
+  ASSERT_EQ(dvkStyleSetFontBands(style, 5, 3), 0);
+  DVKDocStats* stats = statsGet(doc);
+  ASSERT_NE(stats, nullptr);
+  stats->bodySize = 10;
+  stats->largestSize = 20;
+  stats->smallestSize = 6;
+  struct Case {
+    float size;
+    int32_t band;
+  } cases[] = {{10, 3}, {10.4f, 3}, {20, 1}, {30, 1}, {14, 2}, {6, 5}, {8, 4}, {1, 5}};
+  for (const Case& c : cases) EXPECT_EQ(fontBandForSize(doc, style, c.size), c.band) << "size " << c.size;
+}
+
+TEST_F(OutputDriver, AKindWithItsResetBitClosesOpenMarkupBeforeItsEnd) {
+  markup(0, "<b>", "</b>", 1);
+  section(DVK_SECTION_PARA, "<p>", "</p>");
+  section(DVK_SECTION_ROW, "<tr>", "</tr>");
+  style->resetBits = 0x1;  // the paragraph resets, the row does not
+  for (int32_t kind : {DVK_SECTION_PARA, DVK_SECTION_ROW}) {
+    dvkStyleResetFormatting(style);
+    collect();
+    DVKCharFormat bold{kBold, -1, 0, 0, nullptr, 255, 0};
+    ASSERT_EQ(charFormatOpen(doc, style, &bold), 0);
+    ASSERT_EQ(outputSectionMarkup(doc, style, kind, 0), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(written(), kind == DVK_SECTION_PARA ? "<b></b></p>" : "<b></tr>");
+  }
+  // With section output off the end text is kept back.
+  style->sectionOutput = 0;
+  collect();
+  ASSERT_EQ(outputSectionMarkup(doc, style, DVK_SECTION_PARA, 0), 0);
+  EXPECT_EQ(written(), "");
+}
+
+TEST_F(OutputDriver, DocumentTextIsEscapedForTheNozzlesMarkup) {
+  struct Case {
+    int32_t markup;
+    const char16_t* text;
+    const char* expected;
+  } cases[] = {
+      {DVK_NOZZLE_MARKUP_HTML, u"1 < 2 & \"3\" > [TITLE]", "1 &lt; 2 &amp; &quot;3&quot; &gt; [TITLE]"},
+      {DVK_NOZZLE_MARKUP_RTF, u"{a} \\b", "\\{a\\} \\\\b"},
+      {DVK_NOZZLE_MARKUP_NONE, u"<p>\uFB01", "<p>fi"},
+  };
+  for (const Case& c : cases) {
+    collect(c.markup);
+    ASSERT_EQ(outputDocumentText(doc, map, c.text), 0);
+    EXPECT_EQ(written(), c.expected);
+  }
+  // What the character map replaces is the map's text, escaped no further.
+  ASSERT_EQ(dvkOutputMapSetEntryC(map, u'&', "&amp;"), 0);
+  collect(DVK_NOZZLE_MARKUP_HTML);
+  ASSERT_EQ(outputDocumentText(doc, map, u"a & <b>"), 0);
+  EXPECT_EQ(written(), "a &amp; &lt;b&gt;");
+}
+
+TEST_F(OutputDriver, WithoutANozzleNothingIsWrittenAnywhere) {
+  char* before = getcwd(nullptr, 0);
+  ASSERT_EQ(chdir(dir.path.c_str()), 0);
+  EXPECT_EQ(outputMacroTextC(doc, style, "text"), 0);
+  EXPECT_EQ(outputDocumentText(doc, map, u"text"), 0);
+  EXPECT_FALSE(exists(dir.file("output.txt")));
+  ASSERT_EQ(chdir(before), 0);
+  free(before);
+}
+
+TEST_F(OutputDriver, APageIsWrittenInItsParagraphAndFormatMarkup) {
+  reopen("BT /F1 12 Tf 20 250 Td (The first words, then ) Tj /F2 12 Tf (bold) Tj /F1 12 Tf ( and 1 < 2.) Tj ET");
+  section(DVK_SECTION_PAGE, "<page>", "</page>");
+  section(DVK_SECTION_GALLEY, "<g>", "</g>");
+  section(DVK_SECTION_PARA, "<p>", "</p>");
+  markup(0, "<b>", "</b>", 1);
+  collect(DVK_NOZZLE_MARKUP_HTML);
+  const std::string out = page();
+  EXPECT_EQ(out, "<page><g><p>The first words, then <b>bold </b>and 1 &lt; 2.</p></g></page>");
+  // The page went into memory only: the nozzle below it got nothing.
+  EXPECT_EQ(written(), "");
+}
+
+// A join test that takes "exam" + "ple" and nothing else.
+int joinExample(Runway*, const ichar* last, const ichar* next) {
+  return utf8(last) == "exam" && utf8(next) == "ple" ? 1 : 0;
+}
+
+TEST_F(OutputDriver, AHyphenAtALineEndJoinsTheLinesAndGoesWhenTheTestAccepts) {
+  reopen("BT /F1 12 Tf 20 250 Td (A line that breaks an exam-) Tj 0 -14 Td (ple and a well-) Tj 0 -14 Td"
+         " (known word.) Tj ET");
+  section(DVK_SECTION_PARA, "<p>", "</p>");
+  section(DVK_SECTION_GALLEY, "", "");
+  section(DVK_SECTION_PAGE, "", "");
+  const DVKMacroHooks join = {nullptr, joinExample, nullptr, nullptr, nullptr};
+  struct Case {
+    const char* name;
+    const DVKMacroHooks* hooks;
+    uint32_t features;
+    const char* expected;
+  } cases[] = {
+      {"the test joins exam-ple; well-known keeps its hyphen", &join, DVK_FEATURE_DEHYPHENATION,
+       "<p>A line that breaks an example and a well-known word.</p>"},
+      {"without the feature the lines stay apart", &join, 0,
+       "<p>A line that breaks an exam-\nple and a well-\nknown word.</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dvkInstallMacroHooks(c.hooks);
+    dvkDocSetFeatures(doc, (doc->features & ~uint32_t(DVK_FEATURE_DEHYPHENATION | DVK_FEATURE_LINE_BREAKS)) | c.features,
+                      doc->xfeatures);
+    const std::string out = page();
+    zpMacrosInstallHooks();
+    EXPECT_EQ(out, c.expected);
+  }
+}
+
+TEST_F(OutputDriver, ABlankLineBetweenParagraphsIsAForcedBreakWithParaGaps) {
+  for (bool gaps : {false, true}) {
+    SCOPED_TRACE(gaps ? "Para Gaps" : "no Para Gaps");
+    reopen("BT /F1 12 Tf 20 250 Td (The first paragraph has two lines) Tj 0 -14 Td (of words, the second as long.) Tj"
+           " 0 -42 Td (The second one comes after a gap.) Tj ET");
+    section(DVK_SECTION_PARA, "<p>", "</p>");
+    section(DVK_SECTION_GALLEY, "", "");
+    section(DVK_SECTION_PAGE, "", "");
+    ASSERT_EQ(dvkStyleSetForcedBreak(style, "<br>"), 0);
+    dvkDocSetFeatures(doc, (doc->features & ~uint32_t(DVK_FEATURE_PARA_GAPS | DVK_FEATURE_LINE_BREAKS)) |
+                               (gaps ? uint32_t(DVK_FEATURE_PARA_GAPS) : 0u),
+                      doc->xfeatures);
+    const std::string out = page();
+    EXPECT_NE(out.find(std::string("as long.") + (gaps ? "<br>" : "") + "</p><p>The second one"), std::string::npos)
+        << out;
+  }
+}
+
+TEST_F(OutputDriver, AWordMapReplacesWholeWordsKeepingTheirCapital) {
+  reopen("BT /F1 12 Tf 20 250 Td (Colour and colours, the colour < grey.) Tj ET");
+  section(DVK_SECTION_PARA, "<p>", "</p>");
+  section(DVK_SECTION_GALLEY, "", "");
+  section(DVK_SECTION_PAGE, "", "");
+  writeFile(dir.file("words.lut"), "colour:color\ngrey:gray & <b>\n");
+  ASSERT_EQ(runwayLoadWordMap(runway, dir.file("words.lut").c_str()), 0) << dvkErrorGetMessage();
+  collect(DVK_NOZZLE_MARKUP_HTML);
+  // A replacement is the user's text, written as document text: escaped, never expanded.
+  EXPECT_EQ(page(), "<p>Color and colours, the color &lt; gray &amp; &lt;b&gt;.</p>");
+}
+
+}  // namespace
