@@ -517,3 +517,37 @@ void zpOcrUnloadImage(ZPOcrEngine* engine) {
   if (engine->binding) engine->binding->Img_Unload(engine->img);
   removeFile(engine->scanImagePath);
 }
+
+int zpOcrSetSingleCharacter(ZPOcrEngine* engine, bool single) {
+  int status = setOption(engine, "Recognition/SingleCharacter", single ? "1" : "0");
+  if (ocrFailed(status)) {
+    DVKERR(DVK_ERR_SYSTEM, "Cfg_SetOption %x", status);
+    return DVK_ERR_SYSTEM;
+  }
+  return 0;
+}
+
+int zpOcrRecogniseCharacter(ZPOcrEngine* engine, const char* path, char16_t* out) {
+  *out = 0;
+  OcrBinding* b = engine->binding;
+  int status = b->Img_LoadFile(engine->img, wide(path).c_str());
+  if (ocrFailed(status)) {
+    DVKERR(DVK_ERR_SYSTEM, "Img_LoadFile %x", status);
+    return DVK_ERR_SYSTEM;
+  }
+  status = b->Img_OCR(engine->img, 0, 255, 0);
+  char16_t text[9] = {};
+  if (!ocrFailed(status)) status = b->Img_GetImgText(engine->img, text, 9);
+  b->Img_Unload(engine->img);
+  if (ocrFailed(status)) {
+    DVKERR(DVK_ERR_SYSTEM, "OCR Failed on %s", path);
+    return DVK_ERR_SYSTEM;
+  }
+  // Blanks and line ends around the character are not the character.
+  for (char16_t c : text)
+    if (c > u' ') {
+      *out = c;
+      break;
+    }
+  return 0;
+}

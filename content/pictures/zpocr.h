@@ -83,6 +83,11 @@ int zpOcrEnumerateDevices(ZPOcrEngine* engine, int32_t* defaultIndex);
 // Scans from device index into the engine image (flags 2 feeder, 4 automatic source, else one
 // page). 0; DVK_ERR_CANCEL ("Scanning Cancelled") when nothing was scanned; DVK_ERR_SYSTEM.
 int zpOcrScanToImage(ZPOcrEngine* engine, int32_t deviceIndex, int32_t flags);
+// Pictures of one character each from now on (glyphs of a font) when single is set, else pages.
+int zpOcrSetSingleCharacter(ZPOcrEngine* engine, bool single);
+// Recognises the one character a picture file shows (in the calling thread): *out the first
+// character read, 0 when none was. 0 or DVK_ERR_SYSTEM with the failing step recorded.
+int zpOcrRecogniseCharacter(ZPOcrEngine* engine, const char* path, char16_t* out);
 // Empties the engine image and deletes the scan's picture file.
 void zpOcrUnloadImage(ZPOcrEngine* engine);
 // Loads a picture file (every page of a TIFF) into the engine image. 0 or DVK_ERR_SYSTEM.

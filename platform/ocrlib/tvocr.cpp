@@ -118,6 +118,11 @@ struct Config {
     }
     return out.empty() ? "eng" : out;
   }
+  // Each picture holds one character (a glyph of a font), not a page.
+  bool singleCharacter() const {
+    auto it = options.find("Recognition/SingleCharacter");
+    return it != options.end() && it->second == "1";
+  }
   bool imageLayer() const {
     auto it = options.find("Saver/PDF/ImageLayer");
     return it == options.end() || it->second != "0";
@@ -214,7 +219,7 @@ void unloadImage(Image* image) {
 }
 
 // Recognises the image's current page with its engine's languages; the run's status.
-int recognise(Image* image, const std::string& languages, Run* run) {
+int recognise(Image* image, const std::string& languages, bool singleCharacter, Run* run) {
   Pix* pix = pixaGetPix(image->pages, image->page, L_CLONE);
   if (!pix) return TVOCR_ERR_NO_IMAGE;
   int xres = pixGetXRes(pix);
@@ -240,6 +245,7 @@ int recognise(Image* image, const std::string& languages, Run* run) {
     image->api = std::move(api);
     image->recognisedLanguages = languages;
   }
+  image->api->SetPageSegMode(singleCharacter ? tesseract::PSM_SINGLE_CHAR : tesseract::PSM_AUTO);
   image->api->SetImage(pix);
   image->api->SetSourceResolution(xres);
   image->api->SetInputName(image->pagePicture.c_str());
@@ -571,14 +577,15 @@ int Img_OCR(int img, int firstStep, int lastStep, int flags) {
       Config* config = configOfImage(s, image);
       if (!config) return TVOCR_ERR_HANDLE;
       std::string languages = config->languages();
+      const bool single = config->singleCharacter();
       if (flags == 0) {
         image->run.reset();
-        return recognise(image, languages, nullptr);
+        return recognise(image, languages, single, nullptr);
       }
       image->run = std::make_unique<Run>();
       Run* run = image->run.get();
-      run->thread = std::thread([image, languages, run] {
-        run->status = recognise(image, languages, run);
+      run->thread = std::thread([image, languages, single, run] {
+        run->status = recognise(image, languages, single, run);
         run->done = true;
       });
       return 0;
