@@ -18,11 +18,11 @@
 #include "document/zppage.h"
 #include "pdf/zpsettings.h"
 #include "platform/ocrbinding.h"
+#include "platform/tempfiles.h"
 #include "render/render.h"
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
-#include "runtime/file.h"
 
 const char* const kOcrLanguageNames[26] = {
     "Bulgarian", "Catalan",    "Croatian", "Czech",  "Danish",    "Dutch",      "English",   "Estonian", "Finnish",
@@ -91,15 +91,9 @@ int setOption(ZPOcrEngine* engine, const char* name, const char* value) {
   return engine->binding->Cfg_SetOption(engine->cfg, 0, wide(name).c_str(), wide(value).c_str());
 }
 
-// A new temporary name with the ending appended (the name made without it stays registered for
-// deletion at exit). False when none can be made.
-bool tempPath(char* out, size_t size, const char* ending) {
-  if (dvkTmpName(out, size) != 0) return false;
-  size_t length = strlen(out);
-  if (length + strlen(ending) + 1 > size) return false;
-  memcpy(out + length, ending, strlen(ending) + 1);
-  return true;
-}
+// A new private temporary file whose name ends with the ending (deleted at exit unless done
+// before). False when none can be made.
+bool tempPath(char* out, size_t size, const char* ending) { return platTempFileCreate(ending, out, size, nullptr) == 0; }
 
 void removeFile(char* path) {
   if (path[0]) unlink(path);

@@ -83,6 +83,13 @@ TEST(ToolOcr, ARangeRecognisesItsPagesAlone) {
   EXPECT_EQ(pdfText(out, 1).find_first_not_of(" \n\f"), std::string::npos);
   EXPECT_NE(pdfText(out, 2).find("sphinx"), std::string::npos);
   EXPECT_EQ(images(out), images(ocrFiles().file("scan.pdf")));
+  // --skip-text leaves the page that holds text now and recognises the other.
+  const std::string again = work.file("again.pdf");
+  r = tvtool("ocr " + q(out) + " " + q(again) + " --skip-text");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("page 1: recognised\npage 2: holds text\n"), std::string::npos) << r.out;
+  EXPECT_EQ(pdfText(again, 2), pdfText(out, 2));
+  EXPECT_NE(pdfText(again, 1).find("quick brown fox"), std::string::npos);
 }
 
 // Every failure ends the command with the engine's error and writes nothing; a language without

@@ -1,9 +1,10 @@
-// tvtool ocr IN OUT [RANGE] [--lang LANG] [--max-dpi N]
+// tvtool ocr IN OUT [RANGE] [--lang LANG] [--max-dpi N] [--skip-text]
 //   Recognises the text of the pages of RANGE (from 1; all pages unless given) through the OCR
 //   engine library and saves the document as OUT: each page is drawn at its images' resolution
 //   (at most N dots per inch, 600 unless given), recognised in LANG (an English language name,
 //   "English" unless given) and replaced by the engine's searchable page, whose invisible text lies
-//   over the page's picture. Prints "page N: recognised" for each page.
+//   over the page's picture. Prints "page N: recognised" for each page. With --skip-text a page that
+//   holds text already is left as it is ("page N: holds text").
 // tvtool scan-devices
 //   Lists the scanners SANE offers, one a line as "device `NAME' is a VENDOR MODEL".
 // tvtool scan OUT [--device N] [--pages N] [--lang LANG | --no-ocr]
@@ -41,6 +42,13 @@ void showPage(void*, int32_t number) {
   printf("page %d: recognised\n", number);
 }
 
+// --skip-text: every page that holds text is answered "No".
+int skipTextPages(void* skipped, int32_t pageIndex, bool) {
+  printf("page %d: holds text\n", pageIndex + 1);
+  static_cast<std::set<int32_t>*>(skipped)->insert(pageIndex + 1);
+  return 7;
+}
+
 int runOcr(TvArgs& args) {
   const char* language = args.value("lang") ? args.value("lang") : "English";
   if (!knownLanguage(language)) return tvtoolUsageError(args.command, "unknown language %s", language);
@@ -65,23 +73,27 @@ int runOcr(TvArgs& args) {
     c.engine.maxResolution = maxDpi;
     c.engine.mode = 0;
     c.engine.recogniseText = 1;
+    std::set<int32_t> skipped;
+    if (args.has("skip-text")) c.engine.hooks = ZPOcrHooks{&skipped, skipTextPages, nullptr, nullptr, nullptr, nullptr};
     for (int64_t page : pages) {
       c.engine.firstPage = c.engine.lastPage = (int32_t)page - 1;
       rc = zpOcrRun(&c.engine, nullptr);
       if (rc) return rc;
-      showPage(nullptr, (int32_t)page);
+      if (!skipped.count((int32_t)page)) showPage(nullptr, (int32_t)page);
     }
     return 0;
   });
 }
 
 TvCommandRegistration ocrRegistration(
-    {"ocr", "IN OUT [RANGE] [--lang LANG] [--max-dpi N] [--password PW]",
+    {"ocr", "IN OUT [RANGE] [--lang LANG] [--max-dpi N] [--skip-text] [--password PW]",
      "recognise the text of pages and save them searchable",
      "Each page of RANGE (all unless given) is drawn at its images' resolution (at most --max-dpi, 600), "
      "recognised in LANG (an English language name, English unless given) and replaced by a page of its picture "
-     "with the recognised text invisible over it. A page whose recognition fails is kept as it was.",
-     {"IN", "OUT", "RANGE"}, 2, 3, {{"lang", 1, nullptr}, {"max-dpi", 1, nullptr}}, true, runOcr});
+     "with the recognised text invisible over it. A page whose recognition fails is kept as it was. With "
+     "--skip-text pages that hold text already are left as they are.",
+     {"IN", "OUT", "RANGE"}, 2, 3, {{"lang", 1, nullptr}, {"max-dpi", 1, nullptr}, {"skip-text", 0, nullptr}}, true,
+     runOcr});
 
 int runScanDevices(TvArgs&) {
   EngineScope scope;
