@@ -48,6 +48,10 @@ PACKAGES=(
   fonts-noto-core libharfbuzz-bin libfribidi-bin
   # a locale with a decimal comma, so tests can show that numbers ignore the locale
   locales-all
+  # text recognition and scanning: the OCR engine library of ours is built over Tesseract and
+  # Leptonica and drives scanners through SANE; tests judge with tesseract's own reading and scan
+  # from SANE's test backend (scanimage -L lists what it offers)
+  libtesseract-dev libleptonica-dev tesseract-ocr tesseract-ocr-eng libsane-dev sane-utils
   # a display for window tests
   xvfb xauth
   # the pointer and keys the window tests drive the real program with

@@ -23,6 +23,7 @@
 #include "platform/gui/cmdtarget.h"
 
 class COEMChildFrame;
+class COcrEngine;  // text recognition and scanning (gui/features/ui/ocrengine.h)
 class COrvaloUnekDoc;
 class COrvaloUnekView;
 struct ColourValue;  // colour find-and-replace
@@ -376,7 +377,11 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   void RefreshFontLists() override;
   void StartFontExamples();
 
+  // The recognition and scanning controller, made on first use; its engine lives with the frame.
+  COcrEngine& GetOcrEngine();
+
  private:
+  std::shared_ptr<COcrEngine> m_pOcrEngine;
   FontDlg* m_pFontDlg = nullptr;
   std::unique_ptr<FontExampleWorker> m_pFontExamples;
   bool m_bFontListWait = false;  // the worker is reading the installed fonts: the wait cursor is on

@@ -9,9 +9,6 @@ void CMainFrame::OnViewCustomise() { ReportCommandNotInVersion("CMainFrame::OnVi
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
 void CMainFrame::OnBookLayout() { ReportCommandNotInVersion("CMainFrame::OnBookLayout"); }
 void CMainFrame::OnPageScroll() { ReportCommandNotInVersion("CMainFrame::OnPageScroll"); }
-void CMainFrame::OnDocOCR() { ReportCommandNotInVersion("CMainFrame::OnDocOCR"); }
-void CMainFrame::OnFileCreateFromScanner() { ReportCommandNotInVersion("CMainFrame::OnFileCreateFromScanner"); }
-void CMainFrame::OnInsertFromScanner() { ReportCommandNotInVersion("CMainFrame::OnInsertFromScanner"); }
 void CMainFrame::OnCompareHorizontal() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontal"); }
 void CMainFrame::OnCompareVertical() { ReportCommandNotInVersion("CMainFrame::OnCompareVertical"); }
 void CMainFrame::OnZoomSlider() { ReportCommandNotInVersion("CMainFrame::OnZoomSlider"); }

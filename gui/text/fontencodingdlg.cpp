@@ -9,7 +9,19 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <unistd.h>
+
+#include <cstring>
+
+#include <wx/utils.h>
+
+#include "content/pictures/zpocr.h"
+#include "document/zppage.h"
 #include "export/dvkfontremap.h"
+#include "gui/controls/appprefs.h"
+#include "gui/controls/spelllanguages.h"
+#include "gui/controls/taskdialog.h"
+#include "render/ripcharimage.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
 #include "gui/controls/messagebox.h"
@@ -192,10 +204,64 @@ void FontEncodingDlg::OnResetAll() {
   RefreshGrid();
 }
 
+std::string AutoCorrectLanguage(const char* spellLanguageName) {
+  if (!spellLanguageName || strstr(spellLanguageName, "English")) return "English";
+  if (strstr(spellLanguageName, "Portuguese")) return "Portuguese";
+  // Only the engine's own languages can be asked for; another name reads as English.
+  for (const char* name : kOcrLanguageNames)
+    if (strcmp(name, spellLanguageName) == 0) return name;
+  return "English";
+}
+
 void FontEncodingDlg::OnAutoCorrect() {
-  // Recognising glyph pictures needs the OCR engine, which this version does not have.
-  dvkErrorNotInVersion("Auto Correct (recognising the glyphs' pictures)");
-  ShowLastError();
+  CInsertCharWnd* grid = GetGrid();
+  ZPDoc* pdf = GetView() ? GetView()->GetPdfDoc() : nullptr;
+  if (!grid || !pdf || grid->GetCount() == 0) return;
+  // With a selection the grid holds its characters alone: those glyphs are read the same way.
+  if (ShowAutoCorrectTaskDialog(this) != 1) return;
+  const SpellLanguage* row = nullptr;
+  AppPrefs* prefs = GetAppPrefs();
+  const char* spell = prefs && appPrefsFindLanguage(prefs, &row) >= 0 && row ? row->displayName : nullptr;
+  ZPOcrEngine engine;
+  zpOcrEngineInit(&engine);
+  int rc = zpOcrStart(&engine);
+  if (!rc) rc = zpOcrApplyOptions(&engine, AutoCorrectLanguage(spell).c_str(), 0);
+  if (!rc) rc = zpOcrSetSingleCharacter(&engine, true);
+  if (rc) {
+    zpOcrEngineRelease(&engine);
+    ShowLastError();
+    return;
+  }
+  wxBusyCursor busy;
+  ZPPage* page = zpDocGetPage(pdf, GetView()->GetCurPageNum());
+  const int32_t count = grid->GetCount();
+  bool changed = false;
+  for (int32_t i = 0; i < count && !rc; i++) {
+    const ZPFontMappedChar* entry = grid->GetEntry(i);
+    ZPFont* font = !entry ? nullptr : grid->GetFontCount() == 1 || !entry->font ? grid->GetFont(0) : entry->font;
+    if (!font) continue;
+    const int32_t code = entry->value;
+    char16_t character = 0;
+    char* picture = page ? ripGetCharacterImage(page, font, code, 100, 0) : nullptr;
+    if (!picture) {
+      // A glyph that draws nothing is a space.
+      dvkErrorClear();
+      character = u' ';
+    } else {
+      rc = zpOcrRecogniseCharacter(&engine, picture, &character);
+      unlink(picture);
+      free(picture);
+    }
+    if (rc || !character) continue;
+    if (dvkFontRemapCode(font, uint32_t(code), ichar(character)) == 0) {
+      m_remapped.insert(font);
+      changed = true;
+    }
+  }
+  if (page) zpPageRelease(page);
+  zpOcrEngineRelease(&engine);
+  if (changed) RefreshGrid();
+  if (rc) ShowLastError();
 }
 
 void FontEncodingDlg::OnClose(int result) {

@@ -35,6 +35,10 @@ struct TypedCode {
 TypedCode TypedCodeRule(CodeField field, const std::string& decimal, const std::string& octal,
                         const std::string& hex);
 
+// The recognition language of Auto Correct from the spelling language's display name (null:
+// none): English, Portuguese for any Portuguese, the engine's language of that name, else English.
+std::string AutoCorrectLanguage(const char* spellLanguageName);
+
 class FontEncodingDlg : public InsertCharDialog {
  public:
   FontEncodingDlg(wxWindow* parent, COrvaloUnekView* view);
@@ -55,6 +59,8 @@ class FontEncodingDlg : public InsertCharDialog {
   // "&Reset": the current font's changes go; "Reset &All": every font's changes go.
   void OnResetFont();
   void OnResetAll();
+  // Recognises every glyph of the grid from its picture and gives it the character read (a glyph
+  // that draws nothing: a space), after the question; the changes go as typed ones do.
   void OnAutoCorrect();
 
   wxTextCtrl* GetCodeField(CodeField field) const;

@@ -13,6 +13,7 @@
 #include "content/zpvisual.h"
 #include "document/zpdoc_state.h"
 #include "text/zptlchars.h"
+#include "gui/features/ui/ocrdialogs.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
@@ -22,6 +23,7 @@
 #include "gui/view/texteditor.h"
 #include "gui/view/textlinktool.h"
 #include "pdf_testutil.h"
+#include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "text/zptlgalley.h"
 #include "text/zptline.h"
@@ -166,12 +168,18 @@ TEST_F(TextModeEntryWindow, APageWithoutTextOffersRecognitionAndYesAsksForIt) {
   PumpUntil([] { return false; }, 0.2);
   EXPECT_EQ(asked.size(), 1u) << "No asks for nothing";
 
-  // Yes hands the page to the OCR command, which says it is not in this version.
+  // Yes hands the page to the OCR command, which asks for its range and language.
   answer = IDYES;
+  int recognise = 0;
+  SetModalHook([&](CDialog& dialog) {
+    if (dynamic_cast<COCRPDFDlg*>(&dialog)) recognise++;
+    return int(IDCANCEL);
+  });
   click(view, at(view, 150, 540));
-  ASSERT_TRUE(PumpUntil([&] { return asked.size() >= 3; }, 5)) << asked.size();
+  ASSERT_TRUE(PumpUntil([&] { return recognise >= 1; }, 5)) << asked.size();
+  ASSERT_EQ(asked.size(), 2u);
   EXPECT_EQ(asked[1].first, kNoTextQuestion);
-  EXPECT_NE(asked[2].first.find("not available in this version"), std::string::npos) << asked[2].first;
+  SetModalHook(nullptr);
   SetMessageBoxHook(nullptr);
 }
 

@@ -1,0 +1,159 @@
+// Text recognition and scanning on a real frame under Xvfb: Recognise Text on the image-only file
+// of tests/tools/ocr_judge.py makes its text searchable and keeps its pages; Insert From Scanner
+// scans from SANE's test backend (a configuration folder of the
+// test's own) into the open document; a scan the device cancels adds nothing and shows nothing. Dialogs are answered through the modal hook, message boxes in turn.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobut.h>
+
+#include "document/zpdoc.h"
+#include "gui/controls/resource.h"
+#include "gui/features/ui/ocrdialogs.h"
+#include "gui/shell/framedoc_testutil.h"
+#include "gui/view/viewhost.h"
+#include "pdf/zpserialise.h"
+#include "platform/gui/dialog.h"
+#include "tools/tool_files_fixture.h"
+#include "tool_testutil.h"
+
+namespace {
+
+constexpr const char* kInner = "TAVELO_OCR_WINDOW_TEST";
+
+ToolFiles& ocrFiles() { return toolFiles("tools/ocr_judge.py", "make"); }
+
+// The modal dialogs of the commands: the recognition and scanner dialogs take the test's choices
+// and OK; the progress dialog runs its work in place.
+struct Answers {
+  int range = 1;                 // Recognise Text: all pages
+  bool recognise = false;        // scanner dialogs: OCR off
+  int position = 1;              // Insert: last page
+  std::vector<std::string> devices;  // the device box, as the dialog listed it
+  int dialogs = 0;
+  int runs = 0;
+
+  int Answer(CDialog& dialog) {
+    if (auto* progress = dynamic_cast<COCRProgDialog*>(&dialog)) {
+      ++runs;
+      progress->Run(nullptr);
+      return IDCANCEL;
+    }
+    ++dialogs;
+    if (auto* ocr = dynamic_cast<COCRPDFDlg*>(&dialog)) {
+      ocr->OnInitDialog();
+      ocr->GetRangeButton(range)->SetValue(true);
+      return ocr->TransferDataFromWindow() ? IDOK : IDCANCEL;
+    }
+    if (auto* scanner = dynamic_cast<CCreateFromScannerDlg*>(&dialog)) {
+      scanner->OnInitDialog();
+      devices.clear();
+      for (unsigned i = 0; i < scanner->GetDeviceBox()->GetCount(); ++i)
+        devices.push_back(scanner->GetDeviceBox()->GetString(i).utf8_string());
+      scanner->GetRecogniseBox()->SetValue(recognise);
+      if (auto* insert = dynamic_cast<CInsertFromScannerDlg*>(&dialog)) insert->GetPositionButton(position)->SetValue(true);
+      return scanner->TransferDataFromWindow() ? IDOK : IDCANCEL;
+    }
+    return IDCANCEL;
+  }
+};
+
+// The message boxes shown, answered in turn (OK once the answers run out).
+struct Boxes {
+  std::vector<std::string> shown;
+  std::deque<unsigned> answers;
+  void Install() {
+    SetMessageBoxHook([this](const wxString& text, unsigned) {
+      shown.push_back(text.utf8_string());
+      if (answers.empty()) return (unsigned)IDOK;
+      unsigned a = answers.front();
+      answers.pop_front();
+      return a;
+    });
+  }
+};
+
+std::vector<std::string> scanimageNames(const std::string& sane) {
+  std::string out = runStdout("SANE_CONFIG_DIR=" + q(sane) + " scanimage -L").out;
+  std::vector<std::string> names;
+  for (size_t at = 0; (at = out.find("device `", at)) != std::string::npos;) {
+    size_t end = out.find('\'', at);
+    names.push_back(out.substr(at + 8, end - at - 8));
+    at = end;
+  }
+  return names;
+}
+
+void RunInner() {
+  ASSERT_EQ(ocrFiles().make().status, 0) << ocrFiles().make().out;
+  ScopedEnv library("TAVELO_OCR_LIBRARY", (taveloBinDir() + "/ocr/libtvocr.so").c_str());
+  const std::string sane = ocrFiles().folder() + "/sane";
+  ScopedEnv saneDir("SANE_CONFIG_DIR", sane.c_str());
+  FrameWithDocument w;
+  Boxes boxes;
+  boxes.Install();
+  Answers answers;
+  SetModalHook([&](CDialog& dialog) { return answers.Answer(dialog); });
+  CMainFrame* frame = w.frame;
+
+  // Recognise Text on all pages: the pages stay two, their text is found where it was drawn.
+  ASSERT_TRUE(w.Open(ocrFiles().file("scan.pdf"), "scan"));
+  boxes.shown.clear();
+  answers.runs = 0;
+  EXPECT_TRUE(frame->OnCmdMsg(ID_DOCUMENT_OCR, CN_COMMAND, nullptr));
+  EXPECT_EQ(answers.runs, 1);
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
+  EXPECT_EQ(w.doc->GetPageCount(), 2);
+  const std::string recognised = w.dir.file("recognised.pdf");
+  ASSERT_EQ(zpSerialise(recognised.c_str(), w.doc->GetPdfDoc(), 0, 0, 0, 0, 0, nullptr, 0), 0);
+  EXPECT_EQ(run("qpdf --check " + q(recognised)).status, 0);
+  ToolRun find = tvtool("find " + q(recognised) + " zebras");
+  EXPECT_NE(find.out.find("page 2 "), std::string::npos) << find.out;
+  EXPECT_NE(runStdout("pdftotext -f 1 -l 1 " + q(recognised) + " -").out.find("quick brown fox"), std::string::npos);
+
+  // Insert From Scanner after the last page: two scans (Yes, then No) add two image pages there.
+  boxes.shown.clear();
+  boxes.answers = {IDYES, IDNO};
+  answers.runs = 0;
+  EXPECT_TRUE(frame->OnCmdMsg(ID_PAGES_INSERTFROMSCANNER, CN_COMMAND, nullptr));
+  EXPECT_EQ(answers.runs, 2) << dvkErrorGetMessage();
+  EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Continue Scanning?", "Continue Scanning?"}));
+  EXPECT_EQ(w.doc->GetPageCount(), 4);
+  // The device box lists what scanimage -L lists, in its order.
+  ASSERT_EQ(answers.devices.size(), 2u);
+  std::vector<std::string> names;
+  for (const std::string& d : answers.devices) names.push_back(d.substr(0, d.find(' ')));
+  EXPECT_EQ(names, scanimageNames(sane));
+  const std::string inserted = w.dir.file("inserted.pdf");
+  ASSERT_EQ(zpSerialise(inserted.c_str(), w.doc->GetPdfDoc(), 0, 0, 0, 0, 0, nullptr, 0), 0);
+  EXPECT_EQ(runStdout("pdfimages -list " + q(inserted) + " | awk 'NR > 2 {print $1, $4, $5}'").out,
+            "1 2550 3300\n2 2550 3300\n3 236 295\n4 236 295\n");
+  EXPECT_EQ(run("qpdf --check " + q(inserted)).status, 0);
+
+  // A scan the device cancels adds no page and shows no message.
+  writeFile(sane + "/test.conf", readFile(sane + "/test.conf") + "read-status-code \"SANE_STATUS_CANCELLED\"\n");
+  boxes.shown.clear();
+  boxes.answers.clear();
+  answers.runs = 0;
+  EXPECT_TRUE(frame->OnCmdMsg(ID_PAGES_INSERTFROMSCANNER, CN_COMMAND, nullptr));
+  EXPECT_EQ(w.doc->GetPageCount(), 4);
+  EXPECT_EQ(answers.runs, 0);
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.shown[0];
+  std::string conf = readFile(sane + "/test.conf");
+  writeFile(sane + "/test.conf", conf.substr(0, conf.find("read-status-code")));
+
+  SetModalHook(nullptr);
+  w.doc->SetModifiedFlag(false);
+}
+
+}  // namespace
+
+TEST(OcrWindow, RecogniseTextAndScannerCommandsOnARealFrame) {
+  if (IsInnerDisplayRun(kInner)) return RunInner();
+  ExpectPassesUnderXvfb(kInner, "OcrWindow.RecogniseTextAndScannerCommandsOnARealFrame");
+}
