@@ -11,6 +11,7 @@
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
+#include "export/dvkcharmarkup.h"
 #include "export/dvkstyle.h"
 #include "fonts/zpfont.h"
 #include "macros/dvkmacroargs.h"
@@ -125,10 +126,15 @@ int fontSizeArgs(ichar** pos, ichar* end, int32_t argc, ichar** argv, void* user
   if (istrcmpc(mode, "rtf") == 0) {
     value = size * 2.0;  // half-points
   } else if (istrcmpc(mode, "html") == 0) {
-    // The HTML sizes 1 to 7 follow the font bands of the character formatting, which the output
-    // driver computes; until it does, this form is not offered.
-    DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", zpGStrTr("not available in this version"));
-    return DVK_ERR_NOT_AVAILABLE;
+    // The HTML sizes 1 to 7: the size's band among the document's sizes in seven bands with band
+    // 5 the body's, the largest band size 7.
+    DVKStyle* bands = dvkStyleCreate();
+    if (!bands || dvkStyleSetFontBands(bands, 7, 5) != 0) {
+      dvkStyleFree(bands);
+      return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    }
+    value = 8 - fontBandForSize(doc, bands, size);
+    dvkStyleFree(bands);
   } else if (istrcmpc(mode, "%") == 0) {
     value = base > 0 ? size * 100.0 / base : 0;
   } else if (*mode >= u'0' && *mode <= u'9') {

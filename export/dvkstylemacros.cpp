@@ -5,6 +5,7 @@
 
 #include "analysis/dvkdisplay.h"
 #include "analysis/runway.h"
+#include "export/dvkcharmarkup.h"
 #include "export/dvkstyle.h"
 #include "macros/dvkmacroargs.h"
 #include "macros/dvkrunwaymacros.h"
@@ -51,10 +52,9 @@ int markupArgs(ichar**, ichar*, int32_t, ichar** argv, void* user) {
   if (!style) return macroFail(DVK_ERR_NO_SUCH_OBJECT, "No active style for MARKUP");
   const int value = onOff(argv[0]);
   if (value < 0) return macroFail(DVK_ERR_INVALID_ARG, "MARKUP macro requires 'on' or 'off'");
-  // Switching off with formatting open needs its end texts written first, which the output
-  // driver's style-change writer does; without it the output would be left unbalanced.
+  // Switching off with formatting open writes its end texts first, so the output stays balanced.
   if (value == 0 && formattingOpen(style)) {
-    return macroFail(DVK_ERR_NOT_AVAILABLE, "not available in this version");
+    if (int rc = charFormatCloseAll(runwayGetDoc(runway), style)) return rc;
   }
   style->markupMode = value;
   return 0;

@@ -58,6 +58,8 @@ class FontMacrosTest : public ::testing::Test {
     }
     stats->fontCount = 4;
     stats->bodySize = 10;
+    stats->largestSize = 18;
+    stats->smallestSize = 8;
     stats->bodyEntry = 0;
     statsAddColour(doc, 0x112233);
     statsAddColour(doc, 0xff8000);
@@ -107,7 +109,7 @@ TEST_F(FontMacrosTest, SizesInEachNotation) {
       {"[FONTSIZE adjust]", "10.00"},
       {"[FONTSIZE rtf adjust]", "20"},
       {"[FONTSIZE a b c]", "error 7"},
-      {"[FONTSIZE html]", "error 26"},
+      {"[FONTSIZE html]", "3"},  // the body size: the middle of seven HTML sizes
       {"[FONTBASESIZE rtf]", "20"},
   });
   check(1, {
@@ -118,8 +120,9 @@ TEST_F(FontMacrosTest, SizesInEachNotation) {
       {"[FONTBASESIZE]", "10"},
       {"[FONTBASESIZE adjust rtf]", "20"},
       {"[FONTSIZE adjust]", "12.60"},
+      {"[FONTSIZE html]", "7"},  // the largest size
   });
-  check(2, {{"[FONTSIZE %]", "150"}, {"[FONTSIZE adjust rtf]", "30"}});  // not condensed
+  check(2, {{"[FONTSIZE %]", "150"}, {"[FONTSIZE adjust rtf]", "30"}, {"[FONTSIZE html]", "6"}});  // not condensed
   check(-1, {{"[FONTSIZE]", "error 25"}, {"[FONTSIZE rtf]", "error 25"}, {"[FONTBASESIZE]", "10"}});
   style->currentFontIndex = 0;
   EXPECT_EQ(expand("[FONTSIZE]", 21), "10");
@@ -197,10 +200,12 @@ TEST_F(FontMacrosTest, SectionMarkupAndFootnoteSwitches) {
             {"[SECTION]", "error 10"}});
   EXPECT_EQ(style->sectionOutput, 1);
   EXPECT_EQ(style->markupMode, 1);
-  // Open bold markup would be left without its end text.
+  // Open bold markup is closed first (its end text goes to the output), so nothing is left open.
   style->openBits = 0x1;
-  EXPECT_EQ(expand("[MARKUP off]"), "error 26");
-  EXPECT_EQ(style->markupMode, 1);
+  EXPECT_EQ(expand("[MARKUP off]"), "");
+  EXPECT_EQ(style->markupMode, 0);
+  EXPECT_EQ(style->openBits, 0u);
+  style->markupMode = 1;
   style->currentFootnote = 3;
   style->excludedFootnote = 7;
   EXPECT_EQ(expand("[FOOTID]"), "7");
