@@ -44,48 +44,6 @@ int putText(ichar** pos, ichar* end, const ichar* text, const char* message) {
   return 0;
 }
 
-// The source of an entry ends at its first ':' (the list's separator).
-bool entryMatchesAt(const ichar* text, const ichar* entry, int32_t separator) {
-  size_t i = 0;
-  for (; entry[i] && entry[i] != separator; i++) {
-    if (!text[i] || icharToLower(text[i]) != icharToLower(entry[i])) return false;
-  }
-  return i > 0;
-}
-
-int capitals(const ichar* text) {
-  if (!icharIsUpper(text[0]) || !icharIsAlpha(text[0])) return 0;
-  return text[1] && icharIsAlpha(text[1]) && icharIsUpper(text[1]) ? 2 : 1;
-}
-
-// The target of the entry found at the text's word starts, the start with the most capitals
-// winning; NULL for none.
-const ichar* findInText(const ichar* text, const DVKLookup* list) {
-  if (istrlen(text) < 2 || !list || list->count <= 0 || !list->entries) return nullptr;
-  const int32_t separator = list->separator ? list->separator : ':';
-  const ichar* found = nullptr;
-  int foundCaps = -1;
-  const ichar* p = text;
-  while (*p) {
-    for (int32_t e = 0; e < list->count; e++) {
-      const ichar* entry = list->entries[e];
-      if (!entry || !entryMatchesAt(p, entry, separator)) continue;
-      const int caps = capitals(p);
-      if (caps > foundCaps) {
-        const ichar* colon = istrchr(entry, separator);
-        found = colon ? colon + 1 : entry;
-        foundCaps = caps;
-      }
-      break;
-    }
-    // The next word start: past the word, the blanks and one opening parenthesis.
-    while (*p && !icharIsSpace(*p)) p++;
-    while (*p && icharIsSpace(*p)) p++;
-    if (*p == u'(') p++;
-  }
-  return found;
-}
-
 const ichar* findInChain(const DVKLine* first, const DVKLookup* list) {
   const ichar* target = nullptr;
   return lineChainFindLookup(first, list, &target) ? target : nullptr;
@@ -241,7 +199,7 @@ const DVKLine* lineChainFindLookup(const DVKLine* first, const DVKLookup* list, 
     std::u16string text;
     for (int32_t i = 0; i < DVK_LINE_TEXT_UNITS && line->text[i]; i++)
       if (line->text[i] != DVK_WORD_BREAK) text += line->text[i];
-    if (const ichar* found = findInText(text.c_str(), list)) {
+    if (const ichar* found = lookupFind(text.c_str(), list, 1, nullptr, nullptr)) {
       if (target) *target = found;
       return line;
     }
