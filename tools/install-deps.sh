@@ -33,6 +33,8 @@ PACKAGES=(
   libp11-dev libp11-3 softhsm2 opensc libnss3-tools p11-kit-modules
   # a writer of document information that stands apart from the engine
   libimage-exiftool-perl
+  # the loader of the ICC profile a PDF/A file carries as its output intent
+  liblcms2-utils
   # a checker of the HTML that copying text writes
   libxml2-utils
   # producers of test pages: reportlab, cairo (rsvg-convert and the Python binding), pdflatex
