@@ -457,7 +457,7 @@ int fixCatalog(ZPDoc* doc, const Rules& rules) {
 
 // Every text is moved into a font the file can embed. A page whose content cannot be read to its
 // end cannot be made compliant.
-int convertPageText(ZPDoc* doc, ZPPage* page, int32_t index, std::set<ZPFont*>& replaced) {
+int convertPageText(ZPPage* page, int32_t index, std::set<ZPFont*>& replaced, std::set<const ZPDict*>& used) {
   int status = 0;
   ZPVisual* first = zpPageGetVisList(page, &status);
   if (status) return ruleFailure("PDF/A: the content of page " + std::to_string(index + 1) + " cannot be read");
@@ -468,38 +468,36 @@ int convertPageText(ZPDoc* doc, ZPPage* page, int32_t index, std::set<ZPFont*>& 
     if (int rc = zpPdfaFontRewriteChar(page, v, nullptr, nullptr)) {
       char name[ZPFONT_NAME_WORK] = {0};
       zpFontGetName(text->font, name, sizeof name);
-      (void)doc;
       return ruleFailure(std::string("PDF/A requires every font embedded: font ") + (name[0] ? name : "[none]") +
                          " on page " + std::to_string(index + 1) + " cannot be embedded (" +
                          std::to_string(rc) + ")");
     }
     if (text->font != font) replaced.insert(font);
   }
-  // A font the page's resources name but no text draws with is listed by readers all the same; an
-  // unembedded one goes.
-  std::set<const ZPDict*> used;
-  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v))
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
     if (ZPText* text = zpVisualAsText(v); text && text->font && text->font->dict) used.insert(text->font->dict);
-  ZPDict* resources = zpPageGetResources(page);
-  ZPDict* fonts = resources ? zpDocGetDict(doc, zpDictProbe(resources, "Font")) : nullptr;
-  dvkErrorClear();
-  std::vector<const ZPName*> unused;
-  for (ZPDictEntry* e = fonts ? zpDictFirstEntry(fonts) : nullptr; e; e = zpDictNextEntry(e)) {
-    ZPDict* dict = dictOf(resolve(doc, &e->value));
-    if (dict && !used.count(dict) && !zpFontDictIsEmbedded(dict)) unused.push_back(zpNameIntern(e->key));
-  }
-  for (const ZPName* name : unused) zpDictRemove(fonts, name);
   return 0;
 }
 
-// The fonts every text left stay out of the resources, where a reader would still list them.
-int dropReplacedFonts(ZPDoc* doc, const std::set<ZPFont*>& replaced) {
+// The fonts every text left stay out of the resources, where a reader would still list them. An
+// unembedded font the pages' resources name but no text of any page draws with is listed by
+// readers all the same: it goes too (pages may share their resources, so only after every page).
+int dropReplacedFonts(ZPDoc* doc, const std::set<ZPFont*>& replaced, const std::set<const ZPDict*>& used) {
   std::vector<ZPFont*> old(replaced.begin(), replaced.end());
   const int32_t count = zpDocGetPageCount(doc);
-  for (int32_t n = 0; n < count && !old.empty(); n++) {
+  for (int32_t n = 0; n < count; n++) {
     ZPPage* page = zpDocGetPage(doc, n);
     if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-    int rc = zpPageDropFontResources(page, old.data(), static_cast<int32_t>(old.size()), nullptr);
+    int rc = old.empty() ? 0 : zpPageDropFontResources(page, old.data(), static_cast<int32_t>(old.size()), nullptr);
+    ZPDict* resources = rc ? nullptr : zpPageGetResources(page);
+    ZPDict* fonts = resources ? zpDocGetDict(doc, zpDictProbe(resources, "Font")) : nullptr;
+    dvkErrorClear();
+    std::vector<const ZPName*> unused;
+    for (ZPDictEntry* e = fonts ? zpDictFirstEntry(fonts) : nullptr; e; e = zpDictNextEntry(e)) {
+      ZPDict* dict = dictOf(resolve(doc, &e->value));
+      if (dict && !used.count(dict) && !zpFontDictIsEmbedded(dict)) unused.push_back(zpNameIntern(e->key));
+    }
+    for (const ZPName* name : unused) zpDictRemove(fonts, name);
     zpPageRelease(page);
     if (rc) return rc;
   }
@@ -722,6 +720,7 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
   Findings findings;
   Walk walk{doc, rules, &findings, {}, 0};
   std::set<ZPFont*> replaced;
+  std::set<const ZPDict*> used;
   const int32_t count = zpDocGetPageCount(doc);
   for (int32_t n = 0; n < count; n++) {
     if (progress) {
@@ -744,7 +743,7 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
     }
     if (!rc) rc = walkResources(walk, zpPageGetResources(page), 0);
     if (!rc) dvkErrorClear();
-    if (!rc) rc = convertPageText(doc, page, n, replaced);
+    if (!rc) rc = convertPageText(page, n, replaced, used);
     zpPageRelease(page);
     if (rc) {
       zpDocDropPdfaFontList(doc);
@@ -752,7 +751,7 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
     }
   }
   zpDocDropPdfaFontList(doc);
-  if (int rc = dropReplacedFonts(doc, replaced)) return rc;
+  if (int rc = dropReplacedFonts(doc, replaced, used)) return rc;
   // Transparent content would have to be drawn as pictures; without a way to draw them the
   // conversion names the rule rather than write a file that breaks it.
   if (!findings.transparency.empty() && !render)

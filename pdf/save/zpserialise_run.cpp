@@ -211,17 +211,17 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
   zpser::probeObjects(ctx);
   scope.rebuilt = doc->file.xrefRebuilt;
 
+  // The conversion reads the pages as they are shown, before the save's output mode applies.
+  if (pdfaMode) {
+    int converted = zpDocConvertToPDFA(doc, ctx->pdfaRender, ctx->pdfaInline, ctx->editorDoc);
+    if (!converted && ctx->pdfaImage) converted = ctx->pdfaImage(doc, ctx->editorDoc);
+    if (converted) return failed(converted);
+  }
   int keep = opt[ZPSAVE_OPT_KEEP] | zpGetSaveRetainObjects();
   zpDocSetOutputMode(doc, keep);
 
   // The output intent stays: only the claim goes from a file that is not written as PDF/A.
-  int rc = 0;
-  if (pdfaMode) {
-    rc = zpDocConvertToPDFA(doc, ctx->pdfaRender, ctx->pdfaInline, ctx->editorDoc);
-    if (!rc && ctx->pdfaImage) rc = ctx->pdfaImage(doc, ctx->editorDoc);
-  } else {
-    rc = zpDocRemovePDFAClaim(doc);
-  }
+  int rc = pdfaMode ? 0 : zpDocRemovePDFAClaim(doc);
   if (!rc) rc = zpEncryptSetup(doc, zpDocGetSecurity(doc, 1));
   if (rc) return failed(rc);
 

@@ -92,18 +92,9 @@ TEST(PdfaSave, ThePdfaClaimOfAnOrdinarySaveOfAConvertedFileGoes) {
 }
 
 // Over fifty files of four producers (with images, transparency, forms and links), each saved as
-// 1b and 2b: a conversion that succeeds keeps every PDF/A rule the tools check; one that cannot
-// fails naming the rule and writes nothing.
+// 1b and 2b: a conversion that succeeds keeps every PDF/A rule the tools check and renders as its
+// source; one that cannot fails naming the rule and writes nothing.
 TEST(PdfaCorpus, EveryConversionKeepsTheRulesOrFailsNamingOne) {
-  TempDir dir;
-  ToolRun r = run(rules() + " corpus " + q(taveloBinDir() + "/tvtool") + " " + q(dir.path) + " 52 --no-render");
-  EXPECT_EQ(r.status, 0) << r.out;
-}
-
-// The same with every page rendered against its source. Disabled: the PDF/A font step moves the
-// text of every base font into the first stand-in it made for the document (Times and Courier
-// drawn with Nimbus Sans after a Helvetica page), so such pages fall below 30 dB.
-TEST(PdfaCorpus, DISABLED_EveryPageRendersAsItsSource) {
   TempDir dir;
   ToolRun r = run(rules() + " corpus " + q(taveloBinDir() + "/tvtool") + " " + q(dir.path) + " 52");
   EXPECT_EQ(r.status, 0) << r.out;
