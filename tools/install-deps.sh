@@ -35,6 +35,8 @@ PACKAGES=(
   libimage-exiftool-perl
   # the loader of the ICC profile a PDF/A file carries as its output intent
   liblcms2-utils
+  # JPEG 2000 pictures whose data marks an opacity channel, for the PDF/A image tests
+  libopenjp2-tools
   # a checker of the HTML that copying text writes
   libxml2-utils
   # producers of test pages: reportlab, cairo (rsvg-convert and the Python binding), pdflatex

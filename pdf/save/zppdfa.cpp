@@ -94,9 +94,11 @@ bool readDecoded(ZPDoc* doc, ZPStream* stream, std::string* out) {
   if (zpStreamReset(stream) != 0) return false;
   char chunk[65536];
   bool ok = true;
+  dvkErrorClear();
   for (;;) {
     int64_t n = zpStreamRead(stream, chunk, sizeof chunk);
-    if (n < 0) ok = false;
+    // The end of the data reads as -1; a decoder that fails records why.
+    if (n < 0 && dvkErrorGetCode() != 0) ok = false;
     if (n <= 0) break;
     out->append(chunk, static_cast<size_t>(n));
     if (static_cast<int64_t>(out->size()) > kMaxDecoded) {
@@ -163,6 +165,11 @@ int convertJpx(ZPDoc* doc, ZPStream* stream, const Rules& rules) {
   int32_t ow = 0, oh = 0;
   ZPObj* inData = zpDictProbe(stream->dict, "SMaskInData");
   const bool wantsOpacity = inData && zpObjGetInt(inData) != 0 && info.opacityChannels > 0;
+  // A mask in the data that the file does not mark as opacity cannot be told from a colour channel.
+  if (!rc && inData && zpObjGetInt(inData) != 0 && info.opacityChannels == 0 && (info.channels == 2 || info.channels == 4)) {
+    zpStreamReleaseFeeds(stream);
+    return ruleFailure("PDF/A: the soft mask in a JPEG 2000 image's data cannot be told from its colours");
+  }
   if (!rc && wantsOpacity) {
     if (!rules.transparency()) {
       zpStreamReleaseFeeds(stream);
@@ -328,22 +335,22 @@ int walkResources(Walk& w, ZPDict* resources, int depth) {
     for (ZPDictEntry* e = zpDictFirstEntry(states); e && !rc; e = zpDictNextEntry(e))
       if (ZPDict* gs = dictOf(resolve(w.doc, &e->value)); gs && w.seen.insert(gs).second) rc = fixExtGState(w, gs);
   }
-  dvkErrorClear();
+  if (!rc) dvkErrorClear();
   if (ZPDict* objects = zpDocGetDict(w.doc, zpDictProbe(resources, "XObject"))) {
     for (ZPDictEntry* e = zpDictFirstEntry(objects); e && !rc; e = zpDictNextEntry(e)) rc = walkXObject(w, &e->value, depth);
   }
-  dvkErrorClear();
+  if (!rc) dvkErrorClear();
   // Patterns and Type 3 fonts draw with resources of their own.
   for (const char* kind : {"Pattern", "Font"}) {
     ZPDict* group = zpDocGetDict(w.doc, zpDictProbe(resources, kind));
-    dvkErrorClear();
+    if (!rc) dvkErrorClear();
     for (ZPDictEntry* e = group ? zpDictFirstEntry(group) : nullptr; e && !rc; e = zpDictNextEntry(e)) {
       ZPDict* item = dictOf(resolve(w.doc, &e->value));
       if (!item || !w.seen.insert(item).second) continue;
       if (ZPDict* gs = zpDocGetDict(w.doc, zpDictProbe(item, "ExtGState")); gs && w.seen.insert(gs).second)
         rc = fixExtGState(w, gs);
       ZPDict* inner = zpDocGetDict(w.doc, zpDictProbe(item, "Resources"));
-      dvkErrorClear();
+      if (!rc) dvkErrorClear();
       if (!rc && inner) rc = walkResources(w, inner, depth + 1);
     }
   }
@@ -491,7 +498,7 @@ int dropReplacedFonts(ZPDoc* doc, const std::set<ZPFont*>& replaced, const std::
     int rc = old.empty() ? 0 : zpPageDropFontResources(page, old.data(), static_cast<int32_t>(old.size()), nullptr);
     ZPDict* resources = rc ? nullptr : zpPageGetResources(page);
     ZPDict* fonts = resources ? zpDocGetDict(doc, zpDictProbe(resources, "Font")) : nullptr;
-    dvkErrorClear();
+    if (!rc) dvkErrorClear();
     std::vector<const ZPName*> unused;
     for (ZPDictEntry* e = fonts ? zpDictFirstEntry(fonts) : nullptr; e; e = zpDictNextEntry(e)) {
       ZPDict* dict = dictOf(resolve(doc, &e->value));

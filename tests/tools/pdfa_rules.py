@@ -3,6 +3,7 @@
 to convert at test time.
 
   pdfa_rules.py check SOURCE PDFA PART    rules of one converted file; prints the broken ones
+  pdfa_rules.py jpx OUT JP2 [MASKINDATA]   a page drawing the JPEG 2000 file over a red square
   pdfa_rules.py corpus TVTOOL DIR [N] [--no-render]
                                           makes files (reportlab, pdflatex, LibreOffice, cairo),
                                           converts each to 1b and 2b and checks every conversion:
@@ -183,6 +184,14 @@ def render_rule(source, path, work, dpi=40):
             continue
         value = psnr(os.path.join(work, f), other)
         if value < 30:
+            # Readers differ on some sources (poppler draws the opacity channel of a JPEG 2000
+            # image's data as colour): the source as mutool draws it is the second reference.
+            page = f[4:].split(".")[0].lstrip("0") or "0"
+            ref = os.path.join(work, "mu-%s.ppm" % page)
+            run(["mutool", "draw", "-q", "-r", str(dpi), "-o", ref, source, page])
+            if os.path.exists(ref):
+                value = max(value, psnr(ref, other))
+        if value < 30:
             broken.append("page %s renders at PSNR %.1f dB" % (f[4:].split(".")[0], value))
     return broken
 
@@ -311,9 +320,58 @@ def libreoffice_files(out, n):
     return [d[:-5] + ".pdf" for d in docs if os.path.exists(d[:-5] + ".pdf")]
 
 
+def jpx_file(out, jp2, mask_in_data):
+    data = open(jp2, "rb").read()
+    content = b"q 0.9 0.2 0.2 rg 20 20 160 120 re f Q q 160 0 0 120 20 20 cm /Im0 Do Q"
+    extra = b" /SMaskInData 1" if mask_in_data else b" /ColorSpace /DeviceRGB"
+    objs = [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 160] /Resources << /XObject << /Im0 5 0 R >> >>"
+        b" /Contents 4 0 R >>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /BitsPerComponent 8 /Filter /JPXDecode%s"
+        b" /Length %d >>\nstream\n" % (extra, len(data)) + data + b"\nendstream",
+    ]
+    pdf = b"%PDF-1.5\n"
+    offsets = []
+    for i, o in enumerate(objs):
+        offsets.append(len(pdf))
+        pdf += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
+    xref = len(pdf)
+    pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    for off in offsets:
+        pdf += b"%010d 00000 n \n" % off
+    pdf += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    open(out, "wb").write(pdf)
+
+
+def jpx_files(out):
+    """JPEG 2000 images: one plain, one whose data carries an opacity channel (opj_compress marks
+    the alpha of an RGBA PNG)."""
+    from PIL import Image
+    made = []
+    for alpha in (False, True):
+        im = Image.new("RGBA" if alpha else "RGB", (64, 48))
+        for y in range(48):
+            for x in range(64):
+                px = (x * 4, 100, y * 5)
+                im.putpixel((x, y), px + ((255 if x < 40 else 60),) if alpha else px)
+        png = os.path.join(out, "jpx-%d.png" % alpha)
+        jp2 = png[:-4] + ".jp2"
+        im.save(png)
+        if run(["opj_compress", "-i", png, "-o", jp2]).returncode != 0:
+            continue
+        p = png[:-4] + ".pdf"
+        jpx_file(p, jp2, alpha)
+        made.append(p)
+    return made
+
+
 def corpus(tvtool, out, count, render=True):
     per = max(1, count // 5)
     others = cairo_files(out, per) + latex_files(out, max(1, per // 2)) + libreoffice_files(out, max(1, per // 2))
+    others += jpx_files(out)
     files = reportlab_files(out, max(1, count - len(others))) + others
     bad = []
     passed = failed = 0
@@ -351,6 +409,9 @@ def main():
         for line in broken:
             print(line)
         return 1 if broken else 0
+    if len(sys.argv) >= 4 and sys.argv[1] == "jpx":
+        jpx_file(sys.argv[2], sys.argv[3], len(sys.argv) > 4 and sys.argv[4] == "1")
+        return 0
     if len(sys.argv) >= 4 and sys.argv[1] == "corpus":
         args = [a for a in sys.argv[2:] if a != "--no-render"]
         return corpus(args[0], args[1], int(args[2]) if len(args) > 2 else 50, "--no-render" not in sys.argv)

@@ -5,6 +5,7 @@
 // cannot keep a rule fails naming it and leaves no file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "tool_testutil.h"
@@ -89,6 +90,45 @@ TEST(PdfaSave, ThePdfaClaimOfAnOrdinarySaveOfAConvertedFileGoes) {
   ASSERT_EQ(tvtool("save " + q(a) + " " + q(b)).status, 0);
   EXPECT_EQ(run("exiftool -s3 -XMP-pdfaid:Part " + q(b)).out, "");
   EXPECT_EQ(run("exiftool -s3 -XMP-pdfaid:Part " + q(a)).out, "2\n");
+}
+
+// JPEG 2000 images: part 1 files hold none (they are decoded and deflated); one whose data carries
+// a soft mask is decoded in every part, its mask made a soft mask image in part 2 and refused as
+// transparency in part 1.
+TEST(PdfaSave, Jpeg2000ImagesAreDecodedAndTheirMasksNeverKeptInTheData) {
+  TempDir dir;
+  const std::string png = dir.file("a.png");
+  ASSERT_EQ(run("/usr/bin/python3 -c \"from PIL import Image\nim = Image.new('RGBA', (64, 48))\n"
+                "for y in range(48):\n  for x in range(64): im.putpixel((x, y), (x * 4, 100, y * 5, 255 if x < 40 else 60))\n"
+                "im.save('" + png + "')\"").status, 0);
+  ASSERT_EQ(run("opj_compress -i " + q(png) + " -o " + q(dir.file("a.jp2"))).status, 0);
+  ASSERT_EQ(run("convert " + q(png) + " -alpha off " + q(dir.file("b.png")) + " && opj_compress -i " +
+                q(dir.file("b.png")) + " -o " + q(dir.file("b.jp2"))).status, 0);
+  const std::string masked = dir.file("masked.pdf"), plain = dir.file("plain.pdf");
+  ASSERT_EQ(run(rules() + " jpx " + q(masked) + " " + q(dir.file("a.jp2")) + " 1").status, 0);
+  ASSERT_EQ(run(rules() + " jpx " + q(plain) + " " + q(dir.file("b.jp2"))).status, 0);
+
+  const std::string plain1 = dir.file("plain-1b.pdf");
+  ToolRun s = tvtool("save " + q(plain) + " " + q(plain1) + " --pdfa 1b");
+  ASSERT_EQ(s.status, 0) << s.out;
+  EXPECT_EQ(run(rules() + " check " + q(plain) + " " + q(plain1) + " 1b").status, 0);
+  EXPECT_EQ(run("pdfimages -list " + q(plain1) + " | grep -c jpx").out, "0\n");
+
+  s = tvtool("save " + q(masked) + " " + q(dir.file("masked-1b.pdf")) + " --pdfa 1b");
+  EXPECT_EQ(s.status, 1) << s.out;
+  EXPECT_NE(s.out.find("PDF/A-1 does not allow transparency"), std::string::npos) << s.out;
+  const std::string masked2 = dir.file("masked-2b.pdf");
+  s = tvtool("save " + q(masked) + " " + q(masked2) + " --pdfa 2b");
+  ASSERT_EQ(s.status, 0) << s.out;
+  const std::string images = run("pdfimages -list " + q(masked2)).out;
+  EXPECT_EQ(images.find("jpx"), std::string::npos) << images;
+  EXPECT_NE(images.find("smask"), std::string::npos) << images;
+  // Drawn by poppler as the engine draws the source (poppler takes the source's opacity channel
+  // for colour).
+  ASSERT_EQ(tvtool("render " + q(masked) + " 1 " + q(dir.file("ours.png")) + " --dpi 72").status, 0);
+  ASSERT_EQ(run("pdftoppm -r 72 -png -singlefile " + q(masked2) + " " + q(dir.file("theirs"))).status, 0);
+  ToolRun psnr = run("compare -metric PSNR " + q(dir.file("ours.png")) + " " + q(dir.file("theirs.png")) + " null:");
+  EXPECT_GT(std::atof(psnr.out.c_str()), 30) << psnr.out;
 }
 
 // Over fifty files of four producers (with images, transparency, forms and links), each saved as
