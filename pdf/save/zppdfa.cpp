@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "content/zpcolour.h"
+#include "content/zppath.h"
 #include "content/zptextvisual.h"
 #include "content/zpvisual.h"
 #include "document/zpdocapi.h"
@@ -84,7 +86,7 @@ struct Rules {
 // The first violation met of the part's rules, named for the message.
 struct Findings {
   std::string transparency;  // "page 3: constant alpha 0.5"
-  std::string image;
+  std::string cmyk;          // "page 2: text colour"
 };
 
 // ---- Images ---------------------------------------------------------------------------------
@@ -236,7 +238,38 @@ struct Walk {
   std::set<const void*> seen;
   int32_t page = 0;
   bool inAppearance = false;
+  bool defaultCmyk = false;  // the page's resources give DefaultCMYK a profile
 };
+
+// Whether a colour space names DeviceCMYK, itself or as the base or alternate of another.
+bool spaceUsesCmyk(ZPDoc* doc, ZPObj* space, int depth = 0) {
+  ZPObj* v = resolve(doc, space);
+  if (!v || depth > 8) return false;
+  if (v->kind == ZPOBJ_NAME) {
+    const char* name = zpNameGetStr(v->payload.name);
+    return strcmp(name, "DeviceCMYK") == 0 || strcmp(name, "CMYK") == 0;
+  }
+  ZPArray* list = zpObjGetArray(v);
+  if (!list || list->count < 1) return false;
+  ZPObj* family = resolve(doc, &list->items[0]);
+  // A profile decides what its components mean.
+  if (family && family->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(family->payload.name), "ICCBased") == 0) return false;
+  for (int32_t i = 1; i < list->count; i++)
+    if (spaceUsesCmyk(doc, &list->items[i], depth + 1)) return true;
+  return false;
+}
+
+bool colourUsesCmyk(const ZPColour* colour) {
+  for (int i = 0; colour && i < 8; i++, colour = colour->base)
+    if (colour->kind == ZP_CS_DEVICE_CMYK) return true;
+  return false;
+}
+
+// The output intent this conversion gives is sRGB: device CMYK colours have no meaning under it.
+void noteCmyk(Walk& w, const std::string& what) {
+  if (w.defaultCmyk || !w.findings->cmyk.empty()) return;
+  w.findings->cmyk = "page " + std::to_string(w.page + 1) + ": " + what;
+}
 
 void noteTransparency(Walk& w, const std::string& what) {
   if (w.rules.transparency() || !w.findings->transparency.empty()) return;
@@ -298,6 +331,7 @@ int fixImage(Walk& w, ZPStream* image) {
   if (rc) return rc;
   ZPObj* smask = resolve(w.doc, zpDictProbe(dict, "SMask"));
   if (smask && smask->kind == ZPOBJ_STREAM) noteTransparency(w, "image soft mask");
+  if (spaceUsesCmyk(w.doc, zpDictProbe(dict, "ColorSpace"))) noteCmyk(w, "a CMYK image");
   return 0;
 }
 
@@ -464,7 +498,8 @@ int fixCatalog(ZPDoc* doc, const Rules& rules) {
 
 // Every text is moved into a font the file can embed. A page whose content cannot be read to its
 // end cannot be made compliant.
-int convertPageText(ZPPage* page, int32_t index, std::set<ZPFont*>& replaced, std::set<const ZPDict*>& used) {
+int convertPageText(Walk& w, ZPPage* page, int32_t index, std::set<ZPFont*>& replaced,
+                    std::set<const ZPDict*>& used) {
   int status = 0;
   ZPVisual* first = zpPageGetVisList(page, &status);
   if (status) return ruleFailure("PDF/A: the content of page " + std::to_string(index + 1) + " cannot be read");
@@ -481,8 +516,19 @@ int convertPageText(ZPPage* page, int32_t index, std::set<ZPFont*>& replaced, st
     }
     if (text->font != font) replaced.insert(font);
   }
-  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v))
-    if (ZPText* text = zpVisualAsText(v); text && text->font && text->font->dict) used.insert(text->font->dict);
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+    if (ZPText* text = zpVisualAsText(v)) {
+      if (text->font && text->font->dict) used.insert(text->font->dict);
+      if ((text->fillColour.useMark != -1 && colourUsesCmyk(&text->fillColour)) ||
+          (text->strokeColour.useMark != -1 && colourUsesCmyk(&text->strokeColour)))
+        noteCmyk(w, "a CMYK text colour");
+    } else if (v->type == ZPVISUAL_PATH) {
+      const ZPPath* path = reinterpret_cast<const ZPPath*>(v);
+      if ((path->fillColour.useMark != -1 && colourUsesCmyk(&path->fillColour)) ||
+          (path->strokeColour.useMark != -1 && colourUsesCmyk(&path->strokeColour)))
+        noteCmyk(w, "a CMYK path colour");
+    }
+  }
   return 0;
 }
 
@@ -553,7 +599,7 @@ std::string pdfNow() {
   time_t now = time(nullptr);
   struct tm t {};
   gmtime_r(&now, &t);
-  char text[32];
+  char text[64];
   snprintf(text, sizeof text, "D:%04d%02d%02d%02d%02d%02dZ", t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour,
            t.tm_min, t.tm_sec);
   return text;
@@ -675,7 +721,7 @@ std::string zpPDFAXMPDate(const char* pdfDate, std::string* fixed) {
     *fixed = pdfNow();
     return zpPDFAXMPDate(fixed->c_str(), &zone);
   }
-  char text[40];
+  char text[64];
   snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", year, field[0], field[1], field[2], field[3], field[4]);
   return text + zone;
 }
@@ -740,6 +786,12 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
     ZPPage* page = zpDocGetPage(doc, n);
     if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     walk.page = n;
+    {
+      ZPDict* resources = zpPageGetResources(page);
+      ZPDict* spaces = resources ? zpDocGetDict(doc, zpDictProbe(resources, "ColorSpace")) : nullptr;
+      dvkErrorClear();
+      walk.defaultCmyk = spaces && zpDictProbe(spaces, "DefaultCMYK");
+    }
     ZPDict* dict = zpPageGetDict(page);
     int rc = 0;
     if (dict) {
@@ -750,7 +802,7 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
     }
     if (!rc) rc = walkResources(walk, zpPageGetResources(page), 0);
     if (!rc) dvkErrorClear();
-    if (!rc) rc = convertPageText(page, n, replaced, used);
+    if (!rc) rc = convertPageText(walk, page, n, replaced, used);
     zpPageRelease(page);
     if (rc) {
       zpDocDropPdfaFontList(doc);
@@ -759,6 +811,9 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
   }
   zpDocDropPdfaFontList(doc);
   if (int rc = dropReplacedFonts(doc, replaced, used)) return rc;
+  if (!findings.cmyk.empty())
+    return ruleFailure("PDF/A: device CMYK colours need a CMYK output intent, and this conversion gives an sRGB one (" +
+                       findings.cmyk + ")");
   // Transparent content would have to be drawn as pictures; without a way to draw them the
   // conversion names the rule rather than write a file that breaks it.
   if (!findings.transparency.empty() && !render)

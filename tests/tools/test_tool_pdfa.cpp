@@ -68,6 +68,21 @@ TEST(PdfaSave, TransparencyFailsAPart1SaveNamingTheRuleAndPart2KeepsIt) {
   EXPECT_EQ(c.status, 0) << c.out;
 }
 
+// The output intent is sRGB: device CMYK colours (of text, paths or images) cannot keep their
+// meaning under it, so the save names the rule rather than write them.
+TEST(PdfaSave, DeviceCmykColoursAreRefusedUnderTheSrgbIntent) {
+  TempDir dir;
+  const std::string in = reportlab(dir, "cmyk", "Cmyk", "c.setFillColorCMYK(0.1, 0.6, 0.2, 0.1); c.circle(300, 340, 40, fill=1)");
+  for (const char* mode : {"1b", "2b"}) {
+    const std::string out = dir.file(std::string("out-") + mode + ".pdf");
+    ToolRun s = tvtool("save " + q(in) + " " + q(out) + " --pdfa " + mode);
+    EXPECT_EQ(s.status, 1) << mode << ": " << s.out;
+    EXPECT_NE(s.out.find("device CMYK colours need a CMYK output intent"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("page 1: a CMYK path colour"), std::string::npos) << s.out;
+    EXPECT_FALSE(exists(out)) << mode;
+  }
+}
+
 TEST(PdfaSave, EncryptedDocumentsAndUnknownModesAreRefused) {
   TempDir dir;
   const std::string in = reportlab(dir, "plain", "Plain", "pass");
