@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "content/zppath.h"
 #include "content/zpvisual.h"
@@ -20,6 +21,10 @@
 #include "runtime/gstr.h"
 #include "content/zpdoccontent.h"
 #include "content/zpdisplaylist.h"
+#include "pdf/zpfdict.h"
+#include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
 
 namespace {
 
@@ -189,6 +194,11 @@ ZPColourEntry* zpDocBuildColourCatalogue(ZPDoc* doc, int32_t* count, const char*
     *count = docContent->colourCount;
     return entriesOf(docContent->colourCatalogue);
   }
+  // A catalogue the document carries comes first.
+  if (zpDocLoadStoredCatalogue(doc) == 0 && docContent->colourCatalogue) {
+    *count = docContent->colourCount;
+    return entriesOf(docContent->colourCatalogue);
+  }
   // Page by page: the pages add their colours as they load.
   if (zpGetCollectColours()) return nullptr;
   DVKBuffer* buffer = dvkBufferCreateX();
@@ -339,3 +349,61 @@ int zpDocGetCatalogueColour(ZPColour* out, ZPDoc* doc, int32_t index) {
 }
 
 int32_t zpDocCatalogueNextIndex(ZPDoc* doc) { return doc ? zpDocContent(doc)->colourIndexOffset + zpDocContent(doc)->colourCount : 0; }
+
+int zpDocCatalogueFromForm(ZPStream* form, DVKBuffer* buffer, int32_t* count, int32_t* offset) {
+  if (!form || !form->dict || !buffer || !count) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpDocCatalogueFromForm");
+    return DVK_ERR_INVALID_ARG;
+  }
+  ZPDoc* doc = zpStreamGetDoc(form);
+  ZPObj* subtype = zpDictProbe(form->dict, "Subtype");
+  const ZPName* name = subtype && subtype->kind == ZPOBJ_NAME ? subtype->payload.name : nullptr;
+  if (!doc || !name || strcmp(zpNameGetStr(name), "Form") != 0) {
+    DVKERR(DVK_ERR_TYPE_CHECK, "%s", "the stored colour catalogue is no form");
+    return DVK_ERR_TYPE_CHECK;
+  }
+  int32_t first = 0;
+  if (ZPObj* value = zpDictProbe(form->dict, "ICA_OFFSET"); value && value->kind == ZPOBJ_INT) {
+    first = std::max<int32_t>(0, zpObjGetInt(value));
+    dvkTrace(__FILE__, __LINE__, "Colour array offset: %d\n", first);
+  }
+  if (offset) *offset = first;
+  ZPMatrix matrix;
+  if (zpDictGetMatrix(form->dict, "Matrix", &matrix) != 0) dvkErrorClear();
+  ZPPage* page = zpDocGetPage(doc, 0);
+  if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+  int status = 0;
+  zpPageGetVisList(page, &status);
+  // The form is read into a chain of its own: the page keeps its display list as it is.
+  ZPVisual* chain = zpPageParseStreamToVisuals(page, form, page->visPool, &matrix, nullptr);
+  int rc = chain ? zpPageCollectColours(page, chain, first, buffer, count) : dvkErrorCodeOr(DVK_ERR_PARSING);
+  if (!rc) rc = offerDefaults(nullptr, buffer, count, first);
+  zpPageRelease(page);
+  return rc;
+}
+
+int zpDocLoadStoredCatalogue(ZPDoc* doc) {
+  ZPDict* catalog = doc ? zpDocGetCatalog(doc) : nullptr;
+  ZPDocContent* docContent = doc ? zpDocContent(doc) : nullptr;
+  if (!catalog || !docContent || docContent->colourCatalogue) return 0;
+  ZPObj* value = zpDictProbe(catalog, "ICA_AP");
+  if (value && value->kind == ZPOBJ_REF) value = zpDocGetObj(doc, value->payload.ref);
+  if (!value || value->kind != ZPOBJ_STREAM || !value->payload.stream) {
+    dvkErrorClear();
+    return 0;
+  }
+  zpDocFreeColourCatalogue(doc);
+  DVKBuffer* buffer = dvkBufferCreateX();
+  if (!buffer) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int32_t n = 0, offset = 0;
+  int rc = zpDocCatalogueFromForm(value->payload.stream, buffer, &n, &offset);
+  // Read once: the document's catalogue is kept from now on, and the file no longer carries it.
+  zpDictRemove(catalog, zpNameIntern("ICA_AP"));
+  if (rc || n == 0) {
+    freeEntries(buffer, n);
+    return rc;
+  }
+  docContent->colourIndexOffset = offset;
+  keep(doc, buffer, n);
+  return 0;
+}

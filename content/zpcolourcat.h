@@ -8,6 +8,7 @@
 
 struct DVKBuffer;
 struct ZPDoc;
+struct ZPStream;
 struct ZPPage;
 struct ZPParseContext;
 struct ZPVisual;
@@ -66,6 +67,16 @@ int zpPageCollectColours(ZPPage* page, ZPVisual* first, int32_t offset, DVKBuffe
 // Pattern and shading colours are refused. 0 or DVK_ERR_NO_MEMORY.
 int zpCatalogueAddColour(ZPParseContext* context, DVKBuffer* buffer, int32_t* count, const ZPColour* colour,
                          int fromPath, int32_t offset);
+
+// The catalogue the document carries as the form XObject ICA_AP of its catalog (its integer
+// ICA_OFFSET the index offset), read once into the document's catalogue when it has none; ICA_AP
+// then leaves the catalog. 0 (also when there is none) or the error.
+int zpDocLoadStoredCatalogue(ZPDoc* doc);
+// The colours the form paints, read on page 0 of its document into a chain of their own (the page's
+// display list stays as it is), then black and red, added to the entries in buffer from offset
+// (ICA_OFFSET, also given back in *offset when not null). 0, DVK_ERR_TYPE_CHECK for a stream that is
+// no form, or the error of reading it.
+int zpDocCatalogueFromForm(ZPStream* form, DVKBuffer* buffer, int32_t* count, int32_t* offset);
 
 // A heap copy of a colour and its base chain, without tint transforms ("zpColourCopy"); NULL with
 // DVK_ERR_NO_MEMORY. zpColourFreeCopy frees such a chain.

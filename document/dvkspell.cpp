@@ -9,21 +9,26 @@
 #include <unicode/ucnv_cb.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <set>
 #include <string>
 #include <type_traits>
 
 #include "platform/appfolders.h"
 #include "platform/library.h"
+#include "platform/tempfiles.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/file.h"
+#include "runtime/http.h"
 #include "runtime/ichar.h"
 #include "runtime/utils.h"
 
@@ -554,12 +559,117 @@ void dvkSpellCheckerAddReplacement(DVKSpellChecker* checker, const ichar* word, 
 
 void dvkSpellCheckerLearnReplacement(DVKSpellChecker*, const ichar*, const ichar*) {}
 
-int dvkSpellDownloadDictionary(const char* dictionaryId, const char* folderName) {
-  // No dictionary server is configured and zipped dictionaries are not unpacked in this version;
-  // Debian's dictionary packages are read where they are installed.
-  (void)dictionaryId;
-  (void)folderName;
-  dvkErrorNotInVersion("dvkSpellDownloadDictionary");
+namespace {
+
+std::atomic<DVKSpellUnpackFn> g_unpacker{nullptr};
+
+std::mutex& serverLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::string& serverAddress() {
+  static std::string address;
+  return address;
+}
+
+// A dictionary identifier or folder name becomes part of a file name and a path: letters, digits,
+// '_', '-' and '.', not starting with '.', so that it can name nothing outside the folder.
+bool plainName(const char* name) {
+  if (!name || !name[0] || name[0] == '.' || strlen(name) > 64) return false;
+  for (const char* p = name; *p; p++)
+    if (!isalnum(static_cast<unsigned char>(*p)) && *p != '_' && *p != '-' && *p != '.') return false;
+  return true;
+}
+
+struct FileSink {
+  FILE* file;
+};
+
+size_t writeToFile(void* user, const char* data, size_t length) {
+  auto* sink = static_cast<FileSink*>(user);
+  if (fwrite(data, 1, length, sink->file) == length) return length;
+  DVKERR(DVK_ERR_WRITE_FAILED, "cannot write the downloaded dictionary: %s", strerror(errno));
   return 0;
+}
+
+bool isFile(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+void dvkSpellSetUnpacker(DVKSpellUnpackFn unpack) { g_unpacker.store(unpack); }
+
+void dvkSpellSetDictionaryServer(const char* address) {
+  std::lock_guard<std::mutex> hold(serverLock());
+  serverAddress() = address ? address : "";
+}
+
+std::string dvkSpellDictionaryServer() {
+  std::lock_guard<std::mutex> hold(serverLock());
+  return serverAddress();
+}
+
+int dvkSpellDownloadDictionary(const char* dictionaryId, const char* folderName) {
+  dvkErrorClear();
+  if (!plainName(dictionaryId) || !plainName(folderName)) {
+    DVKERR(DVK_ERR_BAD_FILENAME, "not a dictionary name: '%s' into '%s'", dictionaryId ? dictionaryId : "",
+           folderName ? folderName : "");
+    return 0;
+  }
+  const std::string server = dvkSpellDictionaryServer();
+  const DVKSpellUnpackFn unpack = g_unpacker.load();
+  if (server.empty() || !unpack) {
+    DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", server.empty() ? "no dictionary server is configured"
+                                                       : "dictionary archives cannot be unpacked in this version");
+    return 0;
+  }
+  char folder[APP_PATH_SIZE] = {0};
+  if (!GetAppFolder(APP_FOLDER_HUNSPELL, folder) || !folder[0]) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "%s", "the dictionary folder is not known");
+    return 0;
+  }
+  const std::string url =
+      server + (server.back() == '/' ? "" : "/") + "morvex-hunspell-" + dictionaryId + ".sox";
+  char archive[APP_PATH_SIZE] = {0};
+  int fd = -1;
+  if (int e = platTempFileCreate(".sox", archive, sizeof archive, &fd)) {
+    DVKERR(DVK_ERR_CREATE_FAILED, "cannot make a temporary file: %s", strerror(e));
+    return 0;
+  }
+  FileSink sink{fdopen(fd, "wb")};
+  if (!sink.file) {
+    close(fd);
+    unlink(archive);
+    platTempFileForget(archive);
+    DVKERR(DVK_ERR_CREATE_FAILED, "cannot write a temporary file: %s", strerror(errno));
+    return 0;
+  }
+  DVKHttpRequest request;
+  request.url = url.c_str();
+  request.sink = writeToFile;
+  request.sinkUser = &sink;
+  request.failOnStatus = true;  // an error page is no archive
+  request.userAgent = "curl/7.81.0";
+  int rc = dvkHttpRequest(&request);
+  if (fclose(sink.file) != 0 && !rc) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "cannot write the downloaded dictionary: %s", strerror(errno));
+    rc = DVK_ERR_WRITE_FAILED;
+  }
+  const std::string destination = std::string(folder) + "/" + folderName;
+  // The archive is checked member by member as it is unpacked: no absolute names, no "..", no
+  // links, and the working folder stays as it is.
+  if (!rc) rc = unpack(archive, destination.c_str());
+  unlink(archive);
+  platTempFileForget(archive);
+  if (rc) return 0;
+  const std::string base = destination + "/" + folderName;
+  if (!isFile(base + ".aff") || !isFile(base + ".dic")) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "the archive holds no dictionary %s (%s.aff and %s.dic)", folderName, folderName,
+           folderName);
+    return 0;
+  }
+  return 1;
 }
 

@@ -79,8 +79,19 @@ void dvkSpellCheckerAddWord(DVKSpellChecker* checker, const ichar* word);
 void dvkSpellCheckerAddReplacement(DVKSpellChecker* checker, const ichar* word, const ichar* replacement);
 // No effect with a hunspell dictionary.
 void dvkSpellCheckerLearnReplacement(DVKSpellChecker* checker, const ichar* word, const ichar* replacement);
-// 1 when the zipped dictionary was fetched and unpacked into the folder, 0 otherwise.
+// 1 when the zipped dictionary "morvex-hunspell-ID.sox" was fetched from the dictionary server and
+// unpacked into folderName of the per-user dictionary folder (which then holds folderName.aff and
+// folderName.dic), 0 otherwise with the reason recorded: a name that is not plain, no server or
+// unpacker, the transfer (an error status fails it), the unpacking (a member with an absolute
+// name, "..", or a link refuses the archive), or an archive without the dictionary.
 int dvkSpellDownloadDictionary(const char* dictionaryId, const char* folderName);
+// The dictionary server's address (the part of the URL before the file name); empty: none.
+void dvkSpellSetDictionaryServer(const char* address);
+std::string dvkSpellDictionaryServer();
+// What unpacks a downloaded archive into a folder (the picture layer's checked zip reader,
+// installed at the engine's set-up): 0 or the error, recorded.
+typedef int (*DVKSpellUnpackFn)(const char* archive, const char* destination);
+void dvkSpellSetUnpacker(DVKSpellUnpackFn unpack);
 // The code page of a dictionary encoding name; 0 for an unknown one.
 int32_t dvkHunspellCodePage(const char* encoding);
 // Words between 16-bit text and the dictionary's encoding; new texts (free()), NULL on failure.

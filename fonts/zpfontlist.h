@@ -86,6 +86,16 @@ ZPFontListEntry* zpDocGetFontListX(ZPDoc* doc, ZPVisual* displayList, int32_t* c
 int zpDocRelinkTextFonts(ZPDoc* doc, ZPVisual* visuals);
 int zpFontListEntryAddChars(ZPFontListEntry* entry, ZPVisual* textVisual);
 
+// ---- Fonts of the resource pages ------------------------------------------------------------
+// 1 when the document has no resource pages loaded, the font's dictionary has OffDisc, or the
+// document's font list holds this very font as one of a resource page; else 0.
+int zpDocIsResourcePageFont(ZPDoc* doc, ZPFont* font);
+// The first font of a resource page whose name equals the font's (names cleaned,
+// zpFontNameCompare), *found (may be NULL) 1; the font itself, *found 0, when the document has no
+// resource pages loaded, the font has OffDisc, its name cannot be read or no such font is there.
+ZPFont* zpDocFindResourcePageFont(ZPFont* font, ZPDoc* doc, int* found);
+ZPFont* zpFontFindResourcePageFont(ZPFont* font, ZPDoc* doc, int* found);
+
 // ---- Look-ups in the document list ----------------------------------------------------------
 ZPFont* zpDocFindFontExact(ZPDoc* doc, const char* name, int editorOnly);
 ZPFont* zpDocFindEditorFontExact(ZPDoc* doc, const char* name);

@@ -25,6 +25,8 @@
 #include "runtime/fontname.h"
 #include "runtime/gstr.h"
 #include "fonts/zpdocfonts.h"
+#include "fonts/zpfontaudit.h"
+#include "document/zpdoc.h"
 
 using namespace zpfont_detail;
 
@@ -254,3 +256,45 @@ ZPFontListEntry* zpDocBuildFontList(ZPDoc* doc, int32_t* count) {
 }
 
 ZPFontListEntry* zpDocGetFontList(ZPDoc* doc, int32_t* count) { return zpDocBuildFontList(doc, count); }
+
+// ---- Fonts of the resource pages -----------------------------------------------------------
+
+namespace {
+
+bool hasResourcePages(ZPDoc* doc) { return doc && doc->resourcePages && doc->resourcePageCount > 0; }
+
+bool offDisc(const ZPFont* font) { return font && font->dict && zpDictProbe(font->dict, "OffDisc"); }
+
+}  // namespace
+
+int zpDocIsResourcePageFont(ZPDoc* doc, ZPFont* font) {
+  if (!hasResourcePages(doc) || offDisc(font)) return 1;
+  int32_t count = 0;
+  ZPFontListEntry* list = zpDocGetFontList(doc, &count);
+  for (int32_t i = 0; list && i < count; i++)
+    if (list[i].resourcePageFont && list[i].font == font) return 1;
+  return 0;
+}
+
+ZPFont* zpDocFindResourcePageFont(ZPFont* font, ZPDoc* doc, int* found) {
+  if (found) *found = 0;
+  if (!font || !hasResourcePages(doc) || offDisc(font)) return font;
+  char name[512] = {0};
+  if (zpFontGetName(font, name, sizeof name) == 0 || !name[0]) return font;
+  int32_t count = 0;
+  ZPFontListEntry* list = zpDocGetFontList(doc, &count);
+  for (int32_t i = 0; list && i < count; i++) {
+    if (!list[i].resourcePageFont || !list[i].font) continue;
+    char other[512] = {0};
+    if (zpFontGetName(list[i].font, other, sizeof other) == 0) continue;
+    if (zpFontNameCompare(name, other) == 1) {
+      if (found) *found = 1;
+      return list[i].font;
+    }
+  }
+  return font;
+}
+
+ZPFont* zpFontFindResourcePageFont(ZPFont* font, ZPDoc* doc, int* found) {
+  return zpDocFindResourcePageFont(font, doc, found);
+}

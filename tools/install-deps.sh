@@ -33,6 +33,10 @@ PACKAGES=(
   libp11-dev libp11-3 softhsm2 opensc libnss3-tools p11-kit-modules
   # a writer of document information that stands apart from the engine
   libimage-exiftool-perl
+  # the loader of the ICC profile a PDF/A file carries as its output intent
+  liblcms2-utils
+  # JPEG 2000 pictures whose data marks an opacity channel, for the PDF/A image tests
+  libopenjp2-tools
   # checkers of the HTML that copying text and the export write
   libxml2-utils tidy
   # producers of test pages: reportlab, cairo (rsvg-convert and the Python binding), pdflatex

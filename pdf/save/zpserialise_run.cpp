@@ -27,6 +27,7 @@
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 #include "pdf/save/zpoptimise.h"
+#include "pdf/save/zppdfa.h"
 #include "pdf/save/zpsave.h"
 #include "pdf/save/zpsave_internal.h"
 #include "security/zpsecurity_save.h"
@@ -39,10 +40,13 @@ struct SaveScope {
   int32_t pallex;
   int32_t rebuilt;
   int outputMode;
+  uint8_t pdf14;
   bool restoreRebuilt = false;
   explicit SaveScope(ZPDoc* d)
-      : doc(d), pallex(zpGetAddPallexInfo()), rebuilt(d->file.xrefRebuilt), outputMode(zpDocInOutputMode(d)) {}
+      : doc(d), pallex(zpGetAddPallexInfo()), rebuilt(d->file.xrefRebuilt), outputMode(zpDocInOutputMode(d)),
+        pdf14(zpGetSavePDF14()) {}
   ~SaveScope() {
+    zpSetSavePDF14(pdf14);
     if (restoreRebuilt) doc->file.xrefRebuilt = rebuilt;
     zpDocSetOutputMode(doc, outputMode);
     zpDocRestoreHiddenEntries(doc);
@@ -176,10 +180,17 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
     return code ? code : DVK_ERR_INTERNAL;
   };
 
-  if (zpGetSavePDFA()) return failed(notAvailable("PDF/A conversion is not available"));
   // A context marked pdfa before the run asks for the PDF/A font step alone; the file claims no
   // conformance (the header takes the mode from the thread's save-as-PDF/A setting).
-  const bool pdfaFonts = ctx->pdfa != 0;
+  const int32_t pdfaMode = zpGetSavePDFA();
+  const bool pdfaFonts = ctx->pdfa != 0 || pdfaMode != 0;
+  if (pdfaMode) {
+    int32_t part = 1;
+    zpPDFAGetPart(pdfaMode, &part, nullptr);
+    // A part 1 file is a PDF 1.4 file: a classic cross-reference table, no object streams.
+    if (part == 1) zpSetSavePDF14(1);
+    if (opt[ZPSAVE_OPT_AS_IS]) return failed(notAvailable("A PDF/A save writes the document again; saving as it is"));
+  }
   if (!opt[ZPSAVE_OPT_MEMBER] && (zpDocPortfolio(doc)->parent || zpDocPortfolio(doc)->count > 0)) {
     // The portfolio save re-embeds the changed members and then saves the portfolio as a member
     // save, which comes back here without the hand-off.
@@ -200,11 +211,17 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
   zpser::probeObjects(ctx);
   scope.rebuilt = doc->file.xrefRebuilt;
 
+  // The conversion reads the pages as they are shown, before the save's output mode applies.
+  if (pdfaMode) {
+    int converted = zpDocConvertToPDFA(doc, ctx->pdfaRender, ctx->pdfaInline, ctx->editorDoc);
+    if (!converted && ctx->pdfaImage) converted = ctx->pdfaImage(doc, ctx->editorDoc);
+    if (converted) return failed(converted);
+  }
   int keep = opt[ZPSAVE_OPT_KEEP] | zpGetSaveRetainObjects();
   zpDocSetOutputMode(doc, keep);
 
   // The output intent stays: only the claim goes from a file that is not written as PDF/A.
-  int rc = zpGetSavePDFA() ? 0 : zpDocRemovePDFAClaim(doc);
+  int rc = pdfaMode ? 0 : zpDocRemovePDFAClaim(doc);
   if (!rc) rc = zpEncryptSetup(doc, zpDocGetSecurity(doc, 1));
   if (rc) return failed(rc);
 

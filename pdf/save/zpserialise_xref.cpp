@@ -33,6 +33,7 @@
 #include "runtime/utils.h"
 #include "pdf/save/zpoptimise.h"
 #include "pdf/save/zpsave.h"
+#include "pdf/save/zppdfa.h"
 #include "pdf/save/zpsave_internal.h"
 #include "security/zpsecurity.h"
 #include "text/zpstyle.h"
@@ -102,6 +103,12 @@ int writeVersion(ZPSerialiser* ctx) {
   long tenths = std::isfinite(version) ? std::lround(version * 10.0f) : 0;
   if (tenths <= 14) tenths = zpGetSavePDF14() ? 14 : 15;
   if (tenths > 99) tenths = 20;
+  if (ctx->pdfa) {
+    // PDF/A-1 is PDF 1.4; PDF/A-2 is PDF 1.7 or earlier.
+    int32_t part = 1;
+    zpPDFAGetPart(zpGetSavePDFA(), &part, nullptr);
+    tenths = part == 1 ? 14 : std::clamp(tenths, 14L, 17L);
+  }
   return zpSerialisePrintf(ctx, "%%PDF-%ld.%ld\n", tenths / 10, tenths % 10);
 }
 
@@ -184,6 +191,8 @@ ZPSerialiser* zpSerialiseHeader(ZPSerialiser* ctx, const char* path, ZPDoc* doc)
     rc = zpSerialiseWrite(ctx, kBinary, sizeof kBinary);
   }
   if (!rc) rc = zpSerialiseDocInfo(ctx);
+  // The XMP states what Info holds, the save's own dates and producer included.
+  if (!rc && ctx->pdfa) rc = zpDocAddPDFAMetaData(doc);
   // The change log records this editing period before the private dictionary is written.
   if (!rc && zpDocIsModified(doc)) rc = zpDocAddChangeInfo(doc);
   // The named styles and the layout stamp, which copies the ModDate just set on Info.

@@ -6,6 +6,7 @@
 #include "annots/zpannothooks.h"
 #include "content/zpcontenthooks.h"
 #include "content/zpdocencoding.h"
+#include "document/dvkspell.h"
 #include "content/text/zptextops.h"
 #include "content/write/zpwritehooks.h"
 #include "edit/zpedithooks.h"
@@ -20,6 +21,7 @@
 #include "pdf/save/zpsave.h"
 #include "security/zpsecurityhooks.h"
 #include "pdf/setup/zpsetup.h"
+#include "render/dvkunzip.h"
 #include "text/hyphenate.h"
 #include "text/zptexthooks.h"
 
@@ -48,6 +50,8 @@ int zpdInit() {
   // Beginning an edit styles its boxes through the export's output driver; the find over pages' text
   // reads them as the export's plain text does.
   zpExportInstallHooks();
+  // A downloaded spelling dictionary is unpacked by the picture layer's checked zip reader.
+  dvkSpellSetUnpacker(dvkUnzipFile);
   // The installed fonts are fontconfig's unless the application installs an enumerator of its own.
   if (!zpGetFontListFilter()) zpSetDefaultFontListFilter(zpFontEnumInstalled);
 

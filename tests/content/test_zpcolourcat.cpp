@@ -14,6 +14,7 @@
 #include "content_testutil.h"
 #include "pdf/zpsettings.h"
 #include "content/zpdoccontent.h"
+#include "pdf/zpfdict.h"
 
 namespace {
 
@@ -256,6 +257,50 @@ TEST(ColourCatalogueFile, ToolFailsCleanlyOnAFileThatIsNoPdf) {
   ToolRun listed = tvtool("swatches " + q(path));
   EXPECT_EQ(listed.status, 1) << listed.out;
   EXPECT_NE(listed.out.find("error "), std::string::npos) << listed.out;
+}
+
+}  // namespace
+
+namespace {
+
+// A catalogue the document carries (the form ICA_AP with ICA_OFFSET 10) gives the entries from
+// index 10 on, leaves the catalog, and page 1, loaded while it is read, keeps its display list.
+TEST(ColourCatalogueFile, AStoredCatalogueIsReadWithItsOffsetAndThePageKeepsItsList) {
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  TempDir dir;
+  const std::string form = "0 0 1 rg 0 0 5 5 re f 0 1 0 RG 0 0 5 5 re S";
+  const std::string content = "0.5 g 0 0 5 5 re f 1 0 0 rg 1 1 2 2 re f";
+  const std::string path = dir.file("stored.pdf");
+  writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R /ICA_AP 5 0 R >>",
+                           "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                           "<< /Type /XObject /Subtype /Form /BBox [0 0 10 10] /ICA_OFFSET 10 /Length " +
+                               std::to_string(form.size()) + " >>\nstream\n" + form + "\nendstream"}));
+  ZPDoc* doc = zpDocOpen(path.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  ZPPage* page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  int status = 0;
+  std::vector<ZPVisual*> before;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v)) before.push_back(v);
+  ASSERT_EQ(before.size(), 2u);
+
+  int32_t n = 0;
+  const ZPColourEntry* entries = zpDocGetColourCatalogue(doc, &n);
+  ASSERT_GE(n, 2);
+  EXPECT_EQ(entries[0].index, 10);
+  EXPECT_EQ(describe(entries[0]), "DeviceRGB 0 0 1 path");
+  EXPECT_EQ(describe(entries[1]), "DeviceRGB 0 1 0 path");
+  EXPECT_EQ(zpDocCatalogueNextIndex(doc), 10 + n);
+  EXPECT_EQ(zpDictProbe(zpDocGetCatalog(doc), "ICA_AP"), nullptr);
+
+  std::vector<ZPVisual*> after;
+  for (ZPVisual* v = zpPageGetVisList(page, &status); v; v = zpVisualWalkNext(v)) after.push_back(v);
+  EXPECT_EQ(after, before);
+  zpPageRelease(page);
+  zpDocClose(doc);
 }
 
 }  // namespace

@@ -233,10 +233,18 @@ TEST_F(SpellChecker, TheSystemDictionaryServesWhenTheUserHasNone) {
   dvkSpellSuggestionsFree(list);
 }
 
-TEST(SpellDownload, IsNotAvailable) {
-  dvkErrorClear();
+TEST(SpellDownload, NeedsAServerAndPlainNames) {
+  dvkSpellSetDictionaryServer(nullptr);
   EXPECT_EQ(dvkSpellDownloadDictionary("en_US", "en_US"), 0);
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_AVAILABLE);
+  dvkSpellSetDictionaryServer("http://127.0.0.1:9/");
+  for (const char* bad : {"../en_US", "en/US", ".hidden", ""}) {
+    EXPECT_EQ(dvkSpellDownloadDictionary("en_US", bad), 0) << bad;
+    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_BAD_FILENAME) << bad;
+    EXPECT_EQ(dvkSpellDownloadDictionary(bad, "en_US"), 0) << bad;
+    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_BAD_FILENAME) << bad;
+  }
+  dvkSpellSetDictionaryServer(nullptr);
 }
 
 }  // namespace

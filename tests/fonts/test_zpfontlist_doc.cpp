@@ -172,6 +172,46 @@ TEST_F(DocFontList, ResourcePageFontsComeFirstAndAreMarked) {
     EXPECT_EQ(list[i].resourcePageFont, strcmp(list[i].name, "Courier-Bold") == 0 ? 1u : 0u) << list[i].name;
 }
 
+// The text engine's questions: a page font whose name a resource page's font has is answered by
+// that font (names compared cleaned); OffDisc keeps a font from being replaced.
+TEST_F(DocFontList, ResourcePageFontsStandInForFontsOfTheSameName) {
+  std::string resources = dir.file("resources.pdf");
+  writeFile(resources, pagesPdf({{"/R " + ref(1, 0) + " /S " + ref(1, 1)}, {type1("ABCDEF+Courier-Bold"), type1("Symbol")}}));
+  open({{"/A " + ref(1, 0) + " /B " + ref(1, 1) + " /C " + ref(1, 2)},
+        {type1("Courier-Bold"), type1("Helvetica"), type1("Symbol", "/OffDisc 1")}});
+  auto fontNamed = [&](const char* name, int resourcePage) -> ZPFont* {
+    int32_t count = 0;
+    ZPFontListEntry* list = zpDocGetFontList(doc, &count);
+    for (int32_t i = 0; list && i < count; i++)
+      if (strcmp(list[i].name, name) == 0 && int(list[i].resourcePageFont) == resourcePage) return list[i].font;
+    return nullptr;
+  };
+  ZPFont* courier = fontNamed("Courier-Bold", 0);
+  ASSERT_NE(courier, nullptr);
+  int found = -1;
+  // Without resource pages every font counts as one of them and stands for itself.
+  EXPECT_EQ(zpDocIsResourcePageFont(doc, courier), 1);
+  EXPECT_EQ(zpDocFindResourcePageFont(courier, doc, &found), courier);
+  EXPECT_EQ(found, 0);
+
+  ASSERT_EQ(zpDocAddResourcePages(doc, resources.c_str()), 0) << dvkErrorGetMessage();
+  zpDocDropFontLists(doc);
+  courier = fontNamed("Courier-Bold", 0);
+  ZPFont* standIn = fontNamed("ABCDEF+Courier-Bold", 1);
+  ZPFont* helvetica = fontNamed("Helvetica", 0);
+  ZPFont* symbol = fontNamed("Symbol", 0);
+  ASSERT_TRUE(courier && standIn && helvetica && symbol);
+  EXPECT_EQ(zpDocIsResourcePageFont(doc, courier), 0);
+  EXPECT_EQ(zpDocIsResourcePageFont(doc, standIn), 1);
+  EXPECT_EQ(zpDocIsResourcePageFont(doc, symbol), 1);  // OffDisc
+  EXPECT_EQ(zpDocFindResourcePageFont(courier, doc, &found), standIn);
+  EXPECT_EQ(found, 1);
+  EXPECT_EQ(zpFontFindResourcePageFont(helvetica, doc, &found), helvetica);
+  EXPECT_EQ(found, 0);
+  EXPECT_EQ(zpDocFindResourcePageFont(symbol, doc, &found), symbol);
+  EXPECT_EQ(found, 0);
+}
+
 TEST_F(DocFontList, LookUpsInTheDocumentList) {
   open({{"/A " + ref(1, 0) + " /B " + ref(1, 1) + " /C " + ref(1, 2)},
         {type1("ABCDEF+ArialMT"), type1("Times-Bold", "/DravikFont true"), type1("Times-Roman")}});

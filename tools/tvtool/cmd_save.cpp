@@ -1,7 +1,8 @@
-// tvtool save IN OUT [--xref-stream] [--optimise] [--encrypt-aes256 USERPW OWNERPW] [--password PW]
+// tvtool save IN OUT [--xref-stream] [--optimise] [--encrypt-aes256 USERPW OWNERPW] [--pdfa 1b|2b|2u]
+//                    [--password PW]
 //
 // Opens IN and saves it as OUT through the engine's save driver. OUT may be IN: the new file
-// replaces it only when it is complete.
+// replaces it only when it is complete. With --pdfa the save converts the document to PDF/A.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +46,16 @@ int tvtoolSave(TvArgs& args) {
   const char* out = args.positional[1];
   const char* userPassword = args.value("encrypt-aes256", 0);
   const char* ownerPassword = args.value("encrypt-aes256", 1);
+  const char* pdfa = args.value("pdfa");
+  // The save's PDF/A modes: 1 is 1b, 4 is 2b, 5 is 2u.
+  uint8_t pdfaMode = 0;
+  if (pdfa) {
+    if (!strcmp(pdfa, "1b")) pdfaMode = 1;
+    else if (!strcmp(pdfa, "2b")) pdfaMode = 4;
+    else if (!strcmp(pdfa, "2u")) pdfaMode = 5;
+    else return tvtoolUsageError(args.command, "--pdfa takes 1b, 2b or 2u, not '%s'", pdfa);
+    if (userPassword) return tvtoolUsageError(args.command, "a PDF/A file cannot be encrypted");
+  }
 
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
@@ -69,7 +80,9 @@ int tvtoolSave(TvArgs& args) {
     zpDocSetUserPassword(doc, user.text, user.length, 1);
     zpDocSetOwnerPassword(doc, owner.text, owner.length, 1);
   }
+  zpSetSavePDFA(pdfaMode);
   int rc = zpSerialise(out, doc, 0, 0, 0, 0, 0, nullptr, 0);
+  zpSetSavePDFA(0);
   int result = rc ? tvtoolError() : 0;
   // The save went through; what it had to leave out is a warning, not a failure, and names the
   // objects (the first few of many) and the pages they belong to.

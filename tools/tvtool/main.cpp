@@ -62,16 +62,18 @@ const std::vector<TvCommand>& commands() {
       {"load-all", "FILE [--password PW]", "read every object and page; print counts of failures",
        "Used by the benchmarks: every stream is read to its end and every page's content parsed.\n",
        {"FILE"}, 1, 1, {}, true, tvtoolLoadAll},
-      {"save", "IN OUT [--xref-stream] [--optimise] [--encrypt-aes256 USERPW OWNERPW] [--password PW]",
+      {"save", "IN OUT [--xref-stream] [--optimise] [--encrypt-aes256 USERPW OWNERPW] [--pdfa 1b|2b|2u] [--password PW]",
        "write the document to a new file",
        "OUT may be IN: the new file replaces it only when it is complete.\n"
        "  --xref-stream       write a cross-reference stream (else a classic table)\n"
        "  --optimise          leave out objects nothing uses (also --optimize)\n"
        "  --encrypt-aes256 USERPW OWNERPW\n"
-       "                      encrypt with AES-256 and these passwords\n",
+       "                      encrypt with AES-256 and these passwords\n"
+       "  --pdfa 1b|2b|2u     convert to PDF/A of that part and conformance; a document that\n"
+       "                      cannot keep a rule fails with the rule named\n",
        {"IN", "OUT"}, 2, 2,
        {{"xref-stream", 0, nullptr}, {"optimise", 0, nullptr}, {"optimize", 0, nullptr},
-        {"encrypt-aes256", 2, nullptr}},
+        {"encrypt-aes256", 2, nullptr}, {"pdfa", 1, nullptr}},
        true, tvtoolSave},
       {"subset-fonts", "IN OUT [--password PW]", "write the document with its fonts subset",
        "Every embedded TrueType and CID TrueType font keeps only the glyphs the pages show (with\n"

@@ -1,0 +1,101 @@
+// tvtool compare: pages drawn and compared pixel by pixel (judged by ImageMagick's compare -metric AE
+// on tvtool render's pictures of the same pages), the average over the pages compared, the
+// comparison document written only when something differs, and the text comparison finding a
+// changed word on its page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "tool_testutil.h"
+
+namespace {
+
+// pages pages of two lines; page `changed` (1-based, 0 for none) says "quack" for "quick".
+std::string makeFile(const TempDir& dir, const std::string& name, int pages, int changed) {
+  const std::string out = dir.file(name);
+  const std::string script = dir.file(name + ".py");
+  writeFile(script, "from reportlab.pdfgen import canvas\n"
+                    "c = canvas.Canvas('" + out + "')\n"
+                    "for p in range(" + std::to_string(pages) + "):\n"
+                    "    c.setFont('Helvetica', 14)\n"
+                    "    c.drawString(72, 720, 'Page %d: the %s brown fox' % (p + 1, 'quack' if p + 1 == " +
+                    std::to_string(changed) + " else 'quick'))\n"
+                    "    c.drawString(72, 700, 'A second line stays the same')\n"
+                    "    c.showPage()\n"
+                    "c.save()\n");
+  ToolRun r = run("/usr/bin/python3 " + q(script));
+  EXPECT_EQ(r.status, 0) << r.out;
+  return out;
+}
+
+double field(const std::string& text, const std::string& pattern) {
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex(pattern))) return -1;
+  return std::atof(m[1].str().c_str());
+}
+
+TEST(CompareTool, AFileAgainstItselfDiffersNowhereAndWritesNothing) {
+  TempDir dir;
+  const std::string a = makeFile(dir, "a.pdf", 2, 0);
+  ToolRun r = tvtool("compare " + q(a) + " " + q(a) + " " + q(dir.file("out.pdf")));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("average: 0.0000% over 2 pages"), std::string::npos) << r.out;
+  EXPECT_FALSE(exists(dir.file("out.pdf")));
+}
+
+TEST(CompareTool, AChangedWordIsFoundOnItsPageAsImageMagickCountsItsPixels) {
+  TempDir dir;
+  const std::string a = makeFile(dir, "a.pdf", 3, 0);
+  const std::string b = makeFile(dir, "b.pdf", 5, 2);  // two pages more: 3 are compared
+  const std::string out = dir.file("out.pdf");
+  ToolRun r = tvtool("compare " + q(a) + " " + q(b) + " " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("page 1: 0.0000% (0 of"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("page 3: 0.0000% (0 of"), std::string::npos) << r.out;
+  const double ours = field(r.out, "page 2: [0-9.]+% \\(([0-9]+) of");
+  const double percent = field(r.out, "page 2: ([0-9.]+)%");
+  ASSERT_GT(ours, 0) << r.out;
+  // The average is over the three pages compared.
+  EXPECT_NEAR(field(r.out, "average: ([0-9.]+)% over 3 pages"), percent / 3, 0.0002) << r.out;
+
+  ASSERT_EQ(tvtool("render " + q(a) + " 2 " + q(dir.file("a2.png")) + " --dpi 150").status, 0);
+  ASSERT_EQ(tvtool("render " + q(b) + " 2 " + q(dir.file("b2.png")) + " --dpi 150").status, 0);
+  ToolRun ae = run("compare -metric AE " + q(dir.file("a2.png")) + " " + q(dir.file("b2.png")) + " null:");
+  const double theirs = std::atof(ae.out.c_str());
+  ASSERT_GT(theirs, 0) << ae.out;
+  EXPECT_NEAR(ours, theirs, theirs * 0.01) << r.out << ae.out;
+
+  // The comparison document: one page a compared page, the differences drawn red on page 2.
+  ASSERT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_EQ(qpdfPages(out), 3);
+  ToolRun red = run("pdftoppm -r 20 -f 2 -l 2 -png " + q(out) + " " + q(dir.file("d")) + " && convert " +
+                    q(dir.file("d-2.png")) + " -fx '(r>0.9&&g<0.2&&b<0.2)?1:0' -format '%[fx:mean*w*h]' info:");
+  EXPECT_GT(std::atof(red.out.c_str()), 0) << red.out;
+}
+
+TEST(CompareTool, TheTextComparisonNamesTheChangedWordsLine) {
+  TempDir dir;
+  const std::string a = makeFile(dir, "a.pdf", 3, 0);
+  const std::string b = makeFile(dir, "b.pdf", 3, 2);
+  const std::string out = dir.file("out.txt");
+  ToolRun r = tvtool("compare " + q(a) + " " + q(b) + " " + q(out) + " --text");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string report = readFile(out);
+  EXPECT_NE(report.find("page 2 "), std::string::npos) << report;
+  EXPECT_NE(report.find("changed ranges 14+1: Page 2: the quack brown fox\n"), std::string::npos) << report;
+  EXPECT_EQ(report.find("page 1 "), std::string::npos) << report;
+  EXPECT_EQ(report.find("page 3 "), std::string::npos) << report;
+  EXPECT_NE(r.out.find("differences: 1 over 3 pages"), std::string::npos) << r.out;
+}
+
+TEST(CompareTool, AFileThatCannotBeOpenedIsTheRunsError) {
+  TempDir dir;
+  const std::string a = makeFile(dir, "a.pdf", 1, 0);
+  ToolRun r = tvtool("compare " + q(a) + " " + q(dir.file("missing.pdf")) + " " + q(dir.file("out.pdf")));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error "), std::string::npos) << r.out;
+}
+
+}  // namespace

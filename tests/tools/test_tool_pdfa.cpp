@@ -1,0 +1,158 @@
+// tvtool save --pdfa judged from outside (tests/tools/pdfa_rules.py): the XMP by xmllint and
+// exiftool, the output intent's profile by transicc, the fonts by pdffonts, the images by
+// pdfimages, encryption, JavaScript, embedded files and transparency by a rule script over
+// qpdf --json, and every page against its source by the PSNR of pdftoppm renders. A document that
+// cannot keep a rule fails naming it and leaves no file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tool_testutil.h"
+
+namespace {
+
+std::string rules() { return "/usr/bin/python3 " + q(testFile("tools/pdfa_rules.py")); }
+
+// A two-page reportlab file; extra is Python run on the canvas c before each page ends.
+std::string reportlab(const TempDir& dir, const std::string& name, const std::string& title, const std::string& extra) {
+  const std::string script = dir.file(name + ".py");
+  const std::string out = dir.file(name + ".pdf");
+  writeFile(script,
+            "from reportlab.pdfgen import canvas\n"
+            "c = canvas.Canvas(" + std::string("'") + out + "')\n"
+            "c.setTitle('''" + title + "''')\n"
+            "c.setAuthor('Ann & Bob')\n"
+            "for n in range(2):\n"
+            "    c.setFont('Helvetica', 14)\n"
+            "    c.drawString(72, 720, 'Page %d of the PDF/A test' % (n + 1))\n"
+            "    c.setFillColorRGB(0.2, 0.5, 0.8)\n"
+            "    c.rect(72, 500, 200, 100, fill=1)\n"
+            "    " + extra + "\n"
+            "    c.showPage()\n"
+            "c.save()\n");
+  ToolRun r = run("/usr/bin/python3 " + q(script));
+  EXPECT_EQ(r.status, 0) << r.out;
+  return out;
+}
+
+TEST(PdfaSave, EveryPartKeepsItsRulesAndTheTitleWithReservedCharactersReadsBack) {
+  TempDir dir;
+  const std::string in = reportlab(dir, "plain", "A < B & C \"q\" 'a' end", "pass");
+  for (const char* mode : {"1b", "2b", "2u"}) {
+    const std::string out = dir.file(std::string("out-") + mode + ".pdf");
+    ToolRun s = tvtool("save " + q(in) + " " + q(out) + " --pdfa " + mode);
+    ASSERT_EQ(s.status, 0) << mode << ": " << s.out;
+    ToolRun c = run(rules() + " check " + q(in) + " " + q(out) + " " + mode);
+    EXPECT_EQ(c.status, 0) << mode << ": " << c.out;
+    EXPECT_EQ(run("exiftool -s3 -XMP:Title " + q(out)).out, "A < B & C \"q\" 'a' end\n") << mode;
+  }
+  // A part 1 file is a PDF 1.4 file with a classic cross-reference table.
+  EXPECT_EQ(run("head -c 8 " + q(dir.file("out-1b.pdf"))).out, "%PDF-1.4");
+  EXPECT_NE(run("grep -a -c '^xref' " + q(dir.file("out-1b.pdf"))).out, "0\n");
+}
+
+TEST(PdfaSave, TransparencyFailsAPart1SaveNamingTheRuleAndPart2KeepsIt) {
+  TempDir dir;
+  const std::string in =
+      reportlab(dir, "alpha", "Alpha", "c.setFillAlpha(0.5); c.rect(100, 520, 200, 100, fill=1); c.setFillAlpha(1)");
+  const std::string one = dir.file("one.pdf");
+  ToolRun s = tvtool("save " + q(in) + " " + q(one) + " --pdfa 1b");
+  EXPECT_EQ(s.status, 1) << s.out;
+  EXPECT_NE(s.out.find("PDF/A-1 does not allow transparency (page 1: constant alpha"), std::string::npos) << s.out;
+  EXPECT_FALSE(exists(one));
+  const std::string two = dir.file("two.pdf");
+  s = tvtool("save " + q(in) + " " + q(two) + " --pdfa 2b");
+  ASSERT_EQ(s.status, 0) << s.out;
+  ToolRun c = run(rules() + " check " + q(in) + " " + q(two) + " 2b");
+  EXPECT_EQ(c.status, 0) << c.out;
+}
+
+// The output intent is sRGB: device CMYK colours (of text, paths or images) cannot keep their
+// meaning under it, so the save names the rule rather than write them.
+TEST(PdfaSave, DeviceCmykColoursAreRefusedUnderTheSrgbIntent) {
+  TempDir dir;
+  const std::string in = reportlab(dir, "cmyk", "Cmyk", "c.setFillColorCMYK(0.1, 0.6, 0.2, 0.1); c.circle(300, 340, 40, fill=1)");
+  for (const char* mode : {"1b", "2b"}) {
+    const std::string out = dir.file(std::string("out-") + mode + ".pdf");
+    ToolRun s = tvtool("save " + q(in) + " " + q(out) + " --pdfa " + mode);
+    EXPECT_EQ(s.status, 1) << mode << ": " << s.out;
+    EXPECT_NE(s.out.find("device CMYK colours need a CMYK output intent"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find("page 1: a CMYK path colour"), std::string::npos) << s.out;
+    EXPECT_FALSE(exists(out)) << mode;
+  }
+}
+
+TEST(PdfaSave, EncryptedDocumentsAndUnknownModesAreRefused) {
+  TempDir dir;
+  const std::string in = reportlab(dir, "plain", "Plain", "pass");
+  const std::string locked = dir.file("locked.pdf");
+  ASSERT_EQ(run("qpdf --encrypt '' owner 256 -- " + q(in) + " " + q(locked)).status, 0);
+  ToolRun s = tvtool("save " + q(locked) + " " + q(dir.file("a.pdf")) + " --pdfa 1b");
+  EXPECT_EQ(s.status, 1) << s.out;
+  EXPECT_NE(s.out.find("please remove the encryption before saving as PDF/A"), std::string::npos) << s.out;
+  EXPECT_FALSE(exists(dir.file("a.pdf")));
+  s = tvtool("save " + q(in) + " " + q(dir.file("b.pdf")) + " --pdfa 3x");
+  EXPECT_EQ(s.status, 2) << s.out;
+}
+
+TEST(PdfaSave, ThePdfaClaimOfAnOrdinarySaveOfAConvertedFileGoes) {
+  TempDir dir;
+  const std::string in = reportlab(dir, "plain", "Plain", "pass");
+  const std::string a = dir.file("a.pdf");
+  ASSERT_EQ(tvtool("save " + q(in) + " " + q(a) + " --pdfa 2b").status, 0);
+  const std::string b = dir.file("b.pdf");
+  ASSERT_EQ(tvtool("save " + q(a) + " " + q(b)).status, 0);
+  EXPECT_EQ(run("exiftool -s3 -XMP-pdfaid:Part " + q(b)).out, "");
+  EXPECT_EQ(run("exiftool -s3 -XMP-pdfaid:Part " + q(a)).out, "2\n");
+}
+
+// JPEG 2000 images: part 1 files hold none (they are decoded and deflated); one whose data carries
+// a soft mask is decoded in every part, its mask made a soft mask image in part 2 and refused as
+// transparency in part 1.
+TEST(PdfaSave, Jpeg2000ImagesAreDecodedAndTheirMasksNeverKeptInTheData) {
+  TempDir dir;
+  const std::string png = dir.file("a.png");
+  ASSERT_EQ(run("/usr/bin/python3 -c \"from PIL import Image\nim = Image.new('RGBA', (64, 48))\n"
+                "for y in range(48):\n  for x in range(64): im.putpixel((x, y), (x * 4, 100, y * 5, 255 if x < 40 else 60))\n"
+                "im.save('" + png + "')\"").status, 0);
+  ASSERT_EQ(run("opj_compress -i " + q(png) + " -o " + q(dir.file("a.jp2"))).status, 0);
+  ASSERT_EQ(run("convert " + q(png) + " -alpha off " + q(dir.file("b.png")) + " && opj_compress -i " +
+                q(dir.file("b.png")) + " -o " + q(dir.file("b.jp2"))).status, 0);
+  const std::string masked = dir.file("masked.pdf"), plain = dir.file("plain.pdf");
+  ASSERT_EQ(run(rules() + " jpx " + q(masked) + " " + q(dir.file("a.jp2")) + " 1").status, 0);
+  ASSERT_EQ(run(rules() + " jpx " + q(plain) + " " + q(dir.file("b.jp2"))).status, 0);
+
+  const std::string plain1 = dir.file("plain-1b.pdf");
+  ToolRun s = tvtool("save " + q(plain) + " " + q(plain1) + " --pdfa 1b");
+  ASSERT_EQ(s.status, 0) << s.out;
+  EXPECT_EQ(run(rules() + " check " + q(plain) + " " + q(plain1) + " 1b").status, 0);
+  EXPECT_EQ(run("pdfimages -list " + q(plain1) + " | grep -c jpx").out, "0\n");
+
+  s = tvtool("save " + q(masked) + " " + q(dir.file("masked-1b.pdf")) + " --pdfa 1b");
+  EXPECT_EQ(s.status, 1) << s.out;
+  EXPECT_NE(s.out.find("PDF/A-1 does not allow transparency"), std::string::npos) << s.out;
+  const std::string masked2 = dir.file("masked-2b.pdf");
+  s = tvtool("save " + q(masked) + " " + q(masked2) + " --pdfa 2b");
+  ASSERT_EQ(s.status, 0) << s.out;
+  const std::string images = run("pdfimages -list " + q(masked2)).out;
+  EXPECT_EQ(images.find("jpx"), std::string::npos) << images;
+  EXPECT_NE(images.find("smask"), std::string::npos) << images;
+  // Drawn by poppler as the engine draws the source (poppler takes the source's opacity channel
+  // for colour).
+  ASSERT_EQ(tvtool("render " + q(masked) + " 1 " + q(dir.file("ours.png")) + " --dpi 72").status, 0);
+  ASSERT_EQ(run("pdftoppm -r 72 -png -singlefile " + q(masked2) + " " + q(dir.file("theirs"))).status, 0);
+  ToolRun psnr = run("compare -metric PSNR " + q(dir.file("ours.png")) + " " + q(dir.file("theirs.png")) + " null:");
+  EXPECT_GT(std::atof(psnr.out.c_str()), 30) << psnr.out;
+}
+
+// Over fifty files of four producers (with images, transparency, forms and links), each saved as
+// 1b and 2b: a conversion that succeeds keeps every PDF/A rule the tools check and renders as its
+// source; one that cannot fails naming the rule and writes nothing.
+TEST(PdfaCorpus, EveryConversionKeepsTheRulesOrFailsNamingOne) {
+  TempDir dir;
+  ToolRun r = run(rules() + " corpus " + q(taveloBinDir() + "/tvtool") + " " + q(dir.path) + " 52");
+  EXPECT_EQ(r.status, 0) << r.out;
+}
+
+}  // namespace
