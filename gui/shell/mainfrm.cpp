@@ -246,7 +246,8 @@ void CMainFrame::BindRouting() {
 }
 
 static bool IsFrameOwnId(int id) {
-  return (id >= int(ID_FRAME_WINDOW_FIRST) && id <= int(ID_FRAME_RECENT_LAST));
+  return (id >= int(ID_FRAME_WINDOW_FIRST) && id <= int(ID_FRAME_RECENT_LAST)) ||
+         (id >= int(ID_FRAME_RIBBONMENU_FIRST) && id <= int(ID_FRAME_RIBBONMENU_LAST));
 }
 
 // A recent file: opened in a window of its own; one that is gone is said so and leaves the list.

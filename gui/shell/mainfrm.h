@@ -70,6 +70,8 @@ constexpr unsigned ID_FRAME_PANE_FIRST = 0x6F60;  // View > Panes entries: show 
 constexpr unsigned ID_FRAME_PANE_LAST = ID_FRAME_PANE_FIRST + 15;
 constexpr unsigned ID_FRAME_RECENT_FIRST = 0x6F70;  // File > Recent Files entries: open file i
 constexpr unsigned ID_FRAME_RECENT_LAST = ID_FRAME_RECENT_FIRST + 8;
+constexpr unsigned ID_FRAME_RIBBONMENU_FIRST = 0x6F80;  // the ribbon's menu buttons: open menu i
+constexpr unsigned ID_FRAME_RIBBONMENU_LAST = ID_FRAME_RIBBONMENU_FIRST + 31;
 
 class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHost {
  public:

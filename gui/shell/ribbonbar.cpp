@@ -3,6 +3,7 @@
 #include "gui/shell/ribbonbar.h"
 
 #include <algorithm>
+#include <map>
 
 #include <wx/menu.h>
 #include <wx/ribbon/buttonbar.h>
@@ -15,6 +16,7 @@
 #include "gui/annots/standardstamps.h"
 #include "gui/shell/framebars.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounek.h"
 #include "gui/shell/popupmenus.h"
 #include "gui/shell/zoomslider.h"
 #include "gui/view/orvalounekview_public.h"
@@ -64,7 +66,10 @@ wxMenu* makeStampMenu() {
   for (int i = 0; i < STANDARD_STAMP_COUNT; i++)
     menu->AppendCheckItem(CommandToWxId(IDB_ST_APPROVED + unsigned(i)), wxString::FromUTF8(StandardStampLabel(i)));
   menu->AppendSeparator();
-  menu->AppendCheckItem(CommandToWxId(IDSTAMPMENU_MIN), "Set source folder...");
+  // The user stamps in a menu of their own, as the classic Tools > Stamps has them.
+  auto* user = new wxMenu;
+  user->AppendCheckItem(CommandToWxId(IDSTAMPMENU_MIN), "Set source folder...");
+  menu->AppendSubMenu(user, "&User Stamps");
   return menu;
 }
 
@@ -108,8 +113,13 @@ CRibbonBar::CRibbonBar(CMainFrame* frame, const RibbonDef& def)
   });
 }
 
+unsigned CRibbonBar::CommandOfWxId(int wxId) const {
+  const auto menu = m_menuIds.find(wxId);
+  return menu != m_menuIds.end() ? menu->second : WxIdToCommand(wxId);
+}
+
 const RibbonButtonDef* CRibbonBar::FindButton(int wxId) const {
-  const unsigned id = WxIdToCommand(wxId);
+  const unsigned id = CommandOfWxId(wxId);
   for (const RibbonTabDef& tab : m_def.tabs)
     for (const RibbonPanelDef& panel : tab.panels)
       for (const RibbonButtonDef& button : panel.buttons)
@@ -120,6 +130,7 @@ const RibbonButtonDef* CRibbonBar::FindButton(int wxId) const {
 void CRibbonBar::Build() {
   const int active = m_built ? GetActivePage() : 0;
   ClearPages();
+  m_menuIds.clear();
   for (const RibbonTabDef& tab : m_def.tabs) {
     auto* page = new wxRibbonPage(this, wxID_ANY, wxString::FromUTF8(tab.caption));
     for (const RibbonPanelDef& panel : tab.panels) {
@@ -133,8 +144,14 @@ void CRibbonBar::Build() {
         if (m_touch && bitmap.IsOk())
           bitmap = wxBitmap(bitmap.ConvertToImage().Rescale(bitmap.GetWidth() * 2, bitmap.GetHeight() * 2, wxIMAGE_QUALITY_HIGH));
         const wxString label = wxString::FromUTF8(button.label);
-        if (button.menu != RibbonMenu::None)
-          buttons->AddDropdownButton(CommandToWxId(button.id), label, bitmap, label);
+        // A menu button is no command: an id of the frame's own, which the commands' enabling
+        // leaves alone.
+        const int menuId = int(ID_FRAME_RIBBONMENU_FIRST + m_menuIds.size());
+        if (button.menu != RibbonMenu::None && menuId <= int(ID_FRAME_RIBBONMENU_LAST)) {
+          m_menuIds[menuId] = button.id;
+          buttons->AddDropdownButton(menuId, label, bitmap, label);
+        } else if (button.menu != RibbonMenu::None)
+          continue;
         else
           buttons->AddButton(CommandToWxId(button.id), label, bitmap, label);
       }
@@ -181,9 +198,14 @@ void CRibbonBar::OnDropdown(wxRibbonButtonBarEvent& event) {
   menu->SetInvokingWindow(nullptr);
   event.PopupMenu(menu);
   delete menu;
+  // What the menu showed, for the window tests (nothing without a test state).
+  if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
 }
 
-void CRibbonBar::OpenButtonMenu(int wxId) {
+void CRibbonBar::OpenButtonMenu(unsigned id) {
+  int wxId = CommandToWxId(id);
+  for (const auto& [menuId, command] : m_menuIds)
+    if (command == id) wxId = menuId;
   for (size_t p = 0; p < GetPageCount(); p++)
     for (wxWindow* panel : GetPage(int(p))->GetChildren())
       for (wxWindow* child : panel->GetChildren())
@@ -210,7 +232,7 @@ std::string CRibbonBar::StateJson() const {
         if (!bar) continue;
         for (size_t i = 0; i < bar->GetButtonCount(); i++) {
           const int wxId = bar->GetItemId(bar->GetItem(i));
-          const unsigned id = WxIdToCommand(wxId);
+          const unsigned id = CommandOfWxId(wxId);
           ids += (ids.empty() ? "" : ", ") + std::to_string(id);
           if (int(p) != GetActivePage() || !bar->IsShownOnScreen()) continue;
           const wxRect r = bar->GetItemRect(wxId);

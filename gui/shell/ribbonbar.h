@@ -5,6 +5,7 @@
 // a document that allows them is active.
 #pragma once
 #include <array>
+#include <map>
 #include <string>
 
 #include <wx/ribbon/bar.h>
@@ -25,8 +26,8 @@ class CRibbonBar : public wxRibbonBar {
   // Hides or shows the panels as the active document's restrictions say; rebuilds only when that
   // changed. Idle time calls it.
   void UpdateRestrictions();
-  // The element id of a menu button's pop-up opened as the user opens it (tests' state).
-  void OpenButtonMenu(int wxId);
+  // The pop-up of the menu button of that id, opened as the user's click opens it.
+  void OpenButtonMenu(unsigned id);
   // Touch mode: the buttons at twice their size.
   void SetTouchMode(bool on);
 
@@ -39,12 +40,14 @@ class CRibbonBar : public wxRibbonBar {
   void OnButton(wxRibbonButtonBarEvent& event);
   void OnDropdown(wxRibbonButtonBarEvent& event);
   const RibbonButtonDef* FindButton(int wxId) const;
+  unsigned CommandOfWxId(int wxId) const;
 
   CMainFrame* m_frame;
   RibbonDef m_def;
   std::array<bool, 3> m_forbidden{};  // edit, assemble, comment, as last built
   bool m_built = false;
   bool m_touch = false;
+  std::map<int, unsigned> m_menuIds;  // the menu buttons' window ids -> their ids in the file
 };
 
 // Whether the document's state forbids a need (the frame's command state: loaded document only).
