@@ -133,6 +133,36 @@ bool AssignShortcut(CMainFrame& frame, unsigned id, const wxString& keyText, wxS
   return true;
 }
 
+unsigned ShortcutCommand(CMainFrame& frame, int flags, int key) {
+  if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+  for (const UserKey& k : GetUserKeys(frame))
+    if (k.flags == flags && k.key == key) return k.id;
+  if (frame.GetMenuBar()) return 0;
+  const bool functionKey = key >= WXK_F1 && key <= WXK_F24;
+  if (!functionKey && (flags & (wxACCEL_CTRL | wxACCEL_ALT)) == 0) return 0;
+  for (const AccelDef& d : GetAccelDefs(frame.GetAccelTableId()))
+    if (d.flags == flags && d.key == key) return d.id;
+  return 0;
+}
+
+void InstallShortcutHook(CMainFrame& frame) {
+  frame.Bind(wxEVT_CHAR_HOOK, [&frame](wxKeyEvent& event) {
+    int flags = 0;
+    if (event.ControlDown()) flags |= wxACCEL_CTRL;
+    if (event.ShiftDown()) flags |= wxACCEL_SHIFT;
+    if (event.AltDown()) flags |= wxACCEL_ALT;
+    const unsigned id = ShortcutCommand(frame, flags, event.GetKeyCode());
+    if (!id) {
+      event.Skip();
+      return;
+    }
+    // As the menu item of the command: the frame checks its enabling and runs it.
+    wxCommandEvent command(wxEVT_MENU, CommandToWxId(id));
+    command.SetEventObject(&frame);
+    frame.ProcessWindowEvent(command);
+  });
+}
+
 // ---- Tool bars
 
 std::vector<unsigned> ToolBarOrder(const wxAuiToolBar* bar) {

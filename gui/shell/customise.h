@@ -45,6 +45,13 @@ void ApplySavedToolBarOrder(wxAuiToolBar* bar, const std::string& name);
 // last); false with why when the bar or the button is not there. The order is kept in the profile.
 bool MoveToolBarButton(CMainFrame& frame, const std::string& barName, unsigned id, int position, wxString& why);
 
+// The frame's keys before the window with the focus sees them: a user's key runs its command
+// (the page view and the edit fields would take it otherwise); in the ribbon look, which has no
+// menu bar to carry the normal table's keys, so do that table's Ctrl, Alt and function keys.
+void InstallShortcutHook(CMainFrame& frame);
+// The command a key runs as a shortcut now, 0 none.
+unsigned ShortcutCommand(CMainFrame& frame, int flags, int key);
+
 // The customise dialog over the frame: a command and its new key, a tool bar button and its new
 // place. While it is up the normal key table is in force; the keys are saved as it closes.
 void RunCustomiseDialog(CMainFrame& frame);

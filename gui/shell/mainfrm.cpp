@@ -129,6 +129,7 @@ bool CMainFrame::OnCreate() {
   zpvGStateSetStrokeColour(m_pBorderAttributes, &black);
   zpvGStateSetLineWidth(m_pBorderAttributes, 1.0f);
   ReloadAccelTable(m_nAccelTable);
+  InstallShortcutHook(*this);
   BindRouting();
   RegisterDropTarget();
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseFrame, this);
