@@ -9,22 +9,10 @@
 
 #include <wx/string.h>
 
+#include "gui/shell/userkeys.h"
+
 class CMainFrame;
 class wxAuiToolBar;
-
-struct UserKey {
-  int flags = 0;  // wxACCEL_CTRL, wxACCEL_SHIFT, wxACCEL_ALT
-  int key = 0;    // wx key code or an upper-case character
-  unsigned id = 0;
-};
-
-// "ID=Ctrl+Shift+J;ID=F9" to keys and back.
-std::vector<UserKey> ParseUserKeys(const std::string& text);
-std::string FormatUserKeys(const std::vector<UserKey>& keys);
-// A key as the user types it ("Ctrl+Shift+J"); false when it is not a shortcut key (a plain
-// letter without Ctrl or Alt would be typed, not a shortcut).
-bool ParseShortcut(const wxString& text, int& flags, int& key);
-wxString ShortcutText(int flags, int key);
 
 // The frame's user keys, read from the profile on first use.
 const std::vector<UserKey>& GetUserKeys(CMainFrame& frame);
