@@ -34,7 +34,16 @@
 
 CMainFrame* GetMainFrame() { return dynamic_cast<CMainFrame*>(ViewHost::Get()); }
 
-bool UseRibbons() { return false; }
+bool UseRibbons() {
+  CMainFrame* frame = GetMainFrame();
+  return frame && frame->UsesRibbon();
+}
+
+bool CMainFrame::UsesRibbon() {
+  // Without the application there is no profile to ask, and nothing is remembered.
+  if (m_nUseRibbons < 0 && GetApp()) m_nUseRibbons = GetProfileInt("Settings", "UseRibbons", 0) == 1 ? 1 : 0;
+  return m_nUseRibbons == 1;
+}
 
 CMainFrame::CMainFrame() { ChooseApplicationLook(); }
 
@@ -44,6 +53,7 @@ CMainFrame::~CMainFrame() {
   if (COrvaloUnekApp* app = GetApp(); app && m_pRecentMenu && app->GetRecentFileList())
     app->GetRecentFileList()->RemoveMenu(m_pRecentMenu);
   if (m_bCreated) m_mgr.UnInit();
+  delete m_pClassicMenuBar;
   free(m_pDrawAttributes);
   free(m_pBorderAttributes);
 }
@@ -82,7 +92,7 @@ bool CMainFrame::OnCreate() {
                              wxAUI_NB_WINDOWLIST_BUTTON);
     tabs->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &CMainFrame::OnChildChanged, this);
   }
-  // Classic mode (UseRibbons is off in this version).
+  // The classic bars are made in the ribbon look too (hidden there): their boxes and lists serve both.
   bool ok = CreateMenuBar(true) && CreateStatusBar() && CreateTextFormatBar() && CreateRuler() && CreateEditBar() &&
             CreateStdBar() && CreateRedactBar() && CreateNavBar() && CreateDrawBar() && CreateAnnotBar() &&
             CreateFormBar() && CreatePagesBar() && CreateTransBar() && CreateCompareBar() && CreateAlignBar() &&
@@ -103,6 +113,7 @@ bool CMainFrame::OnCreate() {
   ApplyBarLayout(kDefaultTopRows, kDefaultBottomRows, kDefaultHiddenBars);
   // The ruler and the panes start hidden; they are shown on demand.
   for (const auto& name : m_paneOrder) m_mgr.GetPane(wxString(name)).Hide();
+  if (UsesRibbon() && !CreateRibbonBar()) return false;
   m_mgr.Update();
   SetHosting(true);
   // The attributes of newly drawn objects, and those of the border commands (black, 1 unit wide).
@@ -118,6 +129,7 @@ bool CMainFrame::OnCreate() {
   zpvGStateSetStrokeColour(m_pBorderAttributes, &black);
   zpvGStateSetLineWidth(m_pBorderAttributes, 1.0f);
   ReloadAccelTable(m_nAccelTable);
+  InstallShortcutHook(*this);
   BindRouting();
   RegisterDropTarget();
   Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnCloseFrame, this);
@@ -235,7 +247,8 @@ void CMainFrame::BindRouting() {
 }
 
 static bool IsFrameOwnId(int id) {
-  return (id >= int(ID_FRAME_WINDOW_FIRST) && id <= int(ID_FRAME_RECENT_LAST));
+  return (id >= int(ID_FRAME_WINDOW_FIRST) && id <= int(ID_FRAME_RECENT_LAST)) ||
+         (id >= int(ID_FRAME_RIBBONMENU_FIRST) && id <= int(ID_FRAME_RIBBONMENU_LAST));
 }
 
 // A recent file: opened in a window of its own; one that is gone is said so and leaves the list.

@@ -15,6 +15,7 @@
 #include "gui/annots/colourbuttons.h"
 #include "gui/controls/cmdroute.h"
 #include "gui/controls/singleinstance.h"
+#include "gui/shell/customise.h"
 #include "gui/shell/fontexamples.h"
 #include "gui/shell/framebars.h"
 #include "gui/shell/presetstack.h"
@@ -34,6 +35,8 @@ class CFindRepDialog;  // the find bar (gui/text/findrepdialog.h)
 class CFindRepAnnotDlg;     // find in comments (gui/text/findrepannots.h)
 class CFindRepBookmarkDlg;  // find in bookmarks
 class CMainStatusBar;
+class CRibbonBar;   // the ribbon (gui/shell/ribbonbar.h)
+class CZoomSlider;  // the ribbon's zoom slider (gui/shell/zoomslider.h)
 class FontDlg;             // the font browser (gui/dialogs/fontdlg.h)
 class wxAuiToolBar;
 class wxComboBox;
@@ -68,6 +71,8 @@ constexpr unsigned ID_FRAME_PANE_FIRST = 0x6F60;  // View > Panes entries: show 
 constexpr unsigned ID_FRAME_PANE_LAST = ID_FRAME_PANE_FIRST + 15;
 constexpr unsigned ID_FRAME_RECENT_FIRST = 0x6F70;  // File > Recent Files entries: open file i
 constexpr unsigned ID_FRAME_RECENT_LAST = ID_FRAME_RECENT_FIRST + 8;
+constexpr unsigned ID_FRAME_RIBBONMENU_FIRST = 0x6F80;  // the ribbon's menu buttons: open menu i
+constexpr unsigned ID_FRAME_RIBBONMENU_LAST = ID_FRAME_RIBBONMENU_FIRST + 31;
 
 class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHost {
  public:
@@ -317,6 +322,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   void SaveSignaturePlacement(ZPSelect* select) override;
   void AppendSignatureMenu(wxMenu* edit);
   void FillSignatureMenu();
+  // The list read from the folder again (the menus fill from it as they open).
+  void ReadSignatureImages();
 
   // The mouse tools (mainfrm_commands_tools.cpp): a tool command's mode for the active page view;
   // a tool whose work this version lacks answers "not available in this version".
@@ -385,6 +392,29 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   FontDlg* m_pFontDlg = nullptr;
   std::unique_ptr<FontExampleWorker> m_pFontExamples;
   bool m_bFontListWait = false;  // the worker is reading the installed fonts: the wait cursor is on
+
+ public:
+  // ---- The ribbon (gui/shell/ribbonbar.cpp, zoomslider.cpp): made in place of the menu bar and
+  // the tool bars when the profile chooses it; null in the classic look.
+  bool CreateRibbonBar();
+  CRibbonBar* GetRibbonBar() const { return m_pRibbon; }
+  CZoomSlider* GetZoomSlider() const { return m_pZoomSlider; }
+  // The touch mode of the product-variant commands: the ribbon's buttons are larger.
+  bool m_bTouchMode = false;
+  // Whether this run has the ribbon look: the profile's choice, read on first need and kept for
+  // the whole run.
+  bool UsesRibbon();
+  // The user's own shortcut keys (gui/shell/customise.cpp), read from the profile on first need.
+  std::vector<UserKey> m_userKeys;
+  bool m_bUserKeysRead = false;
+  // The item texts of the last pop-up menu filled as it opened (gui/shell/popupmenus.cpp).
+  std::vector<wxString> m_lastPopupTexts;
+
+ private:
+  CRibbonBar* m_pRibbon = nullptr;
+  CZoomSlider* m_pZoomSlider = nullptr;
+  wxMenuBar* m_pClassicMenuBar = nullptr;
+  int m_nUseRibbons = -1;  // -1 not read yet  // kept, not shown, in the ribbon look (its menus hold the lists)
 
   bool OnCreate();
   bool CreateToolBar(const char* name);
@@ -458,8 +488,8 @@ CommandState GatherCommandState(CMainFrame& frame);
 // What every update handler of the frame does: gather, evaluate the id's rule, apply it.
 void UpdateFrameCommand(CMainFrame& frame, CCmdUI* pCmdUI);
 
-// Whether the frame runs with the ribbon. The ribbon comes with its own issue: until then the frame
-// always has the classic menus and tool bars, whatever the profile's "Settings"/"UseRibbons" says.
+// Whether the frame runs with the ribbon: the profile's "Settings"/"UseRibbons" (1 the ribbon, 0
+// the classic menus and tool bars, the default), read once: it holds for the whole run.
 bool UseRibbons();
 
 // The document and first page view of the frame's active (or preset) window; null without one.

@@ -20,6 +20,7 @@
 #include "gui/annots/annotview.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/signatureview.h"
+#include "gui/shell/customise.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/statusbar.h"
@@ -877,6 +878,7 @@ bool CMainFrame::CreateToolBar(const char* name) {
   append.Add(customise);
   bar->SetCustomOverflowItems(prepend, append);
   bar->Realize();
+  ApplySavedToolBarOrder(bar, def->name);
   const wxString caption = UiText(def->captionId, def->caption);
   bar->SetName(def->name);
   bar->SetLabel(caption);

@@ -243,7 +243,6 @@ void CMainFrame::OnUpdateToggleComparisonPane(CCmdUI* pCmdUI) { UpdateFrameComma
 void CMainFrame::OnUpdateSolidExport(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateSolidOCR(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdatePanelRange(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateOemCommandRange(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFileSave(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFileSaveAs(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateEditCopy(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }

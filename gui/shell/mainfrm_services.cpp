@@ -6,6 +6,7 @@
 #include "document/zpdoc_restrict.h"
 #include "gui/controls/orvalounekgui.h"
 #include "gui/shell/childfrm.h"
+#include "gui/shell/customise.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/statusbar.h"
 #include "gui/view/dravikwinutils.h"
@@ -152,6 +153,8 @@ bool CMainFrame::ReloadAccelTable(int id) {
   std::vector<wxAcceleratorEntry> entries;
   entries.reserve(defs.size());
   for (const AccelDef& d : defs) entries.emplace_back(d.flags, d.key, CommandToWxId(d.id));
+  // The user's own keys, in every table built on the normal one.
+  for (const UserKey& k : GetUserKeys(*this)) entries.emplace_back(k.flags, k.key, CommandToWxId(k.id));
   wxWindow::SetAcceleratorTable(wxAcceleratorTable(int(entries.size()), entries.data()));
   return true;
 }
@@ -167,7 +170,6 @@ int SetAcceleratorTable(int id) {
 }
 
 void SaveKeyboardState() {
-  // The user's own key assignments come with the keyboard customisation; until then table 1001 is
-  // the built-in one and there is nothing of the user's to keep.
+  if (CMainFrame* frame = GetMainFrame()) SaveUserKeys(*frame);
 }
 

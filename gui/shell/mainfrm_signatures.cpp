@@ -15,6 +15,7 @@
 #include "gui/features/ui/deletesignaturesdlg.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
+#include "gui/shell/popupmenus.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/appfolders.h"
 #include "platform/gui/dialog.h"
@@ -60,12 +61,23 @@ bool CMainFrame::SelectSignature() {
   return true;
 }
 
+void CMainFrame::ReadSignatureImages() {
+  m_signatures = LoadSignatureImages(signaturesFolder());
+  m_bSignaturesLoaded = true;
+  if (m_nSelectedSignature >= int(m_signatures.size())) m_nSelectedSignature = -1;
+}
+
 void CMainFrame::AppendSignatureMenu(wxMenu* edit) {
   if (!edit) return;
   m_pSignatureMenu = new wxMenu;
   edit->AppendSeparator();
   edit->AppendSubMenu(m_pSignatureMenu, "Si&gnature");
   FillSignatureMenu();
+  // The images as the folder holds them whenever the Edit menu opens.
+  Bind(wxEVT_MENU_OPEN, [this, edit](wxMenuEvent& event) {
+    event.Skip();
+    if (event.GetMenu() == edit) PreparePopupMenu(*this, edit, false);
+  });
 }
 
 void CMainFrame::FillSignatureMenu() {
@@ -74,10 +86,11 @@ void CMainFrame::FillSignatureMenu() {
     m_pSignatureMenu->Destroy(m_pSignatureMenu->FindItemByPosition(0));
   m_pSignatureMenu->Append(CommandToWxId(ID_CREATESIGNATURE), "&Define...");
   m_pSignatureMenu->Append(CommandToWxId(ID_SIGNATURE_DELETE), "D&elete...");
-  const std::vector<SignatureImage>& images = GetSignatureImages();
-  if (!images.empty()) m_pSignatureMenu->AppendSeparator();
-  for (size_t i = 0; i < images.size() && IDSIGNATURE_MIN + i <= IDSIGNATURE_MIN_LAST; i++)
-    m_pSignatureMenu->Append(CommandToWxId(IDSIGNATURE_MIN + unsigned(i)), wxString::FromUTF8(images[i].name));
+  m_pSignatureMenu->AppendSeparator();
+  m_pSignatureMenu->Append(CommandToWxId(IDSIGNATURE_MIN), "No Signatures Defined");
+  std::vector<std::string> names;
+  for (const SignatureImage& image : GetSignatureImages()) names.push_back(image.name);
+  FillSignaturePopup(m_pSignatureMenu, names);
 }
 
 void CMainFrame::OnCreateSignature() {

@@ -91,6 +91,8 @@
 #include "gui/features/ui/linkdialog.h"
 #include "gui/features/ui/signatureview.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/ribbonbar.h"
+#include "gui/shell/zoomslider.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/teststate_toolrects.h"
 #include "gui/view/orvalounekdoc.h"
@@ -267,6 +269,13 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"bookmarks\": " + BookmarksPaneStateJson(frame->FindPaneWindow("Bookmarks"), frame->GetScreenPosition()) + ",\n";
   json += "  \"signatures\": " + SignatureViewStateJson(frame->FindPaneWindow("Signatures"), frame->GetScreenPosition()) + ",\n";
   json += "  \"toolRects\": " + FrameToolRectsJson(frame) + ",\n";
+  // The ribbon look: the ribbon's tabs, panels and buttons, the zoom slider, and the texts of the
+  // last pop-up menu filled as it opened.
+  json += "  \"ribbon\": " + (frame->GetRibbonBar() ? frame->GetRibbonBar()->StateJson() : std::string("null")) + ",\n";
+  json += "  \"zoomSlider\": " + (frame->GetZoomSlider() ? frame->GetZoomSlider()->StateJson() : std::string("null")) + ",\n";
+  std::vector<std::string> popup;
+  for (const wxString& text : frame->m_lastPopupTexts) popup.push_back(quoted(text));
+  json += "  \"popup\": " + list(popup) + ",\n";
   // The rulers' client rectangles in frame pixels (null while hidden).
   std::string rulers;
   for (const char* name : {"Ruler", "VRuler"}) {
