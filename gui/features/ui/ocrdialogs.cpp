@@ -19,6 +19,7 @@
 #include "gui/features/ui/ocrengine.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/helptopic.h"
+#include "gui/view/viewhost.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "runtime/dvkprogress.h"
@@ -227,9 +228,30 @@ COCRProgDialog::COCRProgDialog(COcrEngine* engine, wxWindow* parent)
   SetText(reinterpret_cast<const ichar*>(title.c_str()));
   SetStatusLine(0, "Processing Page:");
   SetStatusLine(2, "0%");
+  // While the run goes, Backspace, Escape and Delete stop it, and the window does not close under it.
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (!HandleKey(event.GetKeyCode())) event.Skip();
+  });
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    if (m_bRunning && event.CanVeto()) {
+      event.Veto();
+      return;
+    }
+    SaveWindowPosition("OCRProgDialog", this);
+    event.Skip();
+  });
 }
 
-COCRProgDialog::~COCRProgDialog() { dvkProgressFree(m_pProgress); }
+COCRProgDialog::~COCRProgDialog() {
+  dvkProgressFree(m_pProgress);
+  if (ViewHost* host = ViewHost::Get()) host->ShowStatusText("Ready");
+}
+
+bool COCRProgDialog::HandleKey(int keyCode) {
+  if (!m_bRunning || (keyCode != WXK_BACK && keyCode != WXK_ESCAPE && keyCode != WXK_DELETE)) return false;
+  OnStop();
+  return true;
+}
 
 void COCRProgDialog::Run(void*) {
   if (!m_strTitle.empty()) SetTitle(m_strTitle);

@@ -91,6 +91,9 @@ class COCRProgDialog : public CProgressDialog {
   void OnStop() override;
   // "Processing Page:" shows number.
   void ShowPage(int number);
+  // A key pressed in the dialog: while running, Backspace, Escape and Delete stop the run and are
+  // taken (true); other keys, and any key when idle, go on.
+  bool HandleKey(int keyCode);
 
   wxString m_strTitle;
   int m_bStopRequested = 0;

@@ -101,6 +101,22 @@ void RunInner() {
   SetModalHook([&](CDialog& dialog) { return answers.Answer(dialog); });
   CMainFrame* frame = w.frame;
 
+  // The progress dialog's keys: while a run goes, Backspace, Escape and Delete stop it; idle, and any
+  // other key, they go on to the window.
+  {
+    COCRProgDialog progress(nullptr, frame);
+    EXPECT_FALSE(progress.HandleKey(WXK_BACK));
+    progress.m_bRunning = true;
+    EXPECT_FALSE(progress.HandleKey('A'));
+    EXPECT_EQ(progress.m_bStopRequested, 0);
+    for (int key : {WXK_BACK, WXK_ESCAPE, WXK_DELETE}) {
+      progress.m_bStopRequested = 0;
+      EXPECT_TRUE(progress.HandleKey(key)) << key;
+      EXPECT_EQ(progress.m_bStopRequested, 1) << key;
+    }
+    progress.m_bRunning = false;
+  }
+
   // Recognise Text on all pages: the pages stay two, their text is found where it was drawn.
   ASSERT_TRUE(w.Open(ocrFiles().file("scan.pdf"), "scan"));
   boxes.shown.clear();
