@@ -130,6 +130,18 @@ inline void writeFile(const std::string& path, const std::string& bytes) {
 
 // Runs the engine's command-line program with the arguments (already quoted); out holds both
 // of its output streams.
+// GLib, GTK and the scanner backends SANE loads are built without frame pointers: the sanitizer
+// build's fast unwinder stops at their frames (or, for a backend unloaded since, names no module),
+// and the leak suppressions, which name their functions and libraries, would not match. Programs on
+// a display and scanner runs unwind slowly, unless the run names its own unwinding (a long session
+// that looks for memory errors, not leaks, unwinds fast: the slow unwinder is most of its time).
+inline std::string SlowUnwindAsanOptions() {
+  const char* options = std::getenv("ASAN_OPTIONS");
+  std::string value = options && *options ? std::string(options) : std::string();
+  if (value.find("fast_unwind_on_malloc=") != std::string::npos) return value;
+  return (value.empty() ? value : value + ":") + "fast_unwind_on_malloc=0";
+}
+
 inline ToolRun tvtool(const std::string& args) { return run(taveloBinDir() + "/tvtool " + args); }
 
 // Ghostscript on PostScript given on its command line; options name the device and its settings

@@ -273,12 +273,13 @@ Config* configOfImage(State& s, Image* image) {
 
 // ---- Scanning --------------------------------------------------------------------------------------
 
-// SANE is started once for the process and stays started: ending it unloads the backends, which
-// the next list or scan loads and probes again, and some backends keep memory past their end.
-bool saneStarted() {
-  static const bool started = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD;
-  return started;
-}
+struct SaneSession {
+  bool open = false;
+  SaneSession() { open = sane_init(nullptr, nullptr) == SANE_STATUS_GOOD; }
+  ~SaneSession() {
+    if (open) sane_exit();
+  }
+};
 
 std::string deviceEntry(const SANE_Device* device) {
   std::string entry = std::string(device->name ? device->name : "") + " (" + (device->vendor ? device->vendor : "") +
@@ -772,7 +773,8 @@ int Scan_Enumerate(int scan, char16_t* text, int maxLen, int flags) {
   }
   if (flags == 1) return TVOCR_NO_DEFAULT_DEVICE;
   if (flags != 0) return TVOCR_ERR_ARGUMENT;
-  if (!saneStarted()) return TVOCR_ERR_SCAN;
+  SaneSession session;
+  if (!session.open) return TVOCR_ERR_SCAN;
   const SANE_Device** devices = nullptr;
   if (sane_get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD) return TVOCR_ERR_SCAN;
   std::string list;
@@ -793,7 +795,8 @@ int Scan_ScanToImg(int scan, int img, int device, int flags) {
   int result = 0;
   int pages = 0;
   {
-    if (!saneStarted()) return TVOCR_ERR_SCAN;
+    SaneSession session;
+    if (!session.open) return TVOCR_ERR_SCAN;
     const SANE_Device** devices = nullptr;
     if (sane_get_devices(&devices, SANE_TRUE) != SANE_STATUS_GOOD) return TVOCR_ERR_SCAN;
     int count = 0;

@@ -19,16 +19,6 @@
 #include "platform/gui/msgbox.h"
 #include "tool_testutil.h"
 
-// GLib and GTK are built without frame pointers: the sanitizer build's fast unwinder stops at their
-// frames, and the leak suppressions, which name GTK's functions, would not match. Programs on a
-// display unwind slowly, unless the run names its own unwinding (a long session that looks for
-// memory errors, not leaks, unwinds fast: the slow unwinder is most of its time).
-inline std::string DisplayAsanOptions() {
-  const char* options = std::getenv("ASAN_OPTIONS");
-  std::string value = options && *options ? std::string(options) : std::string();
-  if (value.find("fast_unwind_on_malloc=") != std::string::npos) return value;
-  return (value.empty() ? value : value + ":") + "fast_unwind_on_malloc=0";
-}
 
 // Whether this process is the inner run that variable marks.
 inline bool IsInnerDisplayRun(const char* variable) { return std::getenv(variable) != nullptr; }
@@ -47,7 +37,7 @@ inline void ExpectPassesUnderXvfb(const char* variable, const std::string& filte
   ToolRun r;
   for (int attempt = 0; attempt < 3; attempt++) {
     const int server = 100 + int((getpid() * 7 + attempt * 131) % 20000);
-    r = run("ASAN_OPTIONS=" + q(DisplayAsanOptions()) + " HOME=" + q(home.path) + " XDG_CONFIG_HOME=" + q(home.file("config")) + " " + variable +
+    r = run("ASAN_OPTIONS=" + q(SlowUnwindAsanOptions()) + " HOME=" + q(home.path) + " XDG_CONFIG_HOME=" + q(home.file("config")) + " " + variable +
             "=1 timeout 280 xvfb-run -a -n " + std::to_string(server) + " -s '-screen 0 1280x900x24' /proc/" + std::to_string(getpid()) +
             "/exe --gtest_filter=" + q(filter));
     if (r.status != kDisplayUnavailableStatus) break;

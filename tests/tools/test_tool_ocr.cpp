@@ -120,7 +120,10 @@ TEST(ToolOcr, FailuresAreReportedAndWriteNothing) {
   }
 }
 
-std::string saneEnv() { return "SANE_CONFIG_DIR=" + q(ocrFiles().folder() + "/sane") + " "; }
+// The test backend's own allocations are named for the leak check only when unwound slowly.
+std::string saneEnv() {
+  return "ASAN_OPTIONS=" + q(SlowUnwindAsanOptions()) + " SANE_CONFIG_DIR=" + q(ocrFiles().folder() + "/sane") + " ";
+}
 
 TEST(ToolOcr, ScanDevicesListWhatScanimageLists) {
   ASSERT_EQ(ocrFiles().make().status, 0) << ocrFiles().make().out;

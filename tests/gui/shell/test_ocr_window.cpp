@@ -13,9 +13,12 @@
 #include <wx/radiobut.h>
 
 #include "document/zpdoc.h"
+#include "edit/dvkfind.h"
+#include "edit/zptlcopy.h"
 #include "gui/controls/resource.h"
 #include "gui/features/ui/ocrdialogs.h"
 #include "gui/shell/framedoc_testutil.h"
+#include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpserialise.h"
 #include "platform/gui/dialog.h"
@@ -131,6 +134,29 @@ void RunInner() {
   ToolRun find = tvtool("find " + q(recognised) + " zebras");
   EXPECT_NE(find.out.find("page 2 "), std::string::npos) << find.out;
   EXPECT_NE(runStdout("pdftotext -f 1 -l 1 " + q(recognised) + " -").out.find("quick brown fox"), std::string::npos);
+  // The recognised text is selected in the window as found text is, and copies as its words.
+  {
+    DVKFind* find = dvkFindCreate(w.doc->GetEditorDoc(), u"zebras", 0, 0);
+    ASSERT_NE(find, nullptr) << dvkErrorGetMessage();
+    ZPTLSelect* found = dvkFindNext(find);
+    dvkFindFree(find);
+    ASSERT_NE(found, nullptr) << dvkErrorGetMessage();
+    ASSERT_EQ(w.view->StartTextEdit(found, false), 0) << dvkErrorGetMessage();
+    free(found);
+    CTextEditor* editor = w.view->FindTextEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->HasSelection());
+    editor->Copy();
+    ASSERT_NE(editor->CopiedText(), nullptr) << dvkErrorGetMessage();
+    ichar* copied = zpTLCopyToText(editor->CopiedText());
+    ASSERT_NE(copied, nullptr);
+    std::string text;
+    for (const ichar* c = copied; *c; ++c) text += char(*c < 128 ? *c : '?');
+    free(copied);
+    EXPECT_EQ(text, "zebras");
+    editor->EndEditing();
+    w.view->ResetMouseMode();
+  }
 
   // Insert From Scanner after the last page: two scans (Yes, then No) add two image pages there.
   boxes.shown.clear();

@@ -99,7 +99,7 @@ inline Child spawnAs(const WindowUser& user, const std::vector<std::string>& arg
     for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "TAVELO_TEST_COMMANDS"})
       unsetenv(name);
     setenv("TAVELO_TEST_STATE", user.state.c_str(), 1);
-    setenv("ASAN_OPTIONS", DisplayAsanOptions().c_str(), 1);
+    setenv("ASAN_OPTIONS", SlowUnwindAsanOptions().c_str(), 1);
     for (const std::string& entry : extraEnv) putenv(strdup(entry.c_str()));
     std::vector<char*> args;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
