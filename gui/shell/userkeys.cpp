@@ -24,9 +24,20 @@ bool ParseShortcut(const wxString& text, int& flags, int& key) {
   flags = entry.GetFlags() & (wxACCEL_CTRL | wxACCEL_SHIFT | wxACCEL_ALT);
   key = entry.GetKeyCode();
   if (key >= 'a' && key <= 'z') key -= 'a' - 'A';
+  // Only keys a shortcut's text names and reads back as themselves: letters, digits, function keys
+  // and the named keys (punctuation would clash with the profile's ';' and '=').
+  if (!WritableShortcutKey(key)) return false;
   // A character without Ctrl or Alt is typed, not a shortcut; function keys may stand alone.
   const bool functionKey = key >= WXK_F1 && key <= WXK_F24;
-  return key > 0 && (functionKey || (flags & (wxACCEL_CTRL | wxACCEL_ALT)) != 0);
+  return functionKey || (flags & (wxACCEL_CTRL | wxACCEL_ALT)) != 0;
+}
+
+bool WritableShortcutKey(int key) {
+  if ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9') || (key >= WXK_F1 && key <= WXK_F24)) return true;
+  static constexpr int kNamed[] = {WXK_DELETE, WXK_INSERT, WXK_HOME,  WXK_END,    WXK_PAGEUP, WXK_PAGEDOWN,
+                                   WXK_LEFT,   WXK_RIGHT,  WXK_UP,    WXK_DOWN,   WXK_SPACE,  WXK_RETURN,
+                                   WXK_TAB,    WXK_BACK,   WXK_ESCAPE};
+  return std::find(std::begin(kNamed), std::end(kNamed), key) != std::end(kNamed);
 }
 
 wxString ShortcutText(int flags, int key) { return wxAcceleratorEntry(flags, key).ToRawString(); }

@@ -23,4 +23,7 @@ std::string FormatUserKeys(const std::vector<UserKey>& keys);
 // letter without Ctrl or Alt would be typed, not a shortcut).
 bool ParseShortcut(const wxString& text, int& flags, int& key);
 wxString ShortcutText(int flags, int key);
+// Whether a shortcut's text names key and reads back as it: letters, digits, function keys and the
+// named keys (Delete, Home, the arrows, Space, Return ...).
+bool WritableShortcutKey(int key);
 

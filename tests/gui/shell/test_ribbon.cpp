@@ -207,6 +207,10 @@ TEST(Customise, ShortcutsAreCtrlOrAltWithAKeyOrAFunctionKey) {
       {"Shift+J", false, 0, 0},
       {"", false, 0, 0},
       {"Ctrl+", false, 0, 0},
+      {"Ctrl+Delete", true, wxACCEL_CTRL, WXK_DELETE},
+      {"Ctrl+;", false, 0, 0},  // would split the profile's list
+      {"F9thifrl+K", false, 0, 0},
+      {"Ctrl+thmft+\x15", false, 0, 0},  // a control code no shortcut text names
   };
   for (const Case& c : cases) {
     int flags = -1, key = -1;
@@ -214,6 +218,11 @@ TEST(Customise, ShortcutsAreCtrlOrAltWithAKeyOrAFunctionKey) {
     if (!c.ok) continue;
     EXPECT_EQ(flags, c.flags) << c.text;
     EXPECT_EQ(key, c.key) << c.text;
+    // What is taken reads back as itself.
+    int again = -1, againKey = -1;
+    EXPECT_TRUE(ParseShortcut(ShortcutText(flags, key), again, againKey)) << c.text;
+    EXPECT_EQ(again, flags) << c.text;
+    EXPECT_EQ(againKey, key) << c.text;
   }
 }
 
