@@ -20,6 +20,7 @@
 #include "document/zpdocapi.h"
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/pagechoice.h"
+#include "gui/dialogs/pagesizefields.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
@@ -205,9 +206,6 @@ namespace {
 constexpr const char* kNewPageSection = "InsertNewPageDialog";
 constexpr const char* kNewDocumentSection = "NewDocumentDialog";
 
-// Written with two decimals and a point in every language, as ReadSizeNumber reads them.
-wxString twoDecimals(double value) { return wxString::FromCDouble(std::round(value * 100) / 100, 2); }
-
 // The leading whole number of a text, as a decimal conversion reads it ("3 pages" 3, "x" 0).
 int64_t leadingNumber(const wxString& text) {
   const std::string s = text.utf8_string();
@@ -231,9 +229,7 @@ InsertNewPageDialog::InsertNewPageDialog(wxWindow* parent, COrvaloUnekView* view
   m_pCurrentSize = new wxRadioButton(this, wxID_ANY, "&Use current size", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   m_pStandard = new wxRadioButton(this, wxID_ANY, "&Standard size:");
   m_pCustom = new wxRadioButton(this, wxID_ANY, "&Custom size:");
-  wxArrayString sizes;
-  for (int i = 0; i < kStandardPageSizeCount; i++) sizes.Add(GetStandardPageSize(i).name);
-  m_pSize = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, sizes);
+  m_pSize = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, StandardPageSizeNames());
   m_pPortrait = new wxRadioButton(this, wxID_ANY, "P&ortrait", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   m_pLandscape = new wxRadioButton(this, wxID_ANY, "&Landscape");
   auto* widthLabel = new wxStaticText(this, wxID_ANY, "&Width:");
@@ -315,8 +311,7 @@ void InsertNewPageDialog::FillFromProfile() {
 }
 
 void InsertNewPageDialog::WriteSizeEdits(double width, double height) {
-  m_pWidth->ChangeValue(twoDecimals(width));
-  m_pHeight->ChangeValue(twoDecimals(height));
+  ::WriteSizeEdits(m_pWidth, m_pHeight, width, height);
 }
 
 void InsertNewPageDialog::OnCurrentSize() {
@@ -344,26 +339,13 @@ void InsertNewPageDialog::OnSizeChosen() {
 
 void InsertNewPageDialog::OnUnitChanged() {
   const int unit = OfferedSizeUnit(m_pUnits->GetSelection());
-  double width = 0, height = 0;
-  if (ReadSizeNumber(m_pWidth->GetValue().utf8_string(), &width) &&
-      ReadSizeNumber(m_pHeight->GetValue().utf8_string(), &height))
-    WriteSizeEdits(PointsToSizeUnit(SizeUnitToPoints(width, m_nUnit), unit),
-                   PointsToSizeUnit(SizeUnitToPoints(height, m_nUnit), unit));
+  ConvertSizeEdits(m_pWidth, m_pHeight, m_nUnit, unit);
   m_nUnit = unit;
   m_pCustom->SetValue(true);
   OnCustomSize();
 }
 
-void InsertNewPageDialog::OnSizeEditLeft(wxTextCtrl* edit) {
-  double value = -1;
-  if (!edit->GetValue().Strip(wxString::both).empty() && !ReadSizeNumber(edit->GetValue().utf8_string(), &value))
-    return;  // read, and refused, on OK
-  if (value + 0.001 >= 0.01) return;
-  DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "");
-  ShowMessageUtf8("Value inserted is too low. 0.01 inserted");
-  dvkErrorClear();
-  edit->ChangeValue("0.01");
-}
+void InsertNewPageDialog::OnSizeEditLeft(wxTextCtrl* edit) { CorrectTooSmallSide(edit); }
 
 bool InsertNewPageDialog::ReadSizeEdit(wxTextCtrl* edit, const char* name, double* out) {
   if (edit->GetValue().Strip(wxString::both).empty()) {

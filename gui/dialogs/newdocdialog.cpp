@@ -1,6 +1,5 @@
 #include "gui/dialogs/newdocdialog.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -14,6 +13,7 @@
 
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/pagechoice.h"
+#include "gui/dialogs/pagesizefields.h"
 #include "gui/view/dravikwinutils.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
@@ -21,9 +21,6 @@
 namespace {
 
 constexpr const char* kSection = "NewDocumentDialog";
-
-// Written with two decimals and a point in every language, as ReadSizeNumber reads them.
-wxString twoDecimals(double value) { return wxString::FromCDouble(std::round(value * 100) / 100, 2); }
 
 void complain(const char* text) { ShowMessageUtf8(text); }
 
@@ -42,9 +39,7 @@ NewDocumentDialog::NewDocumentDialog(wxWindow* parent)
   auto* builtIn = new wxBoxSizer(wxHORIZONTAL);
   m_pBuiltIn = new wxRadioButton(this, wxID_ANY, "&Built in:", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   builtIn->Add(m_pBuiltIn, 0, wxALIGN_CENTER_VERTICAL | wxALL, 4);
-  wxArrayString sizes;
-  for (int i = 0; i < kStandardPageSizeCount; i++) sizes.Add(GetStandardPageSize(i).name);
-  m_pSize = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, sizes);
+  m_pSize = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, StandardPageSizeNames());
   builtIn->Add(m_pSize, 0, wxALL, 4);
   sizer->Add(builtIn);
   auto* custom = new wxBoxSizer(wxHORIZONTAL);
@@ -135,8 +130,7 @@ void NewDocumentDialog::FillFromProfile() {
 }
 
 void NewDocumentDialog::WriteSizeEdits(double width, double height) {
-  m_pWidth->ChangeValue(twoDecimals(width));
-  m_pHeight->ChangeValue(twoDecimals(height));
+  ::WriteSizeEdits(m_pWidth, m_pHeight, width, height);
 }
 
 void NewDocumentDialog::OnBuiltIn() {
@@ -165,12 +159,8 @@ void NewDocumentDialog::OnSizeChosen() {
 }
 
 void NewDocumentDialog::OnUnitChanged() {
-  double width = 0, height = 0;
   const int unit = OfferedSizeUnit(m_pUnits->GetSelection());
-  if (ReadSizeNumber(m_pWidth->GetValue().utf8_string(), &width) &&
-      ReadSizeNumber(m_pHeight->GetValue().utf8_string(), &height))
-    WriteSizeEdits(PointsToSizeUnit(SizeUnitToPoints(width, m_nUnit), unit),
-                   PointsToSizeUnit(SizeUnitToPoints(height, m_nUnit), unit));
+  ConvertSizeEdits(m_pWidth, m_pHeight, m_nUnit, unit);
   m_nUnit = unit;
   m_pCustom->SetValue(true);
   OnCustom();

@@ -19,6 +19,7 @@
 #include "gui/controls/buttonst.h"
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/pagechoice.h"
+#include "gui/dialogs/pagesizefields.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/helptopic.h"
 #include "gui/view/orvalounekview_public.h"
@@ -40,7 +41,7 @@ wxString sizeText(float value) {
   if (value == -1) return wxString();
   const double whole = std::round(value);
   if (std::fabs(value - whole) < 0.0005) return wxString::Format("%d", int(whole));
-  return wxString::FromCDouble(std::round(value * 100) / 100, 2);
+  return TwoDecimals(value);
 }
 
 // The edit as a number, without a test: empty -1, otherwise what a decimal conversion reads.
@@ -60,9 +61,7 @@ ResizePageDialog::ResizePageDialog(wxWindow* parent, COrvaloUnekView* view, ZPDo
   // Made in tab order; each radio group in one run.
   m_pStandard = new wxRadioButton(this, wxID_ANY, "&Standard:", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   m_pCustom = new wxRadioButton(this, wxID_ANY, "&Custom:");
-  wxArrayString sizes;
-  for (int i = 0; i < kStandardPageSizeCount; i++) sizes.Add(GetStandardPageSize(i).name);
-  m_pSize = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, sizes);
+  m_pSize = new wxChoice(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, StandardPageSizeNames());
   m_pPortrait = new wxRadioButton(this, wxID_ANY, "P&ortrait", wxDefaultPosition, wxDefaultSize, wxRB_GROUP);
   m_pLandscape = new wxRadioButton(this, wxID_ANY, "&Landscape");
   auto* widthLabel = new wxStaticText(this, wxID_ANY, "&Width:");
@@ -162,8 +161,7 @@ void ResizePageDialog::OnSizeChosen() {
   PointsToUnit(page, m_nUnit, &width, &height);
   if (page) zpPageRelease(page);
   m_bSettingText = true;
-  m_pWidth->ChangeValue(wxString::FromCDouble(std::round(width * 100) / 100, 2));
-  m_pHeight->ChangeValue(wxString::FromCDouble(std::round(height * 100) / 100, 2));
+  WriteSizeEdits(m_pWidth, m_pHeight, width, height);
   m_bSettingText = false;
   m_fWidth = width;
   m_fHeight = height;
@@ -241,16 +239,7 @@ void ResizePageDialog::OnHeightChanged() {
   m_fHeight = height;
 }
 
-void ResizePageDialog::OnSizeEditLeft(wxTextCtrl* edit) {
-  float value = leniently(edit);
-  double typed = 0;
-  if (value != -1 && !ReadSizeNumber(edit->GetValue().utf8_string(), &typed)) return;  // refused on OK
-  if (value + 0.001f >= 0.01f) return;
-  DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "");
-  ShowMessageUtf8("Value inserted is too low. 0.01 inserted");
-  dvkErrorClear();
-  edit->SetValue("0.01");  // the change handler takes it
-}
+void ResizePageDialog::OnSizeEditLeft(wxTextCtrl* edit) { CorrectTooSmallSide(edit); }
 
 bool ResizePageDialog::ReadSizeEdits(float* width, float* height, bool test) {
   // Typing goes through untested: a value that does not read yet is not taken (OK says why).
