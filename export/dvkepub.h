@@ -1,0 +1,51 @@
+// E-book exports: the EPUB book (an OPF 2.0 package with its navigation file, the content written
+// by the export through "epub.cfg" or "epubcss.cfg", zipped with "mimetype" first and stored) and
+// the PalmDoc book (the text export converted into a Palm database). Each is written in the
+// export's own temporary folder or under a temporary name beside the target, and takes the
+// target's name only when it is complete.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DVKDoc;
+struct DVKPrefs;
+
+enum { DVK_EPUB_FORMAT = 5, DVK_EPUB_CSS_FORMAT = 6 };
+
+// One entry of the navigation file.
+struct DVKEpubNavEntry {
+  std::string title;  // UTF-8
+  int32_t level = 1;  // 1 for the top
+  int32_t page = -1;  // 0-based; -1 for none
+};
+
+// The EPUB format's configuration ("epub.cfg" for format 5, "epubcss.cfg" for 6) from the data
+// folder, or the file at configPath when given. NULL with the error recorded when it does not load.
+DVKPrefs* orvaloStyleEpub(int format, const char* configPath);
+
+// The navigation entries of the document: its outline when it has one (with each item's page),
+// else the headings the analysis finds on pages first..last, else the single entry "Start".
+// 0 or the error.
+int orvaloEpubNavEntries(DVKDoc* doc, int32_t first, int32_t last, std::vector<DVKEpubNavEntry>* out);
+
+// A new book identifier "urn:uuid:..." (a random version 4 UUID); empty when the system's random
+// source fails.
+std::string epubNewIdentifier();
+// The document's language (the catalog's Lang) when it is a well-formed language tag, else "und".
+std::string epubDocumentLanguage(DVKDoc* doc);
+
+// Exports pages first..last (0-based) of the document as an EPUB book at outPath, with the format's
+// configuration (configPath NULL: the shipped one). 0 or the error; on failure the target is left
+// as it was and the work folder is removed.
+int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* outPath, int32_t first, int32_t last);
+
+// Exports pages first..last as plain text through the text configuration and converts it into a
+// PalmDoc book at outPath (title NULL: the document's). 0 or the error; on failure the target is
+// left as it was.
+int dvkExportPalmDoc(DVKDoc* doc, const DVKPrefs* textConfig, const char* outPath, int32_t first, int32_t last,
+                     const char* title);
+
+// Packs the work folder into the book: "mimetype" first and stored, then every file under "OPS",
+// then every file under "META-INF", deflated. 0 or the error (the target is then left as it was).
+int epubZipFolder(const char* bookPath, const char* folder);
