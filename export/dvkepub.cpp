@@ -23,6 +23,7 @@
 #include "annots/zpbookmarks.h"
 #include "document/dvkdoc.h"
 #include "document/zpdocapi.h"
+#include "export/dvkexportprefs.h"
 #include "export/dvkoutputdriver.h"
 #include "export/dvkpalmdoc.h"
 #include "export/dvkstyle.h"
@@ -35,6 +36,7 @@
 #include "platform/random.h"
 #include "platform/tempfiles.h"
 #include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
 #include "runtime/ichar.h"
 #include "runtime/prefsread.h"
 
@@ -265,7 +267,7 @@ int writeStyleSheet(DVKDoc* doc, const DVKPrefs* config, const std::string& ops)
 
 }  // namespace
 
-DVKPrefs* orvaloStyleEpub(int format, const char* configPath) {
+DVKPrefs* orvaloStyleEpub(int format, const char* configPath, const DVKExportPrefs* exportPrefs, int threadRun) {
   char found[4096] = "";
   if (!configPath) {
     const char* name = format == DVK_EPUB_CSS_FORMAT ? "epubcss.cfg" : "epub.cfg";
@@ -279,6 +281,21 @@ DVKPrefs* orvaloStyleEpub(int format, const char* configPath) {
   if (dvkPrefsLoad(&prefs, configPath, nullptr, nullptr) != 0 || !prefs) {
     dvkPrefsFree(prefs);
     if (!dvkErrorGetCode()) DVKERR(DVK_ERR_READ_FAILED, "Cannot load %s", configPath);
+    return nullptr;
+  }
+  // The separators the preferences ask for, after what the configuration's own markup writes.
+  const bool pageBreaks = !exportPrefs || exportPrefs->pageBreaks;
+  const ichar* pageEnd = dvkPrefsGetValue(prefs, "PAGE", "End");
+  std::u16string end = pageEnd ? pageEnd : u"";
+  if (pageBreaks) end += u"<hr />\n";
+  int rc = dvkPrefsSetIstr(prefs, "PAGE", "End", end.c_str());
+  if (!rc && threadRun) {
+    rc = dvkPrefsSetString(prefs, "THREAD", "Start",
+                           "<hr />\n<h3><a id=\"article_[THREAD_ID]\">Article [THREAD_ID]: [THREAD]</a></h3>\n");
+    if (!rc) rc = dvkPrefsSetString(prefs, "THREAD", "End", "\n");
+  }
+  if (rc) {
+    dvkPrefsFree(prefs);
     return nullptr;
   }
   return prefs;
@@ -359,7 +376,7 @@ int orvaloEpubNavEntries(DVKDoc* doc, int32_t first, int32_t last, std::vector<D
   return 0;
 }
 
-int epubZipFolder(const char* bookPath, const char* folder) {
+int epubZipFolder(const char* bookPath, const char* folder, DVKProgress* progress) {
   DVKZip* zip = dvkZipCreate(bookPath);
   if (!zip) {
     DVKERR(DVK_ERR_OPEN_FAILED, "Could not open %s", bookPath);
@@ -382,7 +399,16 @@ int epubZipFolder(const char* bookPath, const char* folder) {
     std::sort(files.begin(), files.end());
     entries.insert(entries.end(), files.begin(), files.end());
   }
+  if (progress) dvkProgressMessage(progress, 1, "%s", "Making Epub Package");
   for (size_t i = 0; i < entries.size(); i++) {
+    if (progress) {
+      dvkProgressMessage(progress, 2, "Adding %s", fs::path(entries[i].second).filename().c_str());
+      if (dvkProgressCancelled(progress)) {
+        dvkZipDiscard(zip);
+        DVKERR(DVK_ERR_CANCEL, "%s", "Cancelled");
+        return DVK_ERR_CANCEL;
+      }
+    }
     if (dvkZipAdd(zip, entries[i].first.c_str(), entries[i].second.c_str(), i == 0 ? DVK_ZIP_STORED : DVK_ZIP_DEFLATED) != 0) {
       dvkZipDiscard(zip);
       DVKERR(DVK_ERR_WRITE_FAILED, "error in saving %s to zipfile", entries[i].first.c_str());
@@ -393,7 +419,8 @@ int epubZipFolder(const char* bookPath, const char* folder) {
   return 0;
 }
 
-int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* outPath, int32_t first, int32_t last) {
+int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* outPath, int32_t first, int32_t last,
+                  const DVKExportPrefs* prefs, DVKProgress* progress) {
   if (!doc || !doc->runway || !outPath || !*outPath) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkExportEpub");
     return DVK_ERR_INVALID_ARG;
@@ -401,7 +428,7 @@ int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* o
   const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(doc));
   first = std::max(first, 0);
   last = std::min(last, count - 1);
-  DVKPrefs* config = orvaloStyleEpub(format, configPath);
+  DVKPrefs* config = orvaloStyleEpub(format, configPath, prefs, 0);
   if (!config) return dvkErrorCodeOr(DVK_ERR_READ_FAILED);
   const std::string identifier = epubNewIdentifier();
   if (identifier.empty()) {
@@ -463,7 +490,7 @@ int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* o
       writeText(ops + "/" + kNavName, ncxText(identifier, title, nav, first, last)) &&
       writeText(ops + "/" + kPackageName, opfText(identifier, title, author, epubDocumentLanguage(doc), styleSheet, pictures));
   if (!written) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
-  return epubZipFolder(outPath, work.path.c_str());
+  return epubZipFolder(outPath, work.path.c_str(), progress);
 }
 
 int dvkExportPalmDoc(DVKDoc* doc, const DVKPrefs* textConfig, const char* outPath, int32_t first, int32_t last,

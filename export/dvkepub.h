@@ -9,7 +9,9 @@
 #include <vector>
 
 struct DVKDoc;
+struct DVKExportPrefs;
 struct DVKPrefs;
+struct DVKProgress;
 
 enum { DVK_EPUB_FORMAT = 5, DVK_EPUB_CSS_FORMAT = 6 };
 
@@ -21,8 +23,10 @@ struct DVKEpubNavEntry {
 };
 
 // The EPUB format's configuration ("epub.cfg" for format 5, "epubcss.cfg" for 6) from the data
-// folder, or the file at configPath when given. NULL with the error recorded when it does not load.
-DVKPrefs* orvaloStyleEpub(int format, const char* configPath);
+// folder, or the file at configPath when given, with the separators of the export preferences
+// added: with page breaks (prefs NULL: on) each page ends in "<hr />"; in a thread run each article
+// opens with its heading. NULL with the error recorded when it does not load.
+DVKPrefs* orvaloStyleEpub(int format, const char* configPath, const DVKExportPrefs* prefs = nullptr, int threadRun = 0);
 
 // The navigation entries of the document: its outline when it has one (with each item's page),
 // else the headings the analysis finds on pages first..last, else the single entry "Start".
@@ -38,7 +42,9 @@ std::string epubDocumentLanguage(DVKDoc* doc);
 // Exports pages first..last (0-based) of the document as an EPUB book at outPath, with the format's
 // configuration (configPath NULL: the shipped one). 0 or the error; on failure the target is left
 // as it was and the work folder is removed.
-int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* outPath, int32_t first, int32_t last);
+// progress (may be NULL) hears "Making Epub Package" and "Adding %s" and may cancel the packing.
+int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* outPath, int32_t first, int32_t last,
+                  const DVKExportPrefs* prefs = nullptr, DVKProgress* progress = nullptr);
 
 // Exports pages first..last as plain text through the text configuration and converts it into a
 // PalmDoc book at outPath (title NULL: the document's). 0 or the error; on failure the target is
@@ -48,4 +54,4 @@ int dvkExportPalmDoc(DVKDoc* doc, const DVKPrefs* textConfig, const char* outPat
 
 // Packs the work folder into the book: "mimetype" first and stored, then every file under "OPS",
 // then every file under "META-INF", deflated. 0 or the error (the target is then left as it was).
-int epubZipFolder(const char* bookPath, const char* folder);
+int epubZipFolder(const char* bookPath, const char* folder, DVKProgress* progress = nullptr);
