@@ -35,15 +35,33 @@ void put32(std::string& b, uint32_t v) {
   put16(b, v & 0xFFFF);
 }
 
-// The 32-byte database name: at most 31 bytes and a zero; a longer title keeps its first 28 bytes
-// (not cutting a UTF-8 sequence) and "...".
-std::string databaseName(const std::string& title) {
-  std::string name = title;
-  if (name.size() >= 32) {
-    size_t cut = 28;
-    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) cut--;
-    name = name.substr(0, cut) + "...";
+// The title in the Latin-1 that Palm readers show names in: UTF-8 sequences of characters up to
+// U+00FF become their byte, others "?"; bytes that are no UTF-8 stay as they are.
+std::string latin1(const std::string& utf8) {
+  std::string out;
+  for (size_t i = 0; i < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    bool valid = n > 0 && i + n <= utf8.size();
+    for (size_t k = 1; valid && k < n; k++) valid = (static_cast<unsigned char>(utf8[i + k]) & 0xC0) == 0x80;
+    if (!valid) {
+      out += static_cast<char>(c);
+      i++;
+      continue;
+    }
+    uint32_t code = n == 1 ? c : c & (0x7F >> n);
+    for (size_t k = 1; k < n; k++) code = code << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out += code <= 0xFF ? static_cast<char>(code) : '?';
+    i += n;
   }
+  return out;
+}
+
+// The 32-byte database name: at most 31 bytes and a zero; a longer title keeps its first 28 bytes
+// and "...".
+std::string databaseName(const std::string& title) {
+  std::string name = latin1(title);
+  if (name.size() >= 32) name = name.substr(0, 28) + "...";
   name.resize(32, '\0');
   return name;
 }

@@ -14,7 +14,8 @@ enum {
 };
 
 // Writes the PalmDoc file for the text file at textPath into pdbPath (created anew). title: the
-// database name (UTF-8; 31 bytes at most, a longer one its first 28 bytes and "..."). 0, or
+// database name (UTF-8, stored in Latin-1 with "?" for what it cannot hold; 31 bytes at most, a
+// longer one its first 28 bytes and "..."). 0, or
 // DVK_ERR_OPEN_FAILED with the file's name, DVK_ERR_LIMIT_CHECK for a text of more than 65,534
 // records, DVK_ERR_READ_FAILED / DVK_ERR_WRITE_FAILED.
 int palmDocWrite(const char* title, const char* textPath, const char* pdbPath);

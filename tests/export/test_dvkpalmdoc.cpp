@@ -89,8 +89,9 @@ TEST_F(PalmDoc, TitlesAreCutToTheDatabaseName) {
   } cases[] = {
       {std::string(31, 'a'), std::string(31, 'a')},
       {"A title of exactly forty characters long", "A title of exactly forty cha..."},
-      // A cut never splits a UTF-8 sequence.
-      {std::string(27, 'a') + "\xc3\xa9" + std::string(10, 'b'), std::string(27, 'a') + "..."},
+      // The name is Latin-1, as Palm readers show it; what Latin-1 lacks is "?".
+      {std::string(27, 'a') + "\xc3\xa9" + std::string(10, 'b'), std::string(27, 'a') + "\xe9..."},
+      {"caf\xc3\xa9 \xe2\x82\xac", "caf\xe9 ?"},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(palmDocWrite(c.title.c_str(), in.c_str(), out.c_str()), 0);
