@@ -20,6 +20,7 @@
 #include "annots/dvkannot.h"
 #include "annots/dvksynthbookmark.h"
 #include "annots/viewdest.h"
+#include "annots/zparticle.h"
 #include "annots/zpbookmarks.h"
 #include "document/dvkdoc.h"
 #include "document/zpdocapi.h"
@@ -168,7 +169,8 @@ std::string ncxText(const std::string& identifier, const std::string& title, con
       open.pop_back();
     }
     std::string src = kContentName;
-    if (e.page >= first && e.page <= last) src += "#" + pageAnchor(e.page);
+    if (!e.anchor.empty()) src += "#" + e.anchor;
+    else if (e.page >= first && e.page <= last) src += "#" + pageAnchor(e.page);
     auto found = orders.find(src);
     if (found == orders.end()) found = orders.emplace(src, static_cast<int>(orders.size()) + 1).first;
     id++;
@@ -376,6 +378,48 @@ int orvaloEpubNavEntries(DVKDoc* doc, int32_t first, int32_t last, std::vector<D
   return 0;
 }
 
+int orvaloEpubThreadNavEntries(DVKDoc* doc, int32_t threadCount, const int32_t* threads, std::vector<DVKEpubNavEntry>* out) {
+  out->clear();
+  ZPDoc* zp = doc ? dvkDocGetZPDoc(doc) : nullptr;
+  if (!zp || threadCount < 0 || (threadCount > 0 && !threads)) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "orvaloEpubThreadNavEntries");
+    return DVK_ERR_INVALID_ARG;
+  }
+  for (int32_t i = 0; i < threadCount; i++) {
+    ZPDict* thread = threads[i] >= 0 ? zpDocGetThread(zp, threads[i]) : nullptr;
+    if (!thread) {
+      DVKERR(DVK_ERR_OUT_OF_RANGE, "Article thread %d is not in the document", threads[i] + 1);
+      return DVK_ERR_OUT_OF_RANGE;
+    }
+    DVKEpubNavEntry entry;
+    if (ZPDict* info = zpDictProbeDict(thread, "I")) {
+      ZPObj* title = zpDictProbe(info, "Title");
+      if (title && title->kind == ZPOBJ_STRING) entry.title = collapseSpaces(utf8Of(zpObjGetIString(title, nullptr)));
+    }
+    dvkErrorClear();
+    if (entry.title.empty()) entry.title = "Article " + std::to_string(threads[i] + 1);
+    entry.anchor = "article_" + std::to_string(threads[i] + 1);
+    out->push_back(entry);
+  }
+  return 0;
+}
+
+int orvaloWriteEpubNavigation(const char* path, const std::string& identifier, const std::string& title,
+                              const std::vector<DVKEpubNavEntry>& entries, int32_t first, int32_t last) {
+  FILE* f = path ? fopen(path, "wb") : nullptr;
+  if (!f) {
+    DVKERR(DVK_ERR_OPEN_FAILED, "Failed to open %s", path ? path : "");
+    return DVK_ERR_OPEN_FAILED;
+  }
+  const std::string text = ncxText(identifier, title, entries, first, last);
+  const bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (fclose(f) != 0 || !ok) {
+    DVKERR(DVK_ERR_WRITE_FAILED, "Failed to write %s", path);
+    return DVK_ERR_WRITE_FAILED;
+  }
+  return 0;
+}
+
 int epubZipFolder(const char* bookPath, const char* folder, DVKProgress* progress) {
   DVKZip* zip = dvkZipCreate(bookPath);
   if (!zip) {
@@ -487,7 +531,7 @@ int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* o
                     "\" media-type=\"application/oebps-package+xml\"/>\n"
                     "\t</rootfiles>\n"
                     "</container>\n") &&
-      writeText(ops + "/" + kNavName, ncxText(identifier, title, nav, first, last)) &&
+      orvaloWriteEpubNavigation((ops + "/" + kNavName).c_str(), identifier, title, nav, first, last) == 0 &&
       writeText(ops + "/" + kPackageName, opfText(identifier, title, author, epubDocumentLanguage(doc), styleSheet, pictures));
   if (!written) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
   return epubZipFolder(outPath, work.path.c_str(), progress);

@@ -20,6 +20,7 @@ struct DVKEpubNavEntry {
   std::string title;  // UTF-8
   int32_t level = 1;  // 1 for the top
   int32_t page = -1;  // 0-based; -1 for none
+  std::string anchor; // the content's anchor it points at; empty: its page's
 };
 
 // The EPUB format's configuration ("epub.cfg" for format 5, "epubcss.cfg" for 6) from the data
@@ -32,6 +33,18 @@ DVKPrefs* orvaloStyleEpub(int format, const char* configPath, const DVKExportPre
 // else the headings the analysis finds on pages first..last, else the single entry "Start".
 // 0 or the error.
 int orvaloEpubNavEntries(DVKDoc* doc, int32_t first, int32_t last, std::vector<DVKEpubNavEntry>* out);
+
+// The navigation entries of a book exported by article threads: one per thread of the list (its
+// indexes into the catalog's Threads), titled by the thread's information Title ("Article N"
+// without one) and pointing at the anchor "article_N" its heading carries (N from 1). 0, or
+// DVK_ERR_OUT_OF_RANGE for an index that names no thread.
+int orvaloEpubThreadNavEntries(DVKDoc* doc, int32_t threadCount, const int32_t* threads, std::vector<DVKEpubNavEntry>* out);
+
+// Writes the navigation file (NCX) at path: the book's identifier and title, and a navigation
+// point per entry, nested by level, pointing into the content at its anchor or at its page when
+// the page is among first..last. 0, or DVK_ERR_OPEN_FAILED "Failed to open %s".
+int orvaloWriteEpubNavigation(const char* path, const std::string& identifier, const std::string& title,
+                              const std::vector<DVKEpubNavEntry>& entries, int32_t first, int32_t last);
 
 // A new book identifier "urn:uuid:..." (a random version 4 UUID); empty when the system's random
 // source fails.
