@@ -53,11 +53,15 @@ TEST_F(PalmDoc, RecordsAreLaidOutAsPalmReadersExpect) {
       const uint32_t start = be32(pdb, 78 + 8 * i);
       const uint32_t end = i < n ? be32(pdb, 78 + 8 * (i + 1)) : static_cast<uint32_t>(pdb.size());
       EXPECT_EQ(be32(pdb, 82 + 8 * i), 0x406F8000u + i);
-      if (i == 1) EXPECT_EQ(start, record0 + 16);
+      if (i == 1) {
+        EXPECT_EQ(start, record0 + 16);
+      }
       back += pdb.substr(start, end - start);
     }
     EXPECT_TRUE(back == text);
-    if (length == 4097) EXPECT_EQ(pdb.size() - be32(pdb, 78 + 8 * n), 1u) << "the second record holds one byte";
+    if (length == 4097) {
+      EXPECT_EQ(pdb.size() - be32(pdb, 78 + 8 * n), 1u) << "the second record holds one byte";
+    }
     if (have("txt2pdbdoc")) {
       ToolRun d = run("txt2pdbdoc -d " + q(out) + " " + q(dir.file("back.txt")));
       EXPECT_EQ(d.status, 0) << d.out;
