@@ -129,6 +129,13 @@ TEST_F(ZipWriter, FixturesComeBackByteForByte) {
     EXPECT_EQ(e.compressed, e.size) << e.name;
   }
   EXPECT_EQ(run("unzip -t " + q(stored)).status, 0);
+  // An archive written into the folder it packs is never packed into itself.
+  const std::string inside = in + "/self.zip";
+  for (int pass = 0; pass < 2; pass++) {
+    ToolRun again = tvtool("zip " + q(inside) + " " + q(in));
+    ASSERT_EQ(again.status, 0) << again.out;
+    EXPECT_NE(again.out.find("entries: 6"), std::string::npos) << again.out;
+  }
 }
 
 TEST_F(ZipWriter, TimesAreLocalDosTimes) {

@@ -42,6 +42,7 @@ int run(TvArgs& args) {
   const char* outPath = args.positional[0];
   const fs::path folder = args.positional[1];
   std::error_code ec;
+  // The files are listed before the archive is begun, so its own temporary file is never among them.
   if (!fs::is_directory(folder, ec)) return tvtoolUsageError(args.command, "DIR '%s' is not a folder", folder.c_str());
   std::vector<std::pair<std::string, std::string>> files;
   if (!collect(folder, &files)) {
@@ -58,9 +59,6 @@ int run(TvArgs& args) {
     struct stat st{};
     // An archive written into the folder it packs is not packed into itself.
     if (outExists && stat(path.c_str(), &st) == 0 && st.st_dev == outStat.st_dev && st.st_ino == outStat.st_ino) continue;
-    if (name.rfind(fs::path(outPath).filename().string() + ".part", 0) == 0 &&
-        fs::equivalent(fs::path(path).parent_path(), fs::absolute(outPath).parent_path(), ec))
-      continue;
     if (dvkZipAdd(zip, name.c_str(), path.c_str(), method) != 0) {
       dvkZipDiscard(zip);
       return tvtoolError();
