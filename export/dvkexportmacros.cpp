@@ -4,6 +4,7 @@
 #include "export/dvkfontmacros.h"
 #include "export/dvkhtmlmacros.h"
 #include "export/dvkstylemacros.h"
+#include "export/dvkthreadmacros.h"
 #include "runtime/diag.h"
 
 int exportRegisterMacros(Runway* runway) {
@@ -16,6 +17,7 @@ int exportRegisterMacros(Runway* runway) {
   registerFontMacros(runway);
   registerHtmlMacros(runway);
   addChCaseMacro(runway);
+  addThreadMacros(runway);
   dvkErrorClear();
   return 0;
 }
