@@ -211,6 +211,12 @@ DVKNozzle* orvaloOpenOutput(DVKExportRun* run, const std::string& target) {
   // reader never sees half a file and a failed run leaves the old file in place.
   const std::string folder = folderOf(target);
   std::string name = target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
+  // A folder of the target's name could never be replaced: the run stops before it writes.
+  struct stat status {};
+  if (stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    createFailed(target, EISDIR);
+    return nullptr;
+  }
   std::string pattern = joinPath(folder, "." + name + ".XXXXXX");
   if (pattern.size() >= 511) {
     createFailed(target, ENAMETOOLONG);
