@@ -459,7 +459,7 @@ DVKStyle* styleHtmlCss(DVKExportRun* run, DVKOutputMap** map) {
   } else {
     start +=
         "<STYLE TYPE=\"text/css\">\nBODY {font-size: [FONTBASESIZE 1.5]px;\n\t\tpadding-left: 0pt;}\nDIV {font-size: "
-        "[FONTBASESIZE 1.5]px;\n\t\tpadding: 0px 0px 0px 0px;\n\t\tmargin: 0.1;}\nP {font-size: [FONTBASESIZE "
+        "[FONTBASESIZE 1.5]px;\n\t\tpadding: 0px 0px 0px 0px;\n\t\tmargin: 0.1;}\nP, DIV {font-size: [FONTBASESIZE "
         "1.5]px;\n\t" +
         rtl + "\tmargin: 8px;}\nSPAN {font-size: inherit;}\n[INFOTABLE GenSetDef]\n</STYLE>\n";
     if (run->threadMode)
@@ -485,7 +485,7 @@ DVKStyle* styleHtmlCss(DVKExportRun* run, DVKOutputMap** map) {
   if (!rc && p->filePerPage) {
     const std::string sheet =
         "\nBODY {font-size: [FONTBASESIZE 1.5]px;\n\t\tpadding-left: 0pt;}\nDIV {font-size: [FONTBASESIZE "
-        "1.5]px;\n\t\tpadding: 0px 0px 0px 0px;\n\t\tmargin: 0.1 0.1 0.1 0.1;}\nP {font-size: [FONTBASESIZE 1.5]px;\n\t" +
+        "1.5]px;\n\t\tpadding: 0px 0px 0px 0px;\n\t\tmargin: 0.1 0.1 0.1 0.1;}\nP, DIV {font-size: [FONTBASESIZE 1.5]px;\n\t" +
         rtl + "\tmargin: 8px;}\nSPAN {font-size: inherit;}\n[INFOTABLE GenSetDef]\n";
     if (!dvkCSSStyleSetFormat(style, sheet.c_str()) || !dvkCSSStyleSetPath(style, "[HTTP_SAFE [CLEAN_FILENAME]].css"))
       rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -496,10 +496,12 @@ DVKStyle* styleHtmlCss(DVKExportRun* run, DVKOutputMap** map) {
   }
   const char* dir = p->rightToLeft ? " dir=rtl" : "";
   char para[128];
-  if (run->threadMode) snprintf(para, sizeof para, "<P%s>[INDENT &nbsp;&nbsp;]", dir);
-  else if (p->filePerPage) snprintf(para, sizeof para, "<P ID=\"pStyle[PAGENUM]X[PARAINDEX]\"%s>", dir);
-  else snprintf(para, sizeof para, "<P %s>", dir);
-  if (!rc) rc = section(run, style, DVK_SECTION_PARA, para, "</P>\n\n");
+  // Paragraphs are blocks that may hold a heading band's <H1>..<H3>, which a <P> may not; the
+  // sheet's paragraph rule names them too.
+  if (run->threadMode) snprintf(para, sizeof para, "<DIV%s>[INDENT &nbsp;&nbsp;]", dir);
+  else if (p->filePerPage) snprintf(para, sizeof para, "<DIV ID=\"pStyle[PAGENUM]X[PARAINDEX]\"%s>", dir);
+  else snprintf(para, sizeof para, "<DIV%s>", dir);
+  if (!rc) rc = section(run, style, DVK_SECTION_PARA, para, "</DIV>\n\n");
   if (!rc) rc = dvkCSSStyleSetDef(style, "GenSetDef", kGenSetDef);
   if (rc) {
     dvkStyleFree(style);

@@ -129,12 +129,13 @@ std::string baseName(const char* path) {
 
 int runFormat(TvArgs& args, int32_t first, int32_t last) {
   DVKExportPrefs prefs{};
-  DVKPrefs* empty = dvkPrefsCreate("PALLEX", 100);
-  if (!empty || dvkExportPrefsLoad(&prefs, empty) != 0) {
-    dvkPrefsFree(empty);
+  // The settings of a new preference file, as a first run of the window has them.
+  DVKPrefs* defaults = dvkPrefsCreate("PALLEX", 100);
+  if (!defaults || dvkExportPrefsSetDefaults(defaults) != 0 || dvkExportPrefsLoad(&prefs, defaults) != 0) {
+    dvkPrefsFree(defaults);
     return tvtoolError();
   }
-  dvkPrefsFree(empty);
+  dvkPrefsFree(defaults);
   DVKExportRun run;
   run.prefs = &prefs;
   int status = 0;
