@@ -13,6 +13,7 @@
 #include <string>
 
 #include "analysis/dvkanalyse.h"
+#include "analysis/dvkdisplay.h"
 #include "analysis/dvkdocpages.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvkpicstyle.h"
@@ -23,6 +24,7 @@
 #include "document/zpdocapi.h"
 #include "export/dvkdocoutput.h"
 #include "export/dvkexportprefs.h"
+#include "export/dvkgalleywriter.h"
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
 #include "export/dvkoutputdriver.h"
@@ -106,6 +108,31 @@ int writeMacroText(DVKExportRun* run, const std::string& text) {
   return outputMacroTextC(run->exportDoc, run->style, text.c_str());
 }
 
+// A SYLK file holds records alone: of a page only its tables are written, each cell a record;
+// text outside the tables has no cell to go in.
+int writePageTables(DVKExportRun* run, DVKPage* page) {
+  DVKDoc* doc = run->exportDoc;
+  int32_t count = 0;
+  DVKItemHeader** items = outputBuildDisplayList(page, &count);
+  if (!items && dvkErrorGetCode() != 0) return dvkErrorGetCode();
+  ditemClearMarks(items, count);
+  const int32_t savedPage = doc->currentPage;
+  runwaySetStyle(run->runway, run->style);
+  doc->currentPage = page->pageIndex;
+  page->currentParagraph = nullptr;
+  outputGalleyForget();
+  int rc = outputSectionMarkup(doc, run->style, DVK_SECTION_PAGE, 1);
+  for (int32_t i = 0; i < count && !rc; i++) {
+    if (items[i]->kind != DITEM_TABLE || items[i]->written) continue;
+    rc = ditemOutput(items[i], run->style, 0);
+    doc->currentPage = page->pageIndex;
+  }
+  if (!rc) rc = outputSectionMarkup(doc, run->style, DVK_SECTION_PAGE, 0);
+  free(items);
+  doc->currentPage = savedPage;
+  return rc;
+}
+
 // The page text into the top nozzle: analysed, its tables built, written through the style.
 int writePageText(DVKExportRun* run, DVKPage* page) {
   DVKDoc* doc = run->exportDoc;
@@ -117,7 +144,7 @@ int writePageText(DVKExportRun* run, DVKPage* page) {
   if (!rc) rc = analyseBuildTables(page);
   if (!rc) {
     runwaySetDoc(run->runway, doc);
-    rc = outputZone(page, run->style, 0);
+    rc = fmt(run) == ORVALO_FORMAT_SYLK ? writePageTables(run, page) : outputZone(page, run->style, 0);
   }
   dvkDocSetFeatures(doc, features, doc->xfeatures);
   return rc;
