@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -352,6 +353,43 @@ TEST(ExportRun, ArticleThreadsExportOneFileEachWithTheirBeadsInBeadOrder) {
   const std::string text = readFile(single + "/th.txt");
   EXPECT_LT(text.find("Alpha begins"), text.find("Alpha ends"));
   EXPECT_LT(text.find("Beta begins"), text.find("Beta ends"));
+}
+
+TEST(ExportRun, ARegionExportsTheTableInIt) {
+  if (!have("pdfinfo")) GTEST_SKIP() << "pdfinfo missing";
+  TempDir dir;
+  const std::string pdf = dir.file("tables.pdf");
+  ToolRun made = run("/usr/bin/python3 " + q(testFile("tools/analysis_producers.py")) + " lo-tables " + q(pdf));
+  ASSERT_EQ(made.status, 0) << made.out;
+  // The first table of page 1 as the analysis finds it (from the page's top), turned into page
+  // points from the bottom.
+  const std::string analysis = tvtool("analyse " + q(pdf)).out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(analysis, m, std::regex("table 0 \\[([0-9.]+),([0-9.]+),([0-9.]+),([0-9.]+)\\]")))
+      << analysis.substr(0, 400);
+  std::smatch size;
+  const std::string info = run("pdfinfo " + q(pdf)).out;
+  ASSERT_TRUE(std::regex_search(info, size, std::regex("Page size: +[0-9.]+ x ([0-9.]+)")));
+  const double height = std::stod(size[1]);
+  const double left = std::stod(m[1]), top = std::stod(m[2]), right = std::stod(m[3]), bottom = std::stod(m[4]);
+  char rect[128];
+  snprintf(rect, sizeof rect, "%g,%g,%g,%g", left - 2, height - bottom - 2, right + 2, height - top + 2);
+  const std::string out = dir.file("region.txt");
+  ToolRun e = tvtool("export-region " + q(pdf) + " 1 " + rect + " " + q(out));
+  ASSERT_EQ(e.status, 0) << e.out;
+  // Four rows of three cells, each cell ended by a tab; nothing of the page outside the box.
+  std::vector<std::string> rows;
+  for (const std::string& line : lines(readFile(out)))
+    if (std::count(line.begin(), line.end(), '\t') == 3) rows.push_back(line);
+  EXPECT_EQ(rows.size(), 4u) << readFile(out);
+  EXPECT_EQ(readFile(out).find("Harvest and prices"), std::string::npos);
+  // A range asked past the document's end stops at its last page.
+  ToolRun far = tvtool("export-region " + q(pdf) + " 1 " + rect + " " + q(dir.file("far.html")) + " --pages 2147483647");
+  ASSERT_EQ(far.status, 0) << far.out;
+  EXPECT_NE(far.out.find("pages: 2\n"), std::string::npos) << far.out;
+  if (have("xmllint")) EXPECT_EQ(run("xmllint --html --noout " + q(dir.file("far.html"))).out, "");
+  EXPECT_EQ(tvtool("export-region " + q(pdf) + " 1 10,10,5,5 " + q(out)).status, 2);
+  EXPECT_EQ(tvtool("export-region " + q(pdf) + " 9 10,10,50,50 " + q(out)).status, 2);
 }
 
 TEST(ExportRun, UsageErrors) {
