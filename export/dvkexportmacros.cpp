@@ -3,6 +3,7 @@
 #include "export/dvkcasemacro.h"
 #include "export/dvkfontmacros.h"
 #include "export/dvkhtmlmacros.h"
+#include "export/dvkleadingmacro.h"
 #include "export/dvkstylemacros.h"
 #include "export/dvkthreadmacros.h"
 #include "runtime/diag.h"
@@ -18,6 +19,7 @@ int exportRegisterMacros(Runway* runway) {
   registerHtmlMacros(runway);
   addChCaseMacro(runway);
   addThreadMacros(runway);
+  addLeadingMacro(runway);
   dvkErrorClear();
   return 0;
 }

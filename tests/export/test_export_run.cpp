@@ -392,6 +392,35 @@ TEST(ExportRun, ARegionExportsTheTableInIt) {
   EXPECT_EQ(tvtool("export-region " + q(pdf) + " 9 10,10,50,50 " + q(out)).status, 2);
 }
 
+TEST(ExportRun, LeadingWritesTheParagraphsLineSpacingInItsUnit) {
+  if (!have("pdflatex")) GTEST_SKIP() << "pdflatex missing";
+  TempDir dir;
+  const std::string pdf = dir.file("doc.pdf");
+  ASSERT_EQ(run("/usr/bin/python3 " + q(testFile("tools/analysis_producers.py")) + " latex-onecol " + q(pdf)).status, 0);
+  auto config = [&](const std::string& section, const std::string& start) {
+    const std::string path = dir.file("leading.cfg");
+    writeFile(path, "DRAVIK PREFS\nOWNER:PALLEX\nVERSION:100\n\n[DOCUMENT FEATURES]\nIllustrations =false;\n[-- END --]\n\n[" +
+                        section + "]\nStart =" + start + ";\nEnd =\n;\n[-- END --]\n");
+    return path;
+  };
+  ToolRun e = tvtool("export " + q(pdf) + " " + q(dir.file("l.txt")) + " --config " +
+                     q(config("PARA", "{[LEADING]|[LEADING rtf]|[LEADING tw]|[LEADING 2]}")) + " --pages 1");
+  ASSERT_EQ(e.status, 0) << e.out;
+  // Paragraphs of several lines: points, RTF's exact spacing (negative twips), twips, twice.
+  std::smatch m;
+  const std::string text = readFile(dir.file("l.txt"));
+  ASSERT_TRUE(std::regex_search(text, m, std::regex("\\{([0-9.]+)\\|(-[0-9]+)\\|([0-9]+)\\|([0-9.]+)\\}"))) << text.substr(0, 300);
+  const double points = std::stod(m[1]);
+  EXPECT_GT(points, 5);
+  EXPECT_NEAR(std::stod(m[2]), -points * 20, 2);
+  EXPECT_NEAR(std::stod(m[3]), points * 20, 2);
+  EXPECT_NEAR(std::stod(m[4]), points * 2, 0.2);
+  ToolRun bad = tvtool("export " + q(pdf) + " " + q(dir.file("b.txt")) + " --config " + q(config("PARA", "[LEADING cubits]")));
+  EXPECT_NE(bad.out.find("error 12: Macro Invalid multiplier for LEADING macro"), std::string::npos) << bad.out;
+  ToolRun scope = tvtool("export " + q(pdf) + " " + q(dir.file("s.txt")) + " --config " + q(config("DOCUMENT", "[LEADING]")));
+  EXPECT_NE(scope.out.find("error 25:"), std::string::npos) << scope.out;
+}
+
 TEST(ExportRun, UsageErrors) {
   TempDir dir;
   EXPECT_EQ(tvtool("export a.pdf " + q(dir.path) + " --format bogus").status, 2);
