@@ -194,6 +194,49 @@ std::string threadTitle(DVKExportRun* run, int32_t index) {
   return length > 0 ? narrow(buffer) : std::string(zpGStrTr("No Title"));
 }
 
+std::string indexFileName(DVKExportRun* run) {
+  std::string index = expandForDocument(run, "[HTTP_SAFE [CLEAN_FILENAME]]") + "-Index" + run->outputExtension;
+  for (char& c : index)
+    if (c == '/') c = '_';
+  return index;
+}
+
+// The links of an article's file to the previous article, the index and the next article.
+int writeThreadNavigation(DVKExportRun* run, const std::vector<int32_t>& threads, size_t at) {
+  const DVKExportPrefs* p = run->prefs;
+  std::string bar = "<CENTER><SMALL>";
+  auto link = [&](const std::string& file, const ichar* text) {
+    const std::string label = narrow(text);
+    if (!label.empty()) bar += "<A HREF=\"" + file + "\">" + label + "</a> &nbsp;\n";
+  };
+  if (at > 0) link(fileName(orvaloThreadFileName(run, threads[at - 1] + 1)), p->linkTextPrevious);
+  link(indexFileName(run), p->linkTextFirst);
+  if (at + 1 < threads.size()) link(fileName(orvaloThreadFileName(run, threads[at + 1] + 1)), p->linkTextNext);
+  bar += "</SMALL></CENTER>";
+  // The names are the export's own and the texts the user's markup: written as they are.
+  ichar* wide = utf8toistrAlloc(bar.c_str());
+  if (!wide) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  const int rc = outputToNozzles(run->exportDoc, nullptr, wide, 0);
+  free(wide);
+  return rc;
+}
+
+int writePageBreak(DVKExportRun* run) {
+  const DVKExportPrefs* p = run->prefs;
+  if (!p->pageBreaks) return 0;
+  std::string text = narrow(p->pageBreakText);
+  std::string plain;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      const char next = text[++i];
+      plain += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    } else {
+      plain += text[i];
+    }
+  }
+  return writeMarkupText(run, plain.empty() ? "<HR>\n" : plain);
+}
+
 int exportThread(DVKExportRun* run, int32_t number, const std::vector<int32_t>& threads, size_t at) {
   DVKExportPrefs* p = run->prefs;
   const int32_t index = threads[at];
@@ -212,8 +255,12 @@ int exportThread(DVKExportRun* run, int32_t number, const std::vector<int32_t>& 
     }
     rc = writeDocument(run, 1);
   }
+  const bool navigation = perThread && p->addPageLinks && isHtmlFormat(run);
   if (!rc) rc = writeMarkupText(run, run->threadStart);
+  if (!rc && navigation) rc = writeThreadNavigation(run, threads, at);
   if (!rc) rc = dvkDocExportThread(run->exportDoc, run->style, index);
+  if (!rc && navigation) rc = writePageBreak(run);
+  if (!rc && navigation) rc = writeThreadNavigation(run, threads, at);
   if (!rc) rc = writeMarkupText(run, run->threadEnd);
   dvkProgressStep(run->progress, run->pageBudget);
   if (!rc && run->progress && run->progress->cancelled) {
@@ -349,9 +396,7 @@ int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads) {
       if (!rc && orvaloHasMarkupText(run)) rc = writeThreadIndex(run, threads);
     } else if (orvaloHasMarkupText(run) && !threads.empty()) {
       // The index of the article files.
-      std::string index = expandForDocument(run, "[HTTP_SAFE [CLEAN_FILENAME]]") + "-Index" + run->outputExtension;
-      for (char& c : index)
-        if (c == '/') c = '_';
+      const std::string index = indexFileName(run);
       const std::string path = run->outputFolder.empty() || run->outputFolder.back() == '/' ? run->outputFolder + index
                                                                                             : run->outputFolder + "/" + index;
       DVKNozzle* file = orvaloOpenOutput(run, path);

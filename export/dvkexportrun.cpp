@@ -152,6 +152,34 @@ int writePageText(DVKExportRun* run, DVKPage* page) {
 
 bool cancelled(const DVKExportRun* run) { return run->progress && run->progress->cancelled; }
 
+std::string fileNamePart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The links of a per-page HTML file to the previous page, the first page of the range and the
+// next page, above (isStart) or below the page's text.
+int writeNavigationBar(DVKExportRun* run, int32_t page, bool isStart) {
+  const DVKExportPrefs* p = run->prefs;
+  const bool absolute = fmt(run) == ORVALO_FORMAT_HTML_CSS && p->retainLayout;
+  std::string bar = absolute ? (isStart ? "<DIV ALIGN=\"center\">\n<H5>" : "<DIV ALIGN=\"center\" ID=\"navSel\">\n<H5>")
+                             : "<CENTER><SMALL>";
+  const std::string previous = narrow(p->linkTextPrevious), first = narrow(p->linkTextFirst), next = narrow(p->linkTextNext);
+  // The file names are the export's own; the macro engine escapes them for the attribute.
+  auto link = [&](int32_t target, const std::string& text, const char* before, const char* after) {
+    const std::string name = fileNamePart(orvaloPageFileName(run, target));
+    bar += std::string(before) + "<A HREF=\"[HTTP_SAFE '" + name + "']\">" + text + "</a>" + after;
+  };
+  if (page > run->firstPage && !previous.empty()) link(page - 1, previous, "", " &nbsp; \n");
+  if (!first.empty()) link(run->firstPage, first, "", "\n");
+  if (page < run->lastPage && !next.empty()) link(page + 1, next, " &nbsp; ", "\n");
+  bar += absolute ? "</H5>\n</DIV>\n" : "</SMALL></CENTER>\n";
+  runwaySetDoc(run->runway, run->exportDoc);
+  // A bar that does not expand is left out; the page is written all the same.
+  if (outputMacroTextC(run->exportDoc, run->style, bar.c_str()) != 0) dvkErrorClear();
+  return 0;
+}
+
 }  // namespace
 
 // ---- Derived settings ----------------------------------------------------------------------------
@@ -480,7 +508,10 @@ int orvaloExportPage(DVKExportRun* run, DVKNozzle* nozzle, int32_t pageIndex, co
       if (rc && file) file->close(file);
       if (!rc) rc = writeDocumentMarkup(run, 1);
     }
+    const bool navigation = perPage && p->addPageLinks && isHtmlFormat(run);
+    if (!rc && navigation) rc = writeNavigationBar(run, pageIndex, true);
     if (!rc) rc = writePageText(run, page);
+    if (!rc && navigation) rc = writeNavigationBar(run, pageIndex, false);
     if (perPage && file) {
       if (!rc) rc = writeDocumentMarkup(run, 0);
       const int pop = runwayPopNozzle(run->runway);
