@@ -180,6 +180,116 @@ int writeNavigationBar(DVKExportRun* run, int32_t page, bool isStart) {
   return 0;
 }
 
+// Set when a run wrote a non-empty bookmark list; cleared at the start of each page run.
+thread_local bool tBookmarksWritten = false;
+
+std::string auxName(DVKExportRun* run, const char* suffix) {
+  std::string name = safeName(expandForDocument(run, "[HTTP_SAFE [CLEAN_FILENAME]]")) + suffix + run->outputExtension;
+  return name;
+}
+
+// The bookmark list (from the outline, or from the headings the analysis found) into the top
+// nozzle: a heading, the list, nothing when the list is empty.
+int writeBookmarkList(DVKExportRun* run, bool fromAnalysis) {
+  if (!orvaloHasMarkupText(run)) return 0;
+  DVKStyle* style = run->style;
+  ichar* savedStart = nullptr;
+  ichar* savedEnd = nullptr;
+  dvkStyleGetHyperlinkMarkup(style, DVK_LINK_SOURCE, &savedStart, &savedEnd);
+  const int32_t savedNesting = style->links[DVK_LINK_SOURCE].nesting;
+  if (orvaloLinksToPages(run)) {
+    // The entries link into the page files (or the whole file) rather than within one file.
+    const bool perPage = orvaloFilePerPage(run), frames = run->prefs->useFrames;
+    const char* start = perPage ? (frames ? "<a href=\"[HTTP_SAFE [CLEAN_FILENAME][PAGEREF].html]#[TARGET]\" target=\"right\">"
+                                          : "<a href=\"[HTTP_SAFE [CLEAN_FILENAME][PAGEREF].html]#[TARGET]\">")
+                                : (frames ? "<a href=\"[HTTP_SAFE [FILENAME]].html#[TARGET]\" target=\"right\">"
+                                          : "<a href=\"[HTTP_SAFE [FILENAME]].html#[TARGET]\">");
+    dvkStyleSetHyperlinkMarkup(style, DVK_LINK_SOURCE, start, "</a>", 9);
+  }
+  int64_t length = 0;
+  ichar* list = dvkDocExportToMemory(run->exportDoc, style, &length, fromAnalysis ? 1 : 0);
+  const int listError = list ? 0 : dvkErrorCodeOr(DVK_ERR_INTERNAL);
+  // The style's own link markup comes back.
+  char* s8 = savedStart ? istrtoUTF8Alloc(savedStart) : nullptr;
+  char* e8 = savedEnd ? istrtoUTF8Alloc(savedEnd) : nullptr;
+  dvkStyleSetHyperlinkMarkup(style, DVK_LINK_SOURCE, s8 ? s8 : "", e8 ? e8 : "", savedNesting);
+  free(s8);
+  free(e8);
+  free(savedStart);
+  free(savedEnd);
+  if (listError) return listError;
+  int rc = 0;
+  if (length > 0) {
+    tBookmarksWritten = true;
+    static const ichar kHead[] = u"<a name=\"toc\"><h2>Bookmarks</h2></a>\n<small>\n";
+    static const ichar kTail[] = u"\n</small>\n";
+    rc = outputToNozzles(run->exportDoc, nullptr, kHead, 0);
+    if (!rc) rc = outputToNozzles(run->exportDoc, nullptr, list, 0);
+    if (!rc) rc = outputToNozzles(run->exportDoc, nullptr, kTail, 0);
+  }
+  free(list);
+  return rc;
+}
+
+// A page of its own holding the bookmark list, beside the pages.
+int writeBookmarkPage(DVKExportRun* run, bool fromAnalysis) {
+  if (!orvaloHasMarkupText(run)) return 0;
+  DVKNozzle* file = orvaloOpenOutput(run, joinPath(run->outputFolder, auxName(run, "-BkMrk")));
+  if (!file) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+  if (int rc = runwayPushNozzle(run->runway, file)) {
+    file->close(file);
+    return rc;
+  }
+  const std::string head = run->prefs->characterEncoding < 0
+                               ? std::string("<HTML>\n<BODY>\n")
+                               : "<HTML>\n<HEAD>" + orvaloHtmlCharsetMeta(run) + "\n</HEAD>\n<BODY>\n";
+  int rc = writeMacroText(run, head);
+  if (!rc) rc = writeBookmarkList(run, fromAnalysis);
+  // The page ends as every page does: a link to a cover page the run does not write is left out.
+  if (!rc) rc = writeMacroText(run, "</body></html>\n");
+  const int pop = runwayPopNozzle(run->runway);
+  return rc ? rc : pop;
+}
+
+// Analyses the range so that its headings are found for the bookmark list.
+int analyseForBookmarks(DVKExportRun* run) {
+  for (int32_t n = run->firstPage; n <= run->lastPage; n++) {
+    dvkProgressMessage(run->progress, 1, zpGStrTr("Generating Bookmarks, page...%d"), n + 1);
+    DVKPage* page = dvkDocGetPage(run->exportDoc, n);
+    if (!page) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    const int rc = dvkPageAnalyse(page);
+    if (rc) return rc;
+    if (cancelled(run)) {
+      DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("Cancelled"));
+      return DVK_ERR_CANCEL;
+    }
+  }
+  return 0;
+}
+
+// The frames page: the bookmark page on the left, the pages on the right.
+int writeFramesIndex(DVKExportRun* run) {
+  if (!run->prefs->useFrames || !isHtmlFormat(run) || fmt(run) == ORVALO_FORMAT_HTML) return 0;
+  const std::string bookmarks = auxName(run, "-BkMrk");
+  const std::string right = fileNamePart(orvaloPageFileName(run, orvaloFilePerPage(run) ? run->firstPage : -1));
+  const std::string text = "<HTML>\n<TITLE>[TITLE]</TITLE>\n<FRAMESET COLS=\"30%, 70%\">\n\t<FRAME NAME=\"left\" SRC=\"[HTTP_SAFE '" +
+                           bookmarks + "']\">\n\t<FRAME NAME=\"right\" SRC=\"[HTTP_SAFE '" + right +
+                           "']\">\n</FRAMESET>\n</HTML>";
+  DVKNozzle* file = orvaloOpenOutput(run, joinPath(run->outputFolder, auxName(run, "-Index")));
+  if (!file) {
+    const std::string message = dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+    DVKERR(DVK_ERR_OPEN_FAILED, zpGStrTr("Cannot create index file '%s'"), message.c_str());
+    return DVK_ERR_OPEN_FAILED;
+  }
+  if (int rc = runwayPushNozzle(run->runway, file)) {
+    file->close(file);
+    return rc;
+  }
+  int rc = writeMacroText(run, text);
+  const int pop = runwayPopNozzle(run->runway);
+  return rc ? rc : pop;
+}
+
 }  // namespace
 
 // ---- Derived settings ----------------------------------------------------------------------------
@@ -533,7 +643,9 @@ int orvaloPagesRun(DVKExportRun* run) {
   DVKExportPrefs* p = run->prefs;
   DVKDoc* doc = run->exportDoc;
   if (isEpubFormat(run) || isPalmDocFormat(run)) return dvkErrorNotInVersion(__func__);
-  if (p->bookmarks && orvaloHasMarkupText(run)) return dvkErrorNotInVersion("orvaloWriteBookmarks");
+  tBookmarksWritten = false;
+  const int32_t outline = dvkDocCountBookmarks(doc);
+  const bool noOutline = outline <= 0 && p->bookmarks;
   const float start = dvkProgressGetDone(run->progress);
   // The font statistics come first: bands and font indexes read the body size and the fonts of
   // every page written (of the whole document when the style has font bands).
@@ -556,6 +668,16 @@ int orvaloPagesRun(DVKExportRun* run) {
     }
     rc = writeDocumentMarkup(run, 1);
   }
+  if (!rc && p->outputText && p->bookmarks) {
+    if (orvaloLinksToPages(run)) {
+      if (outline > 0 && !noOutline) rc = writeBookmarkPage(run, false);
+    } else if (noOutline) {
+      rc = analyseForBookmarks(run);
+      if (!rc && single) rc = writeBookmarkList(run, true);
+    } else if (single) {
+      rc = writeBookmarkList(run, false);
+    }
+  }
   for (int32_t n = run->firstPage; n <= run->lastPage && !rc; n++) {
     dvkProgressMessage(run->progress, 1, zpGStrTr("Outputting page...%d"), n + 1);
     const float before = dvkProgressGetDone(run->progress);
@@ -572,6 +694,9 @@ int orvaloPagesRun(DVKExportRun* run) {
     const int pop = runwayPopNozzle(run->runway);
     if (!rc) rc = pop;
   }
+  // With links into the pages, headings the analysis found get a bookmark page after the pages.
+  if (!rc && p->outputText && p->bookmarks && orvaloLinksToPages(run) && noOutline) rc = writeBookmarkPage(run, true);
+  if (!rc && p->bookmarks && p->useFrames && tBookmarksWritten) rc = writeFramesIndex(run);
   if (!rc && p->outputText && dvkStyleGetFontBandCount(run->style) >= 0 && run->style->css && run->style->css->path &&
       strcmp(run->style->css->path, "NONE") != 0) {
     // The style sheet file beside the pages.

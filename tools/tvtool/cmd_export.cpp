@@ -103,7 +103,7 @@ bool settingsFromOptions(TvArgs& args, DVKExportPrefs* prefs, DVKExportRun* run,
   }
   prefs->outputText = 1;
   prefs->outputImages = 0;
-  prefs->bookmarks = 0;
+  prefs->bookmarks = args.has("bookmarks") ? 1 : 0;
   prefs->filePerPage = args.has("per-page") ? 1 : 0;
   if (const char* encoding = args.value("encoding")) {
     std::string name = encoding, charset;
@@ -189,7 +189,7 @@ int run(TvArgs& args) {
 
 static TvCommandRegistration reg({
     "export",
-    "FILE OUT --config CFG [--pages RANGE] | FILE OUTDIR --format FORMAT [--per-page] [--threads] [--encoding NAME]",
+    "FILE OUT --config CFG [--pages RANGE] | FILE OUTDIR --format FORMAT [--per-page] [--threads] [--encoding NAME] [--bookmarks]",
     "export pages through a configuration or a built-in template",
     "With --config: analyses each page (or the pages of RANGE: N or N-M, from 1) and writes it through\n"
     "the style of the export configuration CFG (its LIMITS, CHAR MAP, DOCUMENT FEATURES, text kinds and\n"
@@ -197,8 +197,9 @@ static TvCommandRegistration reg({
     "With --format (text html html32 htmlfonts htmlcss rtf doc sylk): the export run writes the document\n"
     "into the folder OUTDIR with the format's built-in template, as one file named after the document,\n"
     "one file per page (--per-page), or by article threads (--threads; with --per-page one file per\n"
-    "article, NAME_T01 ...), in the encoding NAME (an ICU or iconv name, e.g. ISO-8859-2).",
+    "article, NAME_T01 ...), in the encoding NAME (an ICU or iconv name, e.g. ISO-8859-2); --bookmarks\n"
+    "puts the document's bookmarks (or the headings found) before the pages or on a page of their own.",
     {"FILE", "OUT"}, 2, 2,
     {{"config", 1, nullptr}, {"pages", 1, nullptr}, {"format", 1, nullptr}, {"per-page", 0, nullptr},
-     {"threads", 0, nullptr}, {"encoding", 1, nullptr}},
+     {"threads", 0, nullptr}, {"encoding", 1, nullptr}, {"bookmarks", 0, nullptr}},
     true, run});
