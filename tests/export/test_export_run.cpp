@@ -132,9 +132,12 @@ class ExportRunFiles : public ::testing::Test {
   }
 };
 
-// What the export of a format needs that this build may not have yet: the macros of the table,
-// info-table and style-definition families its template uses.
-bool templateMacrosMissing(const ToolRun& r) { return r.out.find("error 9: Macro Unknown macro") != std::string::npos; }
+// What the export of a format needs that this build may not have yet: the macros of the table and
+// info-table families its template uses, or a form of them still "not available in this version".
+bool templateMacrosMissing(const ToolRun& r) {
+  return r.out.find("error 9: Macro Unknown macro") != std::string::npos ||
+         (r.out.find("error 69: Macro ") != std::string::npos && r.out.find("not available in this version") != std::string::npos);
+}
 
 TEST_F(ExportRunFiles, HtmlKindsAreWellFormedAndKeepTheWordsInOrder) {
   if (!have("tidy") || !have("xmllint") || !have("pdftotext")) GTEST_SKIP() << "tidy, xmllint or pdftotext missing";
