@@ -163,6 +163,30 @@ TEST_F(ExportRunFiles, HtmlKindsAreWellFormedAndKeepTheWordsInOrder) {
   }
 }
 
+TEST_F(ExportRunFiles, BookmarksListTheHeadingsBeforeThePagesOrOnAPageOfTheirOwn) {
+  ASSERT_TRUE(why().empty()) << why();
+  // The pdflatex file has no outline: its headings come from the analysis.
+  ToolRun e;
+  const std::string out = exportTo("latex-onecol", "html", ".html", &e, "--bookmarks");
+  if (out.empty() && (templateMacrosMissing(e) || e.out.find("error 69:") != std::string::npos))
+    GTEST_SKIP() << "bookmarks: " << e.out.substr(0, 120);
+  ASSERT_FALSE(out.empty()) << e.out;
+  const std::string html = readFile(out);
+  const size_t list = html.find("<a name=\"toc\"><h2>Bookmarks</h2></a>");
+  ASSERT_NE(list, std::string::npos);
+  size_t entries = 0;
+  for (size_t at = html.find("<LI>", list); at != std::string::npos; at = html.find("<LI>", at + 1)) entries++;
+  EXPECT_GE(entries, 3u);
+  if (have("xmllint")) EXPECT_EQ(run("xmllint --html --noout " + q(out)).out, "");
+  // With a file per page the list is a page of its own whose links name the page files.
+  const std::string folder = dir().file("bookmark-pages");
+  run("mkdir -p " + q(folder));
+  ToolRun perPage = tvtool("export " + q(made()["latex-onecol"]) + " " + q(folder) + " --format html --per-page --bookmarks");
+  ASSERT_EQ(perPage.status, 0) << perPage.out;
+  const std::string page = readFile(folder + "/latex-onecol-BkMrk.html");
+  EXPECT_NE(page.find("<a href=\"latex-onecol01.html#"), std::string::npos) << page.substr(0, 400);
+}
+
 TEST_F(ExportRunFiles, TextKeepsTheWordsAndNoControlCharacter) {
   if (!have("pdftotext")) GTEST_SKIP() << "pdftotext missing";
   ASSERT_TRUE(why().empty()) << why();
