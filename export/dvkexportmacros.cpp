@@ -3,7 +3,9 @@
 #include "export/dvkcasemacro.h"
 #include "export/dvkfontmacros.h"
 #include "export/dvkhtmlmacros.h"
+#include "export/dvkleadingmacro.h"
 #include "export/dvkstylemacros.h"
+#include "export/dvkthreadmacros.h"
 #include "runtime/diag.h"
 
 int exportRegisterMacros(Runway* runway) {
@@ -16,6 +18,8 @@ int exportRegisterMacros(Runway* runway) {
   registerFontMacros(runway);
   registerHtmlMacros(runway);
   addChCaseMacro(runway);
+  addThreadMacros(runway);
+  addLeadingMacro(runway);
   dvkErrorClear();
   return 0;
 }

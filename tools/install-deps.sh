@@ -39,6 +39,8 @@ PACKAGES=(
   libopenjp2-tools
   # checkers of the HTML that copying text and the export write
   libxml2-utils tidy
+  # readers of the RTF and SYLK files the export writes
+  unrtf gnumeric
   # producers of test pages: reportlab, cairo (rsvg-convert and the Python binding), pdflatex
   python3-reportlab python3-cairo python3-pil librsvg2-bin texlive-latex-base
   # text: the fonts and CMaps the engine reads, the data its tables are generated from, and the
