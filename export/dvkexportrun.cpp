@@ -23,11 +23,13 @@
 #include "document/dvkdoc.h"
 #include "document/zpdocapi.h"
 #include "export/dvkdocoutput.h"
+#include "export/dvkepub.h"
 #include "export/dvkexportprefs.h"
 #include "export/dvkgalleywriter.h"
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
 #include "export/dvkoutputdriver.h"
+#include "export/dvkpalmdoc.h"
 #include "export/dvkcharmarkup.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
@@ -371,7 +373,7 @@ uint32_t orvaloRunFeatures(const DVKExportRun* run, int documentHasOutline) {
 
 // ---- Output files ----------------------------------------------------------------------------------
 
-DVKNozzle* orvaloOpenOutput(DVKExportRun* run, const std::string& target) {
+std::string orvaloReserveOutput(DVKExportRun* run, const std::string& target) {
   // The output is written beside its target and renamed onto it at the end of the run, so a
   // reader never sees half a file and a failed run leaves the old file in place.
   const std::string folder = folderOf(target);
@@ -380,31 +382,38 @@ DVKNozzle* orvaloOpenOutput(DVKExportRun* run, const std::string& target) {
   struct stat status {};
   if (stat(target.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
     createFailed(target, EISDIR);
-    return nullptr;
+    return std::string();
   }
   std::string pattern = joinPath(folder, "." + name + ".XXXXXX");
   if (pattern.size() >= 511) {
     createFailed(target, ENAMETOOLONG);
-    return nullptr;
+    return std::string();
   }
   const int fd = mkstemp(pattern.data());
   if (fd < 0) {
     createFailed(target, errno);
-    return nullptr;
+    return std::string();
   }
   // mkstemp makes the file private; the export's files are ordinary files of the user.
   const mode_t mask = umask(0);
   umask(mask);
   fchmod(fd, 0666 & ~mask);
   close(fd);
-  DVKNozzle* nozzle = dvkFileNozzleCreate(pattern.c_str());
+  run->files.push_back({target, pattern});
+  return pattern;
+}
+
+DVKNozzle* orvaloOpenOutput(DVKExportRun* run, const std::string& target) {
+  const std::string temporary = orvaloReserveOutput(run, target);
+  if (temporary.empty()) return nullptr;
+  DVKNozzle* nozzle = dvkFileNozzleCreate(temporary.c_str());
   if (!nozzle) {
     const int error = errno;
-    unlink(pattern.c_str());
+    unlink(temporary.c_str());
+    run->files.pop_back();
     createFailed(target, error ? error : EIO);
     return nullptr;
   }
-  run->files.push_back({target, pattern});
   dvkFileNozzleSetFileType(nozzle, isRtfFamily(run) ? "RTF " : "TEXT");
   dvkNozzleSetMarkup(nozzle, isHtmlFormat(run) ? DVK_NOZZLE_MARKUP_HTML
                              : isRtfFamily(run) ? DVK_NOZZLE_MARKUP_RTF
@@ -639,10 +648,46 @@ int orvaloExportPage(DVKExportRun* run, DVKNozzle* nozzle, int32_t pageIndex, co
   return rc;
 }
 
+namespace {
+
+// An EPUB is made whole by the book writer (its content, package and navigation), into the run's
+// reserved file, which the run's end puts in place of the target.
+int writeBook(DVKExportRun* run) {
+  const std::string target = joinPath(run->outputFolder, run->outputName);
+  const std::string temporary = orvaloReserveOutput(run, target);
+  if (temporary.empty()) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+  return dvkExportEpub(run->exportDoc, fmt(run), nullptr, temporary.c_str(), run->firstPage, run->lastPage, run->prefs,
+                       run->progress);
+}
+
+// A PalmDoc book is the run's text made into records: each text file the run wrote becomes a book
+// in its place before the run's end puts it where its target is. Its title is the document's
+// Title entry, else the target's name.
+int convertToPalmDoc(DVKExportRun* run) {
+  ZPDoc* zp = dvkDocGetZPDoc(run->exportDoc);
+  std::string title;
+  if (ichar* value = zp ? zpDocGetInfoString(zp, "Title") : nullptr) {
+    if (char* utf8 = istrtoUTF8Alloc(value)) title = utf8, free(utf8);
+    free(value);
+  }
+  dvkErrorClear();
+  for (const DVKRunFile& file : run->files) {
+    std::string name = title;
+    if (name.empty()) {
+      name = file.target.substr(file.target.rfind('/') == std::string::npos ? 0 : file.target.rfind('/') + 1);
+      if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0) name.erase(dot);
+    }
+    if (int rc = dvkDocConvertToPalmDoc(run->exportDoc, file.temporary.c_str(), name.c_str())) return rc;
+  }
+  return 0;
+}
+
+}  // namespace
+
 int orvaloPagesRun(DVKExportRun* run) {
   DVKExportPrefs* p = run->prefs;
   DVKDoc* doc = run->exportDoc;
-  if (isEpubFormat(run) || isPalmDocFormat(run)) return dvkErrorNotInVersion(__func__);
+  if (isEpubFormat(run)) return writeBook(run);
   tBookmarksWritten = false;
   const int32_t outline = dvkDocCountBookmarks(doc);
   const bool noOutline = outline <= 0 && p->bookmarks;
@@ -705,6 +750,7 @@ int orvaloPagesRun(DVKExportRun* run) {
     if (css && css != DVK_ERR_NO_SUCH_OBJECT) rc = css;
     else dvkErrorClear();
   }
+  if (!rc && isPalmDocFormat(run)) rc = convertToPalmDoc(run);
   if (!rc && dvkProgressGetDone(run->progress) < start + run->totalBudget)
     dvkProgressSetDone(run->progress, start + run->totalBudget);
   return rc;

@@ -7,6 +7,7 @@
 
 #include "analysis/dvkpicstyle.h"
 #include "analysis/runway.h"
+#include "export/dvkepub.h"
 #include "export/dvkexportprefs.h"
 #include "export/dvkexportrun.h"
 #include "export/dvkstyle.h"
@@ -14,6 +15,7 @@
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
+#include "runtime/prefsread.h"
 
 namespace {
 
@@ -929,6 +931,27 @@ DVKInputMap* orvaloCreateInputMap(DVKStyle* /*style*/) {
   return dvkInputMapCreate();
 }
 
+namespace {
+
+DVKStyle* styleEpub(DVKExportRun* run, DVKOutputMap** map) {
+  DVKPrefs* config = orvaloStyleEpub(run->prefs->outputFormat, nullptr, run->prefs, run->threadMode != 0);
+  if (!config) return nullptr;
+  *map = dvkOutputMapCreate();
+  DVKStyle* style = *map ? dvkStyleCreate() : nullptr;
+  int rc = style ? dvkOutputMapLoad(*map, config) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  if (!rc) rc = dvkStyleLoad(run->runway, style, config);
+  dvkPrefsFree(config);
+  if (rc) {
+    dvkStyleFree(style);
+    dvkOutputMapFree(*map);
+    *map = nullptr;
+    return nullptr;
+  }
+  return style;
+}
+
+}  // namespace
+
 DVKStyle* orvaloCreateStyle(DVKExportRun* run, DVKOutputMap** outputMap) {
   DVKExportPrefs* p = run->prefs;
   *outputMap = nullptr;
@@ -961,9 +984,10 @@ DVKStyle* orvaloCreateStyle(DVKExportRun* run, DVKOutputMap** outputMap) {
       break;
     case ORVALO_FORMAT_EPUB:
     case ORVALO_FORMAT_EPUB_CSS:
-      // The EPUB templates come from their configuration files with the book writer.
-      dvkErrorNotInVersion(__func__);
-      return nullptr;
+      // The EPUB templates are the book's configuration files (the book writer reads them again
+      // for its content); the run's style is theirs.
+      style = styleEpub(run, outputMap);
+      break;
     case ORVALO_FORMAT_RTF:
     case ORVALO_FORMAT_DOC:
     case ORVALO_FORMAT_SVD:

@@ -16,10 +16,14 @@
 #include <string>
 #include <vector>
 
+#include "analysis/runway.h"
+#include "document/zpdocapi.h"
 #include "export/dvkexportprefs.h"
 #include "export/dvkexportrun.h"
 #include "fonts/dvkcharmap.h"
 #include "runtime/ichar.h"
+#include "runtime/prefsread.h"
+#include "pdf_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 
@@ -330,6 +334,52 @@ TEST(ExportRun, OutputFilesReplaceTheirTargetsOnlyWhenTheRunSucceeds) {
   EXPECT_EQ(missing.status, 1);
   EXPECT_NE(missing.out.find("error 16:"), std::string::npos) << missing.out;
   EXPECT_FALSE(exists(dir.file("nowhere")));
+}
+
+// The run hands an e-book to its writer and puts the finished book in place of its target: an
+// EPUB with "mimetype" first, a PalmDoc whose text reads back.
+TEST(ExportRun, EbookFormatsWriteTheirBooksThroughTheRun) {
+  if (!have("pdflatex") || !have("unzip")) GTEST_SKIP() << "pdflatex and unzip are needed";
+  TempDir dir;
+  const std::string pdf = dir.file("doc.pdf");
+  ASSERT_EQ(run("/usr/bin/python3 " + q(testFile("tools/analysis_producers.py")) + " latex-onecol " + q(pdf)).status, 0);
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  for (int format : {int(ORVALO_FORMAT_EPUB), int(ORVALO_FORMAT_PALMDOC)}) {
+    SCOPED_TRACE(format);
+    DVKExportPrefs prefs{};
+    DVKPrefs* defaults = dvkPrefsCreate("PALLEX", 100);
+    ASSERT_EQ(dvkExportPrefsSetDefaults(defaults), 0);
+    ASSERT_EQ(dvkExportPrefsLoad(&prefs, defaults), 0);
+    dvkPrefsFree(defaults);
+    prefs.outputFormat = format;
+    prefs.outputText = 1;
+    prefs.outputImages = 0;
+    prefs.filePerPage = 0;
+    ZPDoc* doc = zpDocOpen(pdf.c_str());
+    ASSERT_NE(doc, nullptr);
+    DVKExportRun exportRun;
+    exportRun.prefs = &prefs;
+    exportRun.firstPage = 0;
+    exportRun.lastPage = 0;
+    exportRun.documentPath = pdf;
+    exportRun.outputFolder = dir.path;
+    exportRun.outputName = std::string("book") + orvaloFormatExtension(format);
+    const std::string target = dir.file(exportRun.outputName);
+    writeFile(target, "old");
+    EXPECT_EQ(orvaloExportPages(&exportRun, doc), 0) << dvkErrorGetMessage();
+    if (exportRun.runwayOwned) runwayFree(exportRun.runway);
+    zpDocClose(doc);
+    dvkExportPrefsFree(&prefs);
+    EXPECT_EQ(exportRun.written, std::vector<std::string>{target});
+    if (format == ORVALO_FORMAT_EPUB) {
+      EXPECT_EQ(run("unzip -tq " + q(target)).status, 0);
+      EXPECT_EQ(runStdout("unzip -Z1 " + q(target) + " | head -1").out, "mimetype\n");
+    } else {
+      EXPECT_EQ(readFile(target).substr(60, 8), "TEXtREAd");
+    }
+    for (const std::string& name : listFolder(dir.path)) EXPECT_NE(name[0], '.') << name;
+  }
 }
 
 TEST(ExportRun, ArticleThreadsExportOneFileEachWithTheirBeadsInBeadOrder) {
