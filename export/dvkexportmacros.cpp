@@ -3,6 +3,8 @@
 #include "export/dvkcasemacro.h"
 #include "export/dvkfontmacros.h"
 #include "export/dvkhtmlmacros.h"
+#include "export/dvkpicoutput.h"
+#include "export/dvkpicturemacros.h"
 #include "export/dvkstylemacros.h"
 #include "runtime/diag.h"
 
@@ -16,6 +18,8 @@ int exportRegisterMacros(Runway* runway) {
   registerFontMacros(runway);
   registerHtmlMacros(runway);
   addChCaseMacro(runway);
+  registerPicLinkMacros(runway);
+  registerImageMacros(runway);
   dvkErrorClear();
   return 0;
 }

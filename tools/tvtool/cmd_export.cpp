@@ -1,11 +1,12 @@
-// tvtool export FILE OUT --config CFG [--pages RANGE]
+// tvtool export FILE OUT --config CFG [--pages RANGE] [--images DIR]
 //
 // Exports the document through an export configuration and its template: each page (or the pages
 // of RANGE, "N" or "N-M" from 1) is analysed and written through the configuration's style into
 // OUT, inside its DOCUMENT markup. Prints
 //   pages: N
 //   written: OUT
-// Nothing is written when the export fails.
+// Nothing is written when the export fails. With --images (and "Illustrations" on) the pictures go
+// into DIR (tools/tvtool/exportpictures.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include "runtime/diag.h"
 #include "runtime/prefsread.h"
 
+#include "tools/tvtool/exportpictures.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
@@ -64,23 +66,27 @@ int run(TvArgs& args) {
     rc = -1;
   } else {
     if (last > count) last = count;
+    exportPicturesPrepare(args, runway);
     rc = outputExportConfigured(doc, config, args.positional[1], first - 1, last - 1);
   }
   statsFree(doc);
   dvkDocFree(doc);
-  runwayFree(runway);
   dvkPrefsFree(config);
+  if (rc) runwayFree(runway);
   if (rc == -1) return tvtoolUsageError(args.command, "RANGE starts past the last page (%d)", count);
   if (rc) return tvtoolError();
   printf("pages: %d\nwritten: %s\n", last - first + 1, args.positional[1]);
+  exportPicturesReport(args, runway);
+  runwayFree(runway);
   return 0;
 }
 
 }  // namespace
 
 static TvCommandRegistration reg({
-    "export", "FILE OUT --config CFG [--pages RANGE]", "export pages through a configuration and its template",
+    "export", "FILE OUT --config CFG [--pages RANGE] [--images DIR]", "export pages through a configuration and its template",
     "Analyses each page (or the pages of RANGE: N or N-M, from 1) and writes it through the style of\n"
     "the export configuration CFG (its LIMITS, CHAR MAP, DOCUMENT FEATURES, text kinds and character\n"
-    "markup) into OUT. Document text is escaped for HTML or RTF when the configuration writes those.",
-    {"FILE", "OUT"}, 2, 2, {{"config", 1, nullptr}, {"pages", 1, nullptr}}, true, run});
+    "markup) into OUT. Document text is escaped for HTML or RTF when the configuration writes those.\n"
+    "With --images DIR and \"Illustrations\" on, each picture written goes into DIR as a file.",
+    {"FILE", "OUT"}, 2, 2, {{"config", 1, nullptr}, {"pages", 1, nullptr}, {"images", 1, nullptr}}, true, run});
