@@ -15,9 +15,12 @@
 #include "analysis/dvkpicstyle.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
+#include "annots/dvkannot.h"
+#include "annots/zparticle.h"
 #include "document/dvkdoc.h"
 #include "export/dvkexportprefs.h"
 #include "export/dvknozzle.h"
+#include "export/dvkpagehits.h"
 #include "export/dvkoutput.h"
 #include "export/dvkpicnaming.h"
 #include "export/dvkpicoutput.h"
@@ -321,6 +324,63 @@ TEST_F(PictureMacros, APictureBelowTheSmallestSizeWritesNoMarkup) {
   const std::string html = written();
   EXPECT_NE(html.find("<img w=\"300\">"), std::string::npos) << html;
   EXPECT_EQ(html.find("<img w=\"4\">"), std::string::npos) << html;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PageHits, TheSmallestBoxOfItsKindUnderThePointOnItsPage) {
+  ZPRect big{}, small{}, other{};
+  big.top = 500;
+  big.right = 500;
+  small.bottom = 100;
+  small.top = 200;
+  small.left = 100;
+  small.right = 200;
+  other = small;
+  DVKAnnot* a = dvkAnnotNew("Dravik Area Box", &big, 0, 4);
+  DVKAnnot* b = dvkAnnotNew("Dravik Area Box", &small, 2, 2);
+  DVKAnnot* c = dvkAnnotNew("Dravik Crop Box", &other, 0, 0);
+  ASSERT_TRUE(a && b && c);
+  a->next = b;
+  b->next = c;
+  ZPRect found{};
+  EXPECT_EQ(dvkAnnotFindAtPoint(a, 150, 150, 2, "Dravik Area Box", &found), b) << "the smaller of two";
+  EXPECT_EQ(found.right, 200);
+  EXPECT_EQ(dvkAnnotFindAtPoint(a, 150, 150, 1, "Dravik Area Box", nullptr), a) << "the small box is on page 3 only";
+  EXPECT_EQ(dvkAnnotFindAtPoint(a, 150, 150, 0, nullptr, nullptr), c) << "any kind";
+  EXPECT_EQ(dvkAnnotFindAtPoint(a, 600, 150, 0, nullptr, nullptr), nullptr);
+  EXPECT_EQ(dvkAnnotFindAtPoint(a, 150, 150, 7, nullptr, nullptr), nullptr);
+  EXPECT_EQ(dvkAnnotFindCropBox(a, 0), c);
+  EXPECT_EQ(dvkAnnotFindCropBox(a, 1), nullptr);
+  dvkAnnotListFree(a);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PictureMacros, TheBeadUnderThePointOfItsPage) {
+  ZPDoc* z = dvkDocGetZPDoc(doc);
+  ZPDict* thread = zpDocNewThread(z);
+  ASSERT_NE(thread, nullptr);
+  ZPRect one{}, two{};
+  one.top = 100;
+  one.right = 100;
+  two.bottom = 150;
+  two.top = 250;
+  two.left = 150;
+  two.right = 250;
+  ZPDict* first = zpThreadInsertBead(z, thread, nullptr, 0, &one);
+  ZPDict* second = zpThreadInsertBead(z, thread, nullptr, 0, &two);
+  ASSERT_TRUE(first && second);
+  ZPRect found{};
+  EXPECT_TRUE(zpDictSame(zpDocFindBeadAtPoint(z, 200, 200, 0, &found), second));
+  EXPECT_EQ(found.left, 150);
+  EXPECT_TRUE(zpDictSame(zpDocFindBeadAtPoint(z, 50, 50, 0, nullptr), first));
+  EXPECT_EQ(zpDocFindBeadAtPoint(z, 120, 120, 0, nullptr), nullptr);
+  EXPECT_EQ(zpDocFindBeadAtPoint(z, 50, 50, 1, nullptr), nullptr);
 }
 
 }  // namespace
