@@ -19,6 +19,8 @@
 #include "annots/zparticle.h"
 #include "document/dvkdoc.h"
 #include "export/dvkexportprefs.h"
+#include "content/zpimage.h"
+#include "export/dvkimageextract.h"
 #include "export/dvknozzle.h"
 #include "export/dvkpagehits.h"
 #include "export/dvkoutput.h"
@@ -381,6 +383,53 @@ TEST_F(PictureMacros, TheBeadUnderThePointOfItsPage) {
   EXPECT_TRUE(zpDictSame(zpDocFindBeadAtPoint(z, 50, 50, 0, nullptr), first));
   EXPECT_EQ(zpDocFindBeadAtPoint(z, 120, 120, 0, nullptr), nullptr);
   EXPECT_EQ(zpDocFindBeadAtPoint(z, 50, 50, 1, nullptr), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PictureMacros, ExtractWritesOneImageInTheFormatAsked) {
+  DVKImage* big = picture(300);
+  ASSERT_NE(big, nullptr);
+  auto args = [&](int format, const std::string& path) {
+    DVKImageExtractArgs a{};
+    a.exportPage = page;
+    a.visual = big->visual;
+    a.path = path.c_str();
+    a.format = format;
+    a.title = "Pictures";
+    a.comment = "exported";
+    return a;
+  };
+  const std::string png = dir.file("x.png"), bmp = dir.file("x.bmp"), jpg = dir.file("x.jpg");
+  DVKImageExtractArgs a = args(2, png);
+  ASSERT_EQ(dvkImageExtract(&a), 0) << dvkErrorGetMessage();
+  a = args(3, bmp);
+  ASSERT_EQ(dvkImageExtract(&a), 0) << dvkErrorGetMessage();
+  a = args(0, jpg);
+  ASSERT_EQ(dvkImageExtract(&a), 0) << dvkErrorGetMessage();
+  if (have("identify")) {
+    EXPECT_EQ(run("identify -format '%m %wx%h' " + q(png)).out, "PNG 300x150");
+    EXPECT_EQ(run("identify -format '%m %wx%h' " + q(bmp)).out, "BMP3 300x150");
+    EXPECT_EQ(run("identify -format '%m %wx%h' " + q(jpg)).out, "JPEG 300x150");
+  }
+  // The image named by its stream alone, on the page record.
+  const auto* shown = reinterpret_cast<const ZPImageVisual*>(big->visual);
+  DVKImageExtractArgs byStream{};
+  byStream.page = page->corePage;
+  byStream.image = &shown->object;
+  const std::string fromStream = dir.file("s.png");
+  byStream.path = fromStream.c_str();
+  byStream.format = 7;
+  ASSERT_EQ(dvkImageExtract(&byStream), 0) << dvkErrorGetMessage();
+  EXPECT_TRUE(exists(fromStream));
+  DVKImageExtractArgs nothing{};
+  nothing.exportPage = page;
+  const std::string none = dir.file("none.png");
+  nothing.path = none.c_str();
+  EXPECT_EQ(dvkImageExtract(&nothing), 0);
+  EXPECT_FALSE(exists(none)) << "an export page without a visual writes nothing";
 }
 
 }  // namespace
