@@ -433,3 +433,23 @@ TEST_F(PictureMacros, ExtractWritesOneImageInTheFormatAsked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PictureMacros, ImageMacrosAndRenderedRegions) {
+  DVKImage* big = picture(300);
+  ASSERT_NE(big, nullptr);
+  EXPECT_EQ(expand(big, "[IMAGE_XID] [IMAGE_TAG]"), "5 Image");
+  EXPECT_EQ(expand(big, "[IMAGE_NUM]").size(), 2u);
+  DVKImage region = regionPicture(40, 40, 40, 40);
+  region.hdr.page = page;
+  EXPECT_EQ(expand(&region, "[IMAGE_XID]"), "0") << "a rendered region has no image stream";
+  EXPECT_EQ(expand(&region, "[IMAGE_NUM]").rfind("error 25", 0), 0u);
+  dvkDocSetFeatures(doc, doc->features & ~uint32_t(DVK_FEATURE_ILLUSTRATIONS), doc->xfeatures);
+  char path[256] = "x";
+  EXPECT_EQ(dvkPicWriteFile(&region, style, dir.path.c_str(), "r.png", path, sizeof path), 0);
+  EXPECT_STREQ(path, "") << "without Illustrations a rendered region writes nothing";
+  EXPECT_FALSE(exists(dir.file("r.png")));
+}
+
+}  // namespace
