@@ -18,6 +18,7 @@
 #include "document/dvkdoc.h"
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
+#include "export/dvkpagerender.h"
 #include "export/dvkstyle.h"
 #include "macros/dvkmacroargs.h"
 #include "macros/dvkrunwaymacros.h"
@@ -247,6 +248,60 @@ bool dvkPicIsWritten(const DVKImage* picture, const DVKPicStyle* picStyle) {
   return static_cast<uint32_t>(picture->pixelWidth) >= minW && static_cast<uint32_t>(picture->pixelHeight) >= minH;
 }
 
+namespace {
+
+// The template expanded for the picture and made one plain file name; the name recorded in the
+// run's list and the full path in *full. 0 or the error.
+int pictureFileName(DVKImage* picture, DVKStyle* style, const char* folder, const char* nameTemplate,
+                    std::string* full) {
+  ichar* wide = utf8toistrAlloc(nameTemplate);
+  if (!wide) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  nameExpansion++;
+  int64_t length = 0;
+  ichar* expanded = dvkPicExpandText(picture, style, wide, &length);
+  nameExpansion--;
+  free(wide);
+  if (!expanded) return dvkErrorCodeOr(DVK_ERR_SYNTAX);
+  char* name8 = istrtoUTF8Alloc(expanded);
+  free(expanded);
+  if (!name8) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  const std::string name = dvkPicSafeFileName(name8);
+  free(name8);
+  std::string dir = folder;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  *full = dir.empty() ? name : dir + "/" + name;
+  if (full->size() >= 4096) {
+    DVKERR(DVK_ERR_BAD_FILENAME, "%s", zpGStrTr("Picture file name too long"));
+    return DVK_ERR_BAD_FILENAME;
+  }
+  return runwayAddImageName(picture->hdr.page->document->runway, name.c_str());
+}
+
+// A rendered region of the page drawn into the file at width x height pixels.
+int renderRegion(DVKImage* picture, const DVKPicStyle* picStyle, const std::string& path, int32_t width,
+                 int32_t height) {
+  DVKPage* page = picture->hdr.page;
+  DVKPicStyle sized = *picStyle;
+  sized.imageList = nullptr;
+  sized.freeImageList = nullptr;
+  sized.mode = DVK_PICRES_PIXELS;
+  sized.resolutionX = static_cast<float>(width);
+  sized.resolutionY = static_cast<float>(height);
+  DVKStyle* render = dvkStyleCreate();
+  if (!render) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  dvkStyleSetPicStyle(render, &sized, 0);
+  ZPRect zone = picture->region;
+  dvkRectNormalise(&zone);
+  const DVKRenderRecord record{dvkDocGetZPDoc(page->document), page->corePage, &zone, render, path.c_str(),
+                               runwayGetProgress(page->document->runway), 0, 0, 0};
+  const int rc = dvkPageRenderZone(&record);
+  dvkStyleSetPicStyle(render, nullptr, 0);
+  dvkStyleFree(render);
+  return rc;
+}
+
+}  // namespace
+
 int dvkPicWriteFile(DVKImage* picture, DVKStyle* style, const char* folder, const char* nameTemplate, char* path,
                     size_t size) {
   if (path && size) *path = 0;
@@ -261,8 +316,6 @@ int dvkPicWriteFile(DVKImage* picture, DVKStyle* style, const char* folder, cons
   if (region) {
     const uint32_t features = doc ? doc->features : 0;
     if (!(features & DVK_FEATURE_ILLUSTRATIONS) && !(picture->hdr.flags & DVK_IMAGE_FLAG_USER_BOX)) return 0;
-    // Rendering a region of the page into a picture file is not built yet.
-    return dvkErrorNotInVersion(__func__);
   }
   if (!doc || !page->corePage) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkPicWriteFile");
@@ -281,38 +334,23 @@ int dvkPicWriteFile(DVKImage* picture, DVKStyle* style, const char* folder, cons
     DVKERR(19, "%s", zpGStrTr("Unknown image output format specified"));
     return 19;
   }
-  // The name: the template expanded for the picture, made one plain file name in the folder.
-  ichar* wide = utf8toistrAlloc(nameTemplate);
-  if (!wide) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  nameExpansion++;
-  int64_t length = 0;
-  ichar* expanded = dvkPicExpandText(picture, style, wide, &length);
-  nameExpansion--;
-  free(wide);
-  if (!expanded) return dvkErrorCodeOr(DVK_ERR_SYNTAX);
-  char* name8 = istrtoUTF8Alloc(expanded);
-  free(expanded);
-  if (!name8) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  const std::string name = dvkPicSafeFileName(name8);
-  free(name8);
-  std::string dir = folder;
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  const std::string full = dir.empty() ? name : dir + "/" + name;
-  if (full.size() >= 4096) {
-    DVKERR(DVK_ERR_BAD_FILENAME, "%s", zpGStrTr("Picture file name too long"));
-    return DVK_ERR_BAD_FILENAME;
-  }
+  std::string full;
+  if (int rc = pictureFileName(picture, style, folder, nameTemplate, &full)) return rc;
   Runway* runway = doc->runway;
-  if (int rc = runwayAddImageName(runway, name.c_str())) return rc;
-  DVKPicInfo* info = dvkPicInfoCreate(page->corePage, picture->visual, 1);
-  if (!info) return dvkErrorCodeOr(DVK_ERR_INVALID_IMAGE);
-  DVKPicWriteOptions options;
-  options.flags = picStyle->flags;
-  options.quality = picStyle->quality;
-  options.noAlpha = picStyle->formatParam ? 1 : 0;
-  const int rc = dvkPicWrite(page->corePage, info, &options, full.c_str(), width, height, resolution,
-                             runwayGetProgress(runway), 0);
-  dvkPicInfoFree(info);
+  int rc = 0;
+  if (region) {
+    rc = renderRegion(picture, picStyle, full, width, height);
+  } else {
+    DVKPicInfo* info = dvkPicInfoCreate(page->corePage, picture->visual, 1);
+    if (!info) return dvkErrorCodeOr(DVK_ERR_INVALID_IMAGE);
+    DVKPicWriteOptions options;
+    options.flags = picStyle->flags;
+    options.quality = picStyle->quality;
+    options.noAlpha = picStyle->formatParam ? 1 : 0;
+    rc = dvkPicWrite(page->corePage, info, &options, full.c_str(), width, height, resolution,
+                     runwayGetProgress(runway), 0);
+    dvkPicInfoFree(info);
+  }
   if (rc) return dvkErrorCodeOr(rc);
   if (path && size) snprintf(path, size, "%s", full.c_str());
   return 0;

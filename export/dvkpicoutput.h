@@ -55,9 +55,10 @@ std::string dvkPicSafeFileName(const std::string& name);
 // Writes the picture into folder under the name template expanded for it (dvkPicSafeFileName
 // applied), the name recorded in the run's list of image names; the path written into path
 // (size bytes; may be NULL). The picture style's size and format bits choose the writer (JPEG,
-// TIFF, BMP, PNG in that order): none gives 19 "Unknown image output format specified". A picture
-// without pixels, or a rendered region of a document without "Illustrations", writes nothing and
-// gives 0 (path empty). 0 or the error.
+// TIFF, BMP, PNG in that order): none gives 19 "Unknown image output format specified". A rendered
+// region (a picture without image) is drawn from the page at that size. A picture without pixels,
+// or a rendered region of a document without "Illustrations" (and not from a user-drawn image
+// box), writes nothing and gives 0 (path empty). 0 or the error.
 int dvkPicWriteFile(DVKImage* picture, DVKStyle* style, const char* folder, const char* nameTemplate, char* path,
                     size_t size);
 

@@ -445,8 +445,21 @@ TEST_F(PictureMacros, ImageMacrosAndRenderedRegions) {
   region.hdr.page = page;
   EXPECT_EQ(expand(&region, "[IMAGE_XID]"), "0") << "a rendered region has no image stream";
   EXPECT_EQ(expand(&region, "[IMAGE_NUM]").rfind("error 25", 0), 0u);
+  char path[4096] = "x";
+  region.region.left = 20;
+  region.region.right = 92;
+  region.region.bottom = 200;
+  region.region.top = 236;
+  region.pixelWidth = 144;
+  region.pixelHeight = 72;
+  ASSERT_EQ(dvkPicWriteFile(&region, style, dir.path.c_str(), "region.png", path, sizeof path), 0)
+      << dvkErrorGetMessage();
+  EXPECT_EQ(std::string(path), dir.file("region.png"));
+  if (have("identify")) {
+    EXPECT_EQ(run("identify -format '%m %wx%h' " + q(path)).out, "PNG 144x72");
+    EXPECT_EQ(run("identify -format '%[fx:round(mean*255)]' " + q(path)).out, "128") << "the grey image it covers";
+  }
   dvkDocSetFeatures(doc, doc->features & ~uint32_t(DVK_FEATURE_ILLUSTRATIONS), doc->xfeatures);
-  char path[256] = "x";
   EXPECT_EQ(dvkPicWriteFile(&region, style, dir.path.c_str(), "r.png", path, sizeof path), 0);
   EXPECT_STREQ(path, "") << "without Illustrations a rendered region writes nothing";
   EXPECT_FALSE(exists(dir.file("r.png")));
