@@ -16,6 +16,7 @@
 #include "export/dvkpicoutput.h"
 #include "export/dvkstyle.h"
 #include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
 
 namespace {
@@ -132,6 +133,33 @@ int orvaloPictureFileName(const DVKExportPrefs* prefs, const char* outputFolder,
     *nameTemplate = base + "[PIC_EXT]";
   *folder = dir;
   return 0;
+}
+
+int orvaloWritePictures(DVKExportPrefs* prefs, DVKStyle* style, const char* outputFolder, DVKImage** pictures,
+                        int32_t count) {
+  if (count <= 0) return 0;
+  if (!prefs || !style || !outputFolder || !pictures) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "orvaloWritePictures");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (prefs->imageFormat == 3 && prefs->renderPage) return dvkErrorNotInVersion(__func__);
+  const int32_t savedType = prefs->imageFormat;
+  if (rtfFamily(prefs->outputFormat) && prefs->outputText && savedType != 0 && savedType != 1) prefs->imageFormat = 5;
+  std::string folder, name;
+  int rc = orvaloPictureFileName(prefs, outputFolder, &folder, &name);
+  for (int32_t i = 0; i < count && !rc; i++) {
+    DVKImage* picture = pictures[i];
+    if (!picture) continue;
+    DVKDoc* doc = picture->hdr.page ? picture->hdr.page->document : nullptr;
+    DVKProgress* progress = doc ? runwayGetProgress(doc->runway) : nullptr;
+    rc = dvkPicWriteFile(picture, style, folder.c_str(), name.c_str(), nullptr, 0);
+    if (!rc && dvkProgressCancelled(progress)) {
+      DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("Cancelled"));
+      rc = DVK_ERR_CANCEL;
+    }
+  }
+  prefs->imageFormat = savedType;
+  return rc;
 }
 
 int orvaloReplaceFile(const char* target, const char* temporary) {

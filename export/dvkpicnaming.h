@@ -36,6 +36,13 @@ int orvaloCreatePicStyle(DVKStyle* style, const DVKExportPrefs* prefs);
 // 0, or DVK_ERR_WRITE_FAILED "mkdir: %s" when the folder cannot be made.
 int orvaloPictureFileName(const DVKExportPrefs* prefs, const char* outputFolder, std::string* folder,
                           std::string* nameTemplate);
+// Writes the pictures of one page or article into the run's picture folder (orvaloPictureFileName)
+// through the style, each given an equal share of the progress. The RTF family with text output
+// writes types other than JPEG as PNG for the call (the preferences keep their type). One TIFF of
+// several pages (type 3 with renderPage) is not available in this version. Stops at the first
+// failure, or with DVK_ERR_CANCEL when the run's progress was cancelled. 0 or the error.
+int orvaloWritePictures(DVKExportPrefs* prefs, DVKStyle* style, const char* outputFolder, DVKImage** pictures,
+                        int32_t count);
 // Moves temporary onto target (target removed first). 0, or 5 "rename: %s" with the system's text.
 int orvaloReplaceFile(const char* target, const char* temporary);
 

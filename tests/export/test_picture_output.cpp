@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -463,6 +464,52 @@ TEST_F(PictureMacros, ImageMacrosAndRenderedRegions) {
   EXPECT_EQ(dvkPicWriteFile(&region, style, dir.path.c_str(), "r.png", path, sizeof path), 0);
   EXPECT_STREQ(path, "") << "without Illustrations a rendered region writes nothing";
   EXPECT_FALSE(exists(dir.file("r.png")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PictureMacros, ARunWritesThePagesPicturesUnderItsNames) {
+  DVKExportPrefs prefs{};
+  prefs.outputFormat = 7;  // RTF with text: BMP becomes PNG for the run
+  prefs.outputText = 1;
+  prefs.imageFormat = 4;
+  prefs.renderDepth = 1;
+  prefs.jpegQuality = 70;
+  ASSERT_EQ(orvaloCreatePicStyle(style, &prefs), 0) << dvkErrorGetMessage();
+  DVKPicStyle* ps = dvkStyleGetPicStyle(style);
+  ASSERT_NE(ps, nullptr);
+  EXPECT_EQ(ps->flags, 0x10u);
+  EXPECT_EQ(ps->colourFormat, 1);
+  EXPECT_EQ(ps->quality, 70);
+  std::vector<DVKImage*> pictures;
+  for (DVKImage* p = page->images; p; p = p->nextImage) pictures.push_back(p);
+  ASSERT_EQ(pictures.size(), 2u);
+  ASSERT_EQ(orvaloWritePictures(&prefs, style, dir.path.c_str(), pictures.data(), 2), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(prefs.imageFormat, 4) << "the setting is given back";
+  int32_t count = 0;
+  const char* names = runwayGetImageNames(runway, &count);
+  ASSERT_EQ(count, 2);
+  for (int32_t i = 0; i < count; i++, names += strlen(names) + 1) {
+    EXPECT_EQ(std::string(names).rfind("_T_", 0), 0u) << names;
+    EXPECT_TRUE(exists(dir.file(names))) << names;
+  }
+
+  DVKExportPrefs jpeg{};
+  jpeg.outputFormat = 1;
+  jpeg.imageFormat = 0;
+  jpeg.renderDepth = 5;
+  jpeg.scaleMode = 4;
+  jpeg.renderRez = 3;
+  ASSERT_EQ(orvaloCreatePicStyle(style, &jpeg), 0);
+  ps = dvkStyleGetPicStyle(style);
+  EXPECT_EQ(ps->colourFormat, 4) << "CMYK only in TIFF";
+  EXPECT_EQ(ps->resolutionX, 300);
+  EXPECT_EQ(ps->mode, 4);
+  jpeg.imageFormat = 3;
+  jpeg.renderPage = 1;
+  EXPECT_EQ(orvaloWritePictures(&jpeg, style, dir.path.c_str(), pictures.data(), 2), DVK_ERR_NOT_IN_VERSION);
 }
 
 }  // namespace
