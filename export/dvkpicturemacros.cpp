@@ -10,6 +10,7 @@
 #include "analysis/dvkgalley.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvkpicstyle.h"
+#include "analysis/dvkproforma.h"
 #include "analysis/runway.h"
 #include "content/zpcolour.h"
 #include "content/zpimage.h"
@@ -307,9 +308,13 @@ int pixPlain(ichar** pos, ichar* end, void* user) {
 int captionMatch(const ichar* name, void* user) {
   if (istrcmpc(name, "CAPTION") != 0) return 0;
   auto* runway = static_cast<Runway*>(user);
-  if (runwayIsSchemeScan(runway)) {
-    // The scheme scan notes the caption entity of the pro-forma being scanned.
-    (void)runwayFindEntity(runway, "Caption");
+  Srep* engine = runwayGetSrep(runway);
+  const int32_t caption = runwayFindEntity(runway, "Caption");
+  if (engine && engine->schemeScan && caption >= 0) {
+    // The grammar of the pro-forma being scanned gains the caption entity (occurrence kind 2).
+    DVKSchemeNode* node = schemeNodeCreate(caption, 2);
+    if (node && proformaAddEntityNode(runway, runwayGetProForma(runway), node) != 0) free(node);
+    if (!node) dvkErrorClear();
   }
   return 1;
 }

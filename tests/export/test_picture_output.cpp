@@ -14,6 +14,7 @@
 #include "analysis/dvkdocpages.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvkpicstyle.h"
+#include "analysis/dvkproforma.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "annots/dvkannot.h"
@@ -30,6 +31,7 @@
 #include "export/dvkpicturemacros.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
+#include "macros/dvkschemescan.h"
 #include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
@@ -510,6 +512,24 @@ TEST_F(PictureMacros, ARunWritesThePagesPicturesUnderItsNames) {
   jpeg.imageFormat = 3;
   jpeg.renderPage = 1;
   EXPECT_EQ(orvaloWritePictures(&jpeg, style, dir.path.c_str(), pictures.data(), 2), DVK_ERR_NOT_IN_VERSION);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PictureMacros, TheSchemeScanNotesTheCaptionEntity) {
+  const int32_t caption = runwayFindEntity(runway, "Caption");
+  ASSERT_GE(caption, 0);
+  const int32_t id = dvkProFormaCreate(runway);
+  ASSERT_GE(id, 0);
+  ASSERT_EQ(proformaSetLayout(runway, id, u"[CAPTION]"), 0);
+  proformaClearGrammar(runway, id);
+  ASSERT_EQ(schemeScan(runway), 0) << dvkErrorGetMessage();
+  DVKSchemeNode* node = proformaGetEntities(runway, id);
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->entity, caption);
+  EXPECT_EQ(node->kind, 2);
 }
 
 }  // namespace
