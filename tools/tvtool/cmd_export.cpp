@@ -84,7 +84,7 @@ int run(TvArgs& args) {
 }  // namespace
 
 static TvCommandRegistration reg({
-    "export", "FILE OUT --config CFG [--pages RANGE] [--images DIR]", "export pages through a configuration and its template",
+    "export", "FILE OUT --config CFG [--pages RANGE]", "export pages through a configuration and its template",
     "Analyses each page (or the pages of RANGE: N or N-M, from 1) and writes it through the style of\n"
     "the export configuration CFG (its LIMITS, CHAR MAP, DOCUMENT FEATURES, text kinds and character\n"
     "markup) into OUT. Document text is escaped for HTML or RTF when the configuration writes those.\n"
