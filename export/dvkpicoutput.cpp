@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -75,9 +76,13 @@ void dvkPicStyleComputeSize(const DVKPicStyle* picStyle, const DVKImage* picture
   if (Rx <= 0 || Ry <= 0 || W <= 0 || H <= 0) return;
   const int32_t mode = picStyle ? picStyle->mode : 0;
   const double V1 = picStyle ? picStyle->resolutionX : 0, V2 = picStyle ? picStyle->resolutionY : 0;
+  // A size that comes out of range (a negative or huge value in the style) is no picture.
+  auto inRange = [](double w, double h) { return w >= 1 && h >= 1 && w <= 1e6 && h <= 1e6; };
   if (mode == 4 && V1 > 0) {
-    *width = static_cast<int32_t>(W * V1 / Rx);
-    *height = static_cast<int32_t>(H * V1 / Ry);
+    const double w = std::trunc(W * V1 / Rx), h = std::trunc(H * V1 / Ry);
+    if (!inRange(w, h)) return;
+    *width = static_cast<int32_t>(w);
+    *height = static_cast<int32_t>(h);
     *resolution = static_cast<int32_t>(V1);
     return;
   }
@@ -101,16 +106,16 @@ void dvkPicStyleComputeSize(const DVKPicStyle* picStyle, const DVKImage* picture
       h = std::trunc(s * H + 0.5);
       w = std::trunc(s * W + 0.5);
     }
-    // A size that comes out of range (a negative or huge value in the style) is no picture.
-    if (!(w >= 1 && h >= 1 && w <= 1e6 && h <= 1e6)) return;
+    if (!inRange(w, h)) return;
     *width = static_cast<int32_t>(w);
     *height = static_cast<int32_t>(h);
-    *resolution = static_cast<int32_t>((h / H * Ry + w / W * Rx) * 0.5 + 0.5);
+    *resolution = static_cast<int32_t>(std::min((h / H * Ry + w / W * Rx) * 0.5 + 0.5, 1e6));
     return;
   }
+  if (!inRange(W, H)) return;
   *width = static_cast<int32_t>(std::lround(W));
   *height = static_cast<int32_t>(std::lround(H));
-  *resolution = static_cast<int32_t>((Rx + Ry) * 0.5 + 0.5);
+  *resolution = static_cast<int32_t>(std::min((Rx + Ry) * 0.5 + 0.5, 1e6));
 }
 
 const char* dvkPicStyleGetExtension(const DVKPicStyle* picStyle) {

@@ -75,6 +75,7 @@ TEST(PictureOutputSize, EachSizeModeGivesItsWidthHeightAndResolution) {
       {1, 0, 300, 400, 300, 18},       // pixel size: the missing side keeps the proportions
       {4, 144, 0, 3200, 2400, 144},    // fixed resolution
       {1, -5, 0, 0, 0, 0},             // a size out of range leaves the outputs alone
+      {4, 1e9, 0, 0, 0, 0},
   };
   DVKPicStyle* ps = dvkPicStyleCreate();
   ASSERT_NE(ps, nullptr);
