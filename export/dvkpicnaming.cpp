@@ -162,6 +162,12 @@ int orvaloWritePictures(DVKExportPrefs* prefs, DVKStyle* style, const char* outp
   return rc;
 }
 
+int orvaloFinishMultiPageTiff(DVKStyle* style) {
+  DVKPicStyle* picStyle = style ? dvkStyleGetPicStyle(style) : nullptr;
+  if (!picStyle || !dvkPicStyleGetImageList(picStyle)) return 0;
+  return dvkErrorNotInVersion(__func__);
+}
+
 int orvaloReplaceFile(const char* target, const char* temporary) {
   if (!target || !temporary) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "orvaloReplaceFile");
@@ -187,6 +193,10 @@ int outputPagePictures(DVKPage* page, DVKStyle* style) {
   for (DVKImage* p = page->images; p && guard < 1000000; p = p->nextImage, guard++) {
     if (!p->visual || !dvkPicIsWritten(p, picStyle)) continue;
     if (int rc = dvkPicWriteFile(p, style, folder, kDvkPictureNameTemplate, nullptr, 0)) return rc;
+    if (dvkProgressCancelled(runwayGetProgress(doc->runway))) {
+      DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("Cancelled"));
+      return DVK_ERR_CANCEL;
+    }
   }
   return 0;
 }

@@ -43,6 +43,9 @@ int orvaloPictureFileName(const DVKExportPrefs* prefs, const char* outputFolder,
 // failure, or with DVK_ERR_CANCEL when the run's progress was cancelled. 0 or the error.
 int orvaloWritePictures(DVKExportPrefs* prefs, DVKStyle* style, const char* outputFolder, DVKImage** pictures,
                         int32_t count);
+// After the pages of a run: nothing to do unless the style's picture style holds a multi-image
+// list, which only a TIFF of several pages opens; that is not available in this version. 0.
+int orvaloFinishMultiPageTiff(DVKStyle* style);
 // Moves temporary onto target (target removed first). 0, or 5 "rename: %s" with the system's text.
 int orvaloReplaceFile(const char* target, const char* temporary);
 

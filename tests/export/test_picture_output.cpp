@@ -513,6 +513,11 @@ TEST_F(PictureMacros, ARunWritesThePagesPicturesUnderItsNames) {
   jpeg.imageFormat = 3;
   jpeg.renderPage = 1;
   EXPECT_EQ(orvaloWritePictures(&jpeg, style, dir.path.c_str(), pictures.data(), 2), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(orvaloFinishMultiPageTiff(style), 0) << "no TIFF of several pages was opened";
+  int list = 0;
+  ps->imageList = &list;
+  EXPECT_EQ(orvaloFinishMultiPageTiff(style), DVK_ERR_NOT_IN_VERSION);
+  ps->imageList = nullptr;
 }
 
 }  // namespace
