@@ -276,6 +276,8 @@ TEST_F(PictureMacros, NumbersResolutionSizesAndBytes) {
   EXPECT_EQ(expand(big, "[PIC_NUM]"), "12");
   big->index = saved;
   EXPECT_EQ(expand(small, "[OPINAME none]"), "none");
+  const std::string counts = expand(big, "[PIC_COUNT]") + expand(small, "[PIC_COUNT]");
+  EXPECT_TRUE(counts == "0102" || counts == "0201") << "the document's running numbers: " << counts;
   EXPECT_EQ(expand(big, "[PICLAYER]|[PICLAYERVIS]"), "|1");
   EXPECT_EQ(expand(big, "[CAPTION inside]"), "") << "a picture without captions";
 }
