@@ -2,7 +2,7 @@
 // img2pdf, pycairo, LibreOffice Writer, Ghostscript; tests/export/picture_producers.py): the
 // pictures written equal what pdfimages -list reads off the pages (count, size, bits per
 // component), each file decodes (pngcheck, identify), and the exported HTML names every file and
-// only those, with the depth the document gives.
+// only those, with the depth and resolution pdfimages gives.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -55,7 +55,7 @@ End =</p>
 [-- END --]
 
 [PIC]
-Start =<img src="[FTRUNC [HTTP_SAFE [CLEAN_FILENAME]][PAGENUM]-[PIC_NUM]][PIC_EXT]" width="[PIX_WIDTH]" height="[PIX_HEIGHT]" alt="[PIC_DEPTH]">
+Start =<img src="[FTRUNC [HTTP_SAFE [CLEAN_FILENAME]][PAGENUM]-[PIC_NUM]][PIC_EXT]" width="[PIX_WIDTH]" height="[PIX_HEIGHT]" alt="[PIC_DEPTH]" data-ppi="[PIC_REZ]">
 ;
 [-- END --]
 )";
@@ -66,6 +66,7 @@ using Picture = std::tuple<int, int, int>;
 struct Listed {
   Picture picture;
   std::string colour;
+  std::string ppi;  // "XxY"
 };
 
 // The image rows of pdfimages -list (a soft mask belongs to its image's picture).
@@ -79,7 +80,12 @@ std::vector<Listed> pdfimagesList(const std::string& pdf) {
     std::string page, num, type, colour;
     int width = 0, height = 0, comp = 0, bpc = 0;
     if (!(f >> page >> num >> type >> width >> height >> colour >> comp >> bpc)) continue;
-    if (type == "image" || type == "stencil") out.push_back({{width, height, bpc}, colour});
+    // The columns after bpc end in x-ppi, y-ppi, size and ratio (an inline image's object is one word).
+    std::vector<std::string> rest;
+    for (std::string word; f >> word;) rest.push_back(word);
+    if (rest.size() < 4) continue;
+    const std::string ppi = rest[rest.size() - 4] + "x" + rest[rest.size() - 3];
+    if (type == "image" || type == "stencil") out.push_back({{width, height, bpc}, colour, ppi});
   }
   return out;
 }
@@ -140,10 +146,11 @@ TEST_P(PictureExportFiles, PicturesEqualPdfimagesAndTheHtmlNamesThem) {
   // Sizes and depths as multisets: the export writes in reading order, pdfimages in drawing order.
   // The picture writers keep 1 and 8 bits a sample and a palette's own depth; other grey and colour
   // depths are written at 8 bits.
-  std::multiset<Picture> expected, found, depthsListed;
+  std::multiset<Picture> expected, found;
+  std::multiset<std::pair<Picture, std::string>> depthsListed;
   for (const Listed& l : listed) {
     auto [w, h, bpc] = l.picture;
-    depthsListed.insert(l.picture);
+    depthsListed.insert({l.picture, l.ppi});
     const bool kept = bpc == 1 || bpc == 8 || l.colour == "index";
     expected.insert({w, h, kept ? bpc : 8});
   }
@@ -155,17 +162,17 @@ TEST_P(PictureExportFiles, PicturesEqualPdfimagesAndTheHtmlNamesThem) {
   }
   EXPECT_EQ(found, expected) << name;
 
-  // The HTML names exactly the files written, with the document's own size and depth.
+  // The HTML names exactly the files written, with the document's own size, depth and resolution.
   const std::string html = readFile(out + "/" + name + ".html");
   std::vector<std::string> sources = matches(html, std::regex(R"re(<img src="([^"]*)")re"));
   std::vector<std::string> written = files;
   std::sort(sources.begin(), sources.end());
   std::sort(written.begin(), written.end());
   EXPECT_EQ(sources, written) << html;
-  std::multiset<Picture> tagged;
-  static const std::regex kTag(R"re(<img src="[^"]*" width="(\d+)" height="(\d+)" alt="(\d+)">)re");
+  std::multiset<std::pair<Picture, std::string>> tagged;
+  static const std::regex kTag(R"re(<img src="[^"]*" width="(\d+)" height="(\d+)" alt="(\d+)" data-ppi="(\d+x\d+)">)re");
   for (std::sregex_iterator i(html.begin(), html.end(), kTag), end; i != end; ++i)
-    tagged.insert({std::stoi((*i)[1]), std::stoi((*i)[2]), std::stoi((*i)[3])});
+    tagged.insert({{std::stoi((*i)[1]), std::stoi((*i)[2]), std::stoi((*i)[3])}, (*i)[4]});
   EXPECT_EQ(tagged, depthsListed) << html;
   if (have("xmllint")) EXPECT_EQ(run("xmllint --html --noout " + q(out + "/" + name + ".html")).out, "");
 }
