@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dvkanalyse.h"
 #include "analysis/dvkdisplay.h"
+#include "analysis/dvkgalley.h"
 #include "analysis/dvkdocpages.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvkpicstyle.h"
@@ -178,14 +180,16 @@ std::string picturePage() {
   const std::string opi = "/OPI << /2.0 << /Type /OPI /Version 2.0 /F (../../up/<b>\"x\".tif) >> >>";
   return makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                   "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 300] /Contents 4 0 R"
-                  " /Resources << /XObject << /Im1 5 0 R /Im2 6 0 R >> >> >>",
-                  stream("", "q 72 0 0 36 20 200 cm /Im1 Do Q q 40 0 0 40 200 40 cm /Im2 Do Q"),
+                  " /Resources << /XObject << /Im1 5 0 R /Im2 6 0 R >> /Font << /F1 7 0 R >> >> >>",
+                  stream("", "q 72 0 0 36 20 200 cm /Im1 Do Q q 40 0 0 40 200 40 cm /Im2 Do Q"
+                             " BT /F1 9 Tf 20 188 Td (Figure 1: a grey field) Tj ET"),
                   stream("/Type /XObject /Subtype /Image /Width 300 /Height 150 /ColorSpace /DeviceGray"
                          " /BitsPerComponent 8 " + opi,
                          std::string(300 * 150, '\x80')),
                   stream("/Type /XObject /Subtype /Image /Width 4 /Height 4 /ColorSpace /DeviceRGB"
                          " /BitsPerComponent 8",
-                         std::string(4 * 4 * 3, '\x20'))});
+                         std::string(4 * 4 * 3, '\x20')),
+                  "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"});
 }
 
 class PictureMacros : public ::testing::Test {
@@ -538,6 +542,30 @@ TEST_F(PictureMacros, TheSchemeScanNotesTheCaptionEntity) {
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(node->entity, caption);
   EXPECT_EQ(node->kind, 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PictureMacros, CaptionWritesTheCaptionsAtTheChosenSides) {
+  DVKImage* big = picture(300);
+  ASSERT_NE(big, nullptr);
+  std::vector<DVKGalley*> galleys = analyseGalleysInOrder(page);
+  ASSERT_FALSE(galleys.empty());
+  // The caption below the picture, as the caption detection lists it.
+  DVKCaptionNode below{galleys.front(), 1.0f, 8, nullptr};
+  DVKCaptionNode* saved = big->captions;
+  big->captions = &below;
+  ASSERT_EQ(dvkStyleSetSectionMarkup(runway, style, DVK_SECTION_CAPTION, "<cap>", "</cap>"), 0);
+  const std::string all = expand(big, "[CAPTION]");
+  EXPECT_NE(all.find("<cap>"), std::string::npos) << all;
+  EXPECT_NE(all.find("Figure 1: a grey field"), std::string::npos) << all;
+  EXPECT_NE(all.find("</cap>"), std::string::npos) << all;
+  EXPECT_EQ(expand(big, "[CAPTION bottom]"), all);
+  EXPECT_EQ(expand(big, "[CAPTION top]"), "");
+  EXPECT_EQ(galleys.front()->hdr.written, 0) << "the caption is still written in its place on the page";
+  big->captions = saved;
 }
 
 }  // namespace
