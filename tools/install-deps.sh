@@ -68,6 +68,9 @@ PACKAGES=(
   adwaita-icon-theme librsvg2-common
   # a session bus for the window benchmarks, as a desktop session has
   dbus-daemon
+  # judges of the e-books and archives the export writes: Info-ZIP's unzip and zipinfo, the EPUB
+  # checker (on a headless Java runtime) and the PalmDoc converter that reads them back
+  unzip epubcheck default-jre-headless txt2pdbdoc
 )
 
 missing=()

@@ -1,4 +1,4 @@
-// tvtool export FILE OUT --config CFG [--pages RANGE] [--images DIR]
+// tvtool export FILE OUT --config CFG [--pages RANGE] [--format epub|epubcss|palmdoc] [--images DIR]
 //
 // Exports the document through an export configuration and its template: each page (or the pages
 // of RANGE, "N" or "N-M" from 1) is analysed and written through the configuration's style into
@@ -18,6 +18,7 @@
 #include "runtime/diag.h"
 #include "runtime/prefsread.h"
 
+#include "tools/tvtool/export_ebook.h"
 #include "tools/tvtool/exportpictures.h"
 #include "tools/tvtool/tvtool.h"
 
@@ -42,14 +43,16 @@ bool parseRange(const char* text, int32_t* first, int32_t* last) {
 
 int run(TvArgs& args) {
   const char* configPath = args.value("config");
-  if (!configPath) return tvtoolUsageError(args.command, "--config CFG is required");
+  const char* format = args.value("format");
+  if (format && !tvtoolEbookFormatKnown(format)) return tvtoolUsageError(args.command, "FORMAT '%s' is not epub, epubcss or palmdoc", format);
+  if (!configPath && !tvtoolEbookNeedsNoConfig(format)) return tvtoolUsageError(args.command, "--config CFG is required");
   int32_t first = 1, last = 0x7fffffff;
   if (const char* range = args.value("pages"); range && !parseRange(range, &first, &last))
     return tvtoolUsageError(args.command, "RANGE '%s' is not N or N-M", range);
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
   DVKPrefs* config = nullptr;
-  if (dvkPrefsLoad(&config, configPath, nullptr, nullptr) != 0 || !config) {
+  if (configPath && (dvkPrefsLoad(&config, configPath, nullptr, nullptr) != 0 || !config)) {
     dvkPrefsFree(config);
     return tvtoolError();
   }
@@ -67,7 +70,8 @@ int run(TvArgs& args) {
   } else {
     if (last > count) last = count;
     exportPicturesPrepare(args, runway);
-    rc = outputExportConfigured(doc, config, args.positional[1], first - 1, last - 1);
+    rc = format ? tvtoolExportEbook(format, doc, config, configPath, args.positional[1], first - 1, last - 1)
+                : outputExportConfigured(doc, config, args.positional[1], first - 1, last - 1);
   }
   statsFree(doc);
   dvkDocFree(doc);
@@ -84,9 +88,12 @@ int run(TvArgs& args) {
 }  // namespace
 
 static TvCommandRegistration reg({
-    "export", "FILE OUT --config CFG [--pages RANGE]", "export pages through a configuration and its template",
+    "export", "FILE OUT --config CFG [--pages RANGE] [--format epub|epubcss|palmdoc]", "export pages through a configuration and its template",
     "Analyses each page (or the pages of RANGE: N or N-M, from 1) and writes it through the style of\n"
     "the export configuration CFG (its LIMITS, CHAR MAP, DOCUMENT FEATURES, text kinds and character\n"
     "markup) into OUT. Document text is escaped for HTML or RTF when the configuration writes those.\n"
+    "--format epub or epubcss writes an EPUB book through the shipped configuration (or CFG);\n"
+    "--format palmdoc writes a PalmDoc book of the text of CFG (without CFG: plain paragraphs).\n"
     "With --images DIR and \"Illustrations\" on, each picture written goes into DIR as a file.",
-    {"FILE", "OUT"}, 2, 2, {{"config", 1, nullptr}, {"pages", 1, nullptr}, {"images", 1, nullptr}}, true, run});
+    {"FILE", "OUT"}, 2, 2, {{"config", 1, nullptr}, {"pages", 1, nullptr}, {"format", 1, nullptr}, {"images", 1, nullptr}},
+    true, run});
