@@ -82,6 +82,7 @@ int picScanImages(DVKPage* page) {
     if (page->quadSpace) dvkQuadSpaceMapRect(page->quadSpace, &image->region);
     image->hdr.box = image->region;
     image->foundNumber = ++page->nextItem;
+    image->pictureNumber = dvkDocNextPictureNumber(page->document);
     if (last) last->nextImage = image;
     else page->images = image;
     last = image;

@@ -4,6 +4,8 @@
 #include "export/dvkfontmacros.h"
 #include "export/dvkhtmlmacros.h"
 #include "export/dvkleadingmacro.h"
+#include "export/dvkpicoutput.h"
+#include "export/dvkpicturemacros.h"
 #include "export/dvkstylemacros.h"
 #include "export/dvkthreadmacros.h"
 #include "runtime/diag.h"
@@ -20,6 +22,8 @@ int exportRegisterMacros(Runway* runway) {
   addChCaseMacro(runway);
   addThreadMacros(runway);
   addLeadingMacro(runway);
+  registerPicLinkMacros(runway);
+  registerImageMacros(runway);
   dvkErrorClear();
   return 0;
 }

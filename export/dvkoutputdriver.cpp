@@ -23,6 +23,8 @@
 #include "export/dvkgalleywriter.h"
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
+#include "export/dvkpicnaming.h"
+#include "export/dvkpicturemacros.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
 #include "runtime/diag.h"
@@ -69,7 +71,7 @@ int galleyHook(DVKStyle* style, DVKGalley* galley) { return outputGalleyItem(sty
 
 constexpr DVKOutputHooks kHooks = {
     .galleyOutput = galleyHook,
-    .pictureOutput = nullptr,  // pictures are written by the picture output, which is not built yet
+    .pictureOutput = outputPictureItem,
     .sectionMarkup = outputSectionMarkup,
     .entityMarkup = outputEntityMarkup,
     .forgetPosition = outputGalleyForget,
@@ -229,6 +231,7 @@ int outputDocumentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t las
     rc = dvkPageAnalyse(page);
     if (!rc) rc = analyseBuildTables(page);
     if (!rc) rc = outputZone(page, style, 0);
+    if (!rc) rc = outputPagePictures(page, style);
     dvkPageFree(page);
   }
   dvkDocSetFeatures(doc, features, doc->xfeatures);

@@ -182,9 +182,7 @@ int ExtractImages(COrvaloUnekView& view, ZPVisual** images, int32_t count) {
     for (int32_t i = 0; i < count; i++) {
       int format = DVK_EXTRACT_PNG;
       const std::string path = ExtractImagePath(chosen, i, count, filter, &format).utf8_string();
-      // The image writer makes JPEG, TIFF and PNG files of images; BMP is still to come.
-      const int rc = format == EXTRACT_FORMAT_BMP ? dvkErrorNotInVersion("BMP image extraction")
-                                                  : dvkImageExtractVisual(held.page, images[i], path.c_str(), format);
+      const int rc = dvkImageExtractVisual(held.page, images[i], path.c_str(), format);
       if (rc != 0) {
         ShowMessageId(kUnableToExtract, false, true);
         dvkErrorClear();

@@ -344,7 +344,7 @@ TEST_F(RunwayTest, TheDisplayListIsWrittenChainByChainUntilAnItemFails) {
   EXPECT_EQ(runwayOutputDisplayList(runway, style), 0);  // an empty list
   DVKItemHeader a{}, b{}, c{}, picture{}, after{};
   for (DVKItemHeader* item : {&a, &b, &c, &after}) item->kind = DITEM_EXTRA;
-  picture.kind = DITEM_PICTURE;  // the picture output is not in this version
+  picture.kind = DITEM_PICTURE;  // a picture without its page cannot be written
   a.next = &b;
   b.next = &a;  // a chain that loops back ends where it began
   c.written = 1;  // a mark of an earlier pass does not count
@@ -352,7 +352,7 @@ TEST_F(RunwayTest, TheDisplayListIsWrittenChainByChainUntilAnItemFails) {
   picture.next = &after;
   DVKDItem* chains[] = {&a, &c};
   ASSERT_EQ(runwayAddDisplayItems(runway, chains, 2), 0);
-  EXPECT_EQ(runwayOutputDisplayList(runway, style), DVK_ERR_NOT_IN_VERSION);
+  EXPECT_EQ(runwayOutputDisplayList(runway, style), DVK_ERR_INVALID_ARG);
   EXPECT_EQ(a.written + b.written + c.written + picture.written, 4);
   EXPECT_EQ(after.written, 0);  // the walk ended at the failure
   runwayResetDisplayList(runway);

@@ -1,4 +1,4 @@
-// tvtool export FILE OUT --config CFG [--pages RANGE]
+// tvtool export FILE OUT --config CFG [--pages RANGE] [--images DIR]
 // tvtool export FILE OUT --format epub|epubcss|palmdoc [--config CFG] [--pages RANGE]
 // tvtool export FILE OUTDIR --format FORMAT [--per-page] [--threads] [--encoding NAME] [--pages RANGE]
 //
@@ -10,7 +10,8 @@
 // and --per-page). Prints
 //   pages: N
 //   written: PATH        (one line per file)
-// Nothing is written when the export fails.
+// Nothing is written when the export fails. With --images (and "Illustrations" on) the pictures go
+// into DIR (tools/tvtool/exportpictures.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "runtime/prefsread.h"
 
 #include "tools/tvtool/export_ebook.h"
+#include "tools/tvtool/exportpictures.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
@@ -71,16 +73,19 @@ int runConfigured(TvArgs& args, const char* configPath, const char* ebook, int32
     rc = -1;
   } else {
     if (last > count) last = count;
+    exportPicturesPrepare(args, runway);
     rc = ebook ? tvtoolExportEbook(ebook, doc, config, configPath, args.positional[1], first - 1, last - 1)
                : outputExportConfigured(doc, config, args.positional[1], first - 1, last - 1);
   }
   statsFree(doc);
   dvkDocFree(doc);
-  runwayFree(runway);
   dvkPrefsFree(config);
+  if (rc) runwayFree(runway);
   if (rc == -1) return tvtoolUsageError(args.command, "RANGE starts past the last page (%d)", count);
   if (rc) return tvtoolError();
   printf("pages: %d\nwritten: %s\n", last - first + 1, args.positional[1]);
+  exportPicturesReport(args, runway);
+  runwayFree(runway);
   return 0;
 }
 
@@ -211,8 +216,9 @@ static TvCommandRegistration reg({
     "article, NAME_T01 ...), in the encoding NAME (an ICU or iconv name, e.g. ISO-8859-2); --bookmarks\n"
     "puts the document's bookmarks (or the headings found) before the pages or on a page of their own.\n"
     "--format epub or epubcss writes the EPUB book OUT through the shipped configuration (or CFG);\n"
-    "--format palmdoc writes a PalmDoc book OUT of the text of CFG (without CFG: plain paragraphs).",
+    "--format palmdoc writes a PalmDoc book OUT of the text of CFG (without CFG: plain paragraphs).\n"
+    "With --config and --images DIR (and \"Illustrations\" on), each picture written goes into DIR as a file.",
     {"FILE", "OUT"}, 2, 2,
     {{"config", 1, nullptr}, {"pages", 1, nullptr}, {"format", 1, nullptr}, {"per-page", 0, nullptr},
-     {"threads", 0, nullptr}, {"encoding", 1, nullptr}, {"bookmarks", 0, nullptr}},
+     {"threads", 0, nullptr}, {"encoding", 1, nullptr}, {"bookmarks", 0, nullptr}, {"images", 1, nullptr}},
     true, run});

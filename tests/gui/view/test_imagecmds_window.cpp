@@ -242,16 +242,15 @@ TEST_F(ImageCommandsWindow, ExtractPropertiesAndTagOfThePickedImages) {
   EXPECT_EQ(identified(dir.file("pic 1.png")), "20x10 PNG");
   EXPECT_EQ(GetProfileString("Image Dialog", "Image Format"), "1");
 
-  // A type the image writer cannot make yet: each image says so and nothing is written.
+  // BMP: one file each as well.
   world->messages.clear();
   {
     ExtractChooser chooser(dir.file("bmp"), 3);
     world->frame->OnExtractImages();
   }
-  EXPECT_FALSE(exists(dir.file("bmp 0.bmp")));
-  ASSERT_EQ(world->messages.size(), 2u);
-  EXPECT_NE(world->messages[0].find("Unable To Extract Image from Document"), std::string::npos) << world->messages[0];
-  EXPECT_NE(world->messages[0].find("not available in this version"), std::string::npos) << world->messages[0];
+  EXPECT_TRUE(world->messages.empty()) << world->messages[0];
+  EXPECT_EQ(identified(dir.file("bmp 0.bmp")), "40x30 BMP3");
+  EXPECT_EQ(identified(dir.file("bmp 1.bmp")), "20x10 BMP3");
 }
 
 }  // namespace
