@@ -30,6 +30,7 @@
 #include "export/dvkoutput.h"
 #include "export/dvkoutputdriver.h"
 #include "export/dvkpalmdoc.h"
+#include "export/dvkpicnaming.h"
 #include "export/dvkcharmarkup.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
@@ -532,9 +533,11 @@ int orvaloExtractBegin(DVKExportRun* run, ZPDoc* zpDoc, int kind) {
   }
   if (!rc) {
     dvkStyleSetOutputMap(run->style, run->outputMap);
+    // The pictures' types, sizes and texts come from the export settings.
+    if (p->outputImages) rc = orvaloCreatePicStyle(run->style, p);
     run->picStyle = dvkStyleGetPicStyle(run->style);
-    run->inputMap = orvaloCreateInputMap(run->style);
-    if (!run->inputMap) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    run->inputMap = rc ? nullptr : orvaloCreateInputMap(run->style);
+    if (!rc && !run->inputMap) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     else if (p->userInputMap) rc = dvkInputMapMerge(run->inputMap, p->userInputMap);
   }
   if (!rc) {
@@ -639,9 +642,11 @@ int orvaloExportPage(DVKExportRun* run, DVKNozzle* nozzle, int32_t pageIndex, co
     dvkProgressStep(run->progress, textShare + analysisShare);
   }
   if (!rc && p->outputImages) {
-    // Pictures are written by the picture output; until it is built a run that asks for them fails
-    // rather than leave them out silently.
-    rc = dvkErrorNotInVersion("orvaloWritePictures");
+    int32_t count = 0;
+    DVKImage** pictures = dvkPageGetImages(page, 0, &count, run->picStyle);
+    if (!pictures && count < 0) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    else if (count > 0) rc = orvaloWritePictures(p, run->style, run->outputFolder.c_str(), pictures, count);
+    free(pictures);
   }
   run->currentPage = nullptr;
   dvkPageFree(page);

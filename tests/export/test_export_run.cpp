@@ -382,6 +382,42 @@ TEST(ExportRun, EbookFormatsWriteTheirBooksThroughTheRun) {
   }
 }
 
+// With pictures, the run writes each picture of the pages as a file beside the text, and the
+// text's picture tags name those files.
+TEST(ExportRun, PicturesAreWrittenBesideTheTextThatNamesThem) {
+  if (!have("pdfimages") || !have("xmllint")) GTEST_SKIP() << "pdfimages and xmllint are needed";
+  TempDir dir;
+  const std::string pdf = dir.file("pic.pdf");
+  const std::string script =
+      "from reportlab.pdfgen import canvas\nfrom PIL import Image\nimport sys\n"
+      "Image.new('RGB', (120, 80), (200, 30, 30)).save(sys.argv[2])\n"
+      "Image.new('L', (64, 64), 90).save(sys.argv[3])\n"
+      "c = canvas.Canvas(sys.argv[1])\nc.setFont('Helvetica', 14)\nc.drawString(72, 760, 'Two pictures below.')\n"
+      "c.drawImage(sys.argv[2], 72, 500, width=240, height=160)\nc.drawImage(sys.argv[3], 72, 300, width=128, height=128)\n"
+      "c.showPage()\nc.save()\n";
+  writeFile(dir.file("make.py"), script);
+  if (run("/usr/bin/python3 " + q(dir.file("make.py")) + " " + q(pdf) + " " + q(dir.file("a.png")) + " " +
+          q(dir.file("b.png")))
+          .status != 0)
+    GTEST_SKIP() << "reportlab is not installed";
+  const std::string folder = dir.file("out");
+  run("mkdir -p " + q(folder));
+  ToolRun e = tvtool("export " + q(pdf) + " " + q(folder) + " --format html32 --pictures");
+  ASSERT_EQ(e.status, 0) << e.out;
+  const std::string html = readFile(folder + "/pic.html");
+  std::vector<std::string> sources;
+  const std::regex img("<IMG SRC=\"([^\"]+)\"", std::regex::icase);
+  for (auto m = std::sregex_iterator(html.begin(), html.end(), img); m != std::sregex_iterator(); ++m)
+    sources.push_back((*m)[1]);
+  const std::string listed = runStdout("pdfimages -list " + q(pdf) + " | tail -n +3 | wc -l").out;
+  EXPECT_EQ(std::to_string(sources.size()) + "\n", listed) << html;
+  for (const std::string& source : sources) {
+    EXPECT_TRUE(exists(folder + "/" + source)) << source;
+    EXPECT_EQ(run("identify " + q(folder + "/" + source)).status, 0) << source;
+  }
+  EXPECT_EQ(run("xmllint --html --noout " + q(folder + "/pic.html")).status, 0);
+}
+
 TEST(ExportRun, ArticleThreadsExportOneFileEachWithTheirBeadsInBeadOrder) {
   if (!have("pdflatex")) GTEST_SKIP() << "pdflatex missing";
   TempDir dir;

@@ -113,7 +113,9 @@ bool settingsFromOptions(TvArgs& args, DVKExportPrefs* prefs, DVKExportRun* run,
     return false;
   }
   prefs->outputText = 1;
-  prefs->outputImages = 0;
+  prefs->outputImages = args.has("pictures") ? 1 : 0;
+  // The pictures placed in the text where the page shows them, as the window's "Illustrations" does.
+  if (prefs->outputImages) prefs->illustrations = 1;
   prefs->bookmarks = args.has("bookmarks") ? 1 : 0;
   prefs->filePerPage = args.has("per-page") ? 1 : 0;
   if (const char* encoding = args.value("encoding")) {
@@ -205,7 +207,7 @@ int run(TvArgs& args) {
 static TvCommandRegistration reg({
     "export",
     "FILE OUT --config CFG [--pages RANGE] | FILE OUT --format epub|epubcss|palmdoc [--config CFG] |\n"
-    "    FILE OUTDIR --format FORMAT [--per-page] [--threads] [--encoding NAME] [--bookmarks]",
+    "    FILE OUTDIR --format FORMAT [--per-page] [--threads] [--encoding NAME] [--bookmarks] [--pictures]",
     "export pages through a configuration or a built-in template",
     "With --config: analyses each page (or the pages of RANGE: N or N-M, from 1) and writes it through\n"
     "the style of the export configuration CFG (its LIMITS, CHAR MAP, DOCUMENT FEATURES, text kinds and\n"
@@ -214,11 +216,12 @@ static TvCommandRegistration reg({
     "into the folder OUTDIR with the format's built-in template, as one file named after the document,\n"
     "one file per page (--per-page), or by article threads (--threads; with --per-page one file per\n"
     "article, NAME_T01 ...), in the encoding NAME (an ICU or iconv name, e.g. ISO-8859-2); --bookmarks\n"
-    "puts the document's bookmarks (or the headings found) before the pages or on a page of their own.\n"
+    "puts the document's bookmarks (or the headings found) before the pages or on a page of their own;\n"
+    "--pictures writes the pages' pictures beside the text and links them from it.\n"
     "--format epub or epubcss writes the EPUB book OUT through the shipped configuration (or CFG);\n"
     "--format palmdoc writes a PalmDoc book OUT of the text of CFG (without CFG: plain paragraphs).\n"
     "With --config and --images DIR (and \"Illustrations\" on), each picture written goes into DIR as a file.",
     {"FILE", "OUT"}, 2, 2,
     {{"config", 1, nullptr}, {"pages", 1, nullptr}, {"format", 1, nullptr}, {"per-page", 0, nullptr},
-     {"threads", 0, nullptr}, {"encoding", 1, nullptr}, {"bookmarks", 0, nullptr}, {"images", 1, nullptr}},
+     {"threads", 0, nullptr}, {"encoding", 1, nullptr}, {"bookmarks", 0, nullptr}, {"pictures", 0, nullptr}, {"images", 1, nullptr}},
     true, run});
