@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "analysis/dvkanalyse.h"
 #include "analysis/dvkdisplay.h"
@@ -31,6 +32,7 @@
 #include "export/dvkoutputdriver.h"
 #include "export/dvkpalmdoc.h"
 #include "export/dvkpicnaming.h"
+#include "export/dvkrtfpictures.h"
 #include "export/dvkcharmarkup.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
@@ -687,6 +689,22 @@ int convertToPalmDoc(DVKExportRun* run) {
   return 0;
 }
 
+// RTF files carry their pictures inside: the template tagged each picture's file name, and the
+// pictures the run wrote go into every RTF file it wrote that names them.
+int mergeRtfPictures(DVKExportRun* run) {
+  int32_t count = 0;
+  const char* packed = runwayGetImageNames(run->runway, &count);
+  std::vector<const char*> names;
+  for (int32_t i = 0; i < count && packed; i++, packed += strlen(packed) + 1) names.push_back(packed);
+  if (names.empty()) return 0;
+  dvkProgressMessage(run->progress, 1, "%s", zpGStrTr("Merging images..."));
+  for (const DVKRunFile& file : run->files)
+    if (int rc = orvaloInsertRtfImages(file.temporary.c_str(), names.data(), static_cast<int32_t>(names.size()), -1, 0,
+                                       run->progress, 0))
+      return rc;
+  return 0;
+}
+
 }  // namespace
 
 int orvaloPagesRun(DVKExportRun* run) {
@@ -756,6 +774,7 @@ int orvaloPagesRun(DVKExportRun* run) {
     else dvkErrorClear();
   }
   if (!rc && isPalmDocFormat(run)) rc = convertToPalmDoc(run);
+  if (!rc && isRtfFamily(run) && p->outputImages && p->outputText) rc = mergeRtfPictures(run);
   if (!rc && dvkProgressGetDone(run->progress) < start + run->totalBudget)
     dvkProgressSetDone(run->progress, start + run->totalBudget);
   return rc;

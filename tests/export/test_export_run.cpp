@@ -416,6 +416,19 @@ TEST(ExportRun, PicturesAreWrittenBesideTheTextThatNamesThem) {
     EXPECT_EQ(run("identify " + q(folder + "/" + source)).status, 0) << source;
   }
   EXPECT_EQ(run("xmllint --html --noout " + q(folder + "/pic.html")).status, 0);
+
+  // RTF carries its pictures inside: as many as the page has, and no picture file or tag is left.
+  const std::string rtfFolder = dir.file("rtf");
+  run("mkdir -p " + q(rtfFolder));
+  ToolRun r = tvtool("export " + q(pdf) + " " + q(rtfFolder) + " --format rtf --pictures");
+  if (templateMacrosMissing(r)) GTEST_SKIP() << "the RTF template's macros are not in this build: " << r.out;
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(listFolder(rtfFolder), std::vector<std::string>{"pic.rtf"});
+  const std::string rtf = readFile(rtfFolder + "/pic.rtf");
+  size_t pictures = 0;
+  for (size_t at = rtf.find("{\\pict"); at != std::string::npos; at = rtf.find("{\\pict", at + 1)) pictures++;
+  EXPECT_EQ(std::to_string(pictures) + "\n", listed);
+  EXPECT_EQ(rtf.find("*$aBY45$"), std::string::npos);
 }
 
 TEST(ExportRun, ArticleThreadsExportOneFileEachWithTheirBeadsInBeadOrder) {
