@@ -1,0 +1,59 @@
+// The tests' own translation service (tests/tools/translate_server.py) on the loopback interface:
+// one server script for every folder's tests, started by the test that needs it and ended with it.
+// What it received is read back from its log, one JSON line per request.
+#pragma once
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tool_testutil.h"
+
+struct TranslateServer {
+  TempDir dir;
+  pid_t pid = -1;
+  int port = 0;
+
+  TranslateServer() {
+    const std::string script = taveloTestDir() + "/tools/translate_server.py";
+    const std::string portFile = dir.file("port"), logFile = dir.file("log");
+    pid = fork();
+    if (pid == 0) {
+      execlp("python3", "python3", script.c_str(), portFile.c_str(), logFile.c_str(), nullptr);
+      _exit(127);
+    }
+    for (int i = 0; i < 1000 && !exists(portFile); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (exists(portFile)) port = std::stoi(readFile(portFile));
+  }
+  ~TranslateServer() {
+    if (pid > 0) {
+      kill(pid, SIGTERM);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+  TranslateServer(const TranslateServer&) = delete;
+  TranslateServer& operator=(const TranslateServer&) = delete;
+
+  // The service base address of one of the server's modes ("upper", "ja", "error" ...).
+  std::string base(const std::string& mode) const {
+    return "http://127.0.0.1:" + std::to_string(port) + "/" + mode + "/";
+  }
+  // The requests received so far, one JSON text each.
+  std::vector<std::string> requests() const {
+    std::vector<std::string> lines;
+    std::string text = readFile(dir.file("log")), line;
+    for (char c : text) {
+      if (c == '\n') {
+        if (!line.empty()) lines.push_back(line);
+        line.clear();
+      } else {
+        line += c;
+      }
+    }
+    return lines;
+  }
+};
