@@ -1,5 +1,6 @@
 #include "export/zptransxml.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -24,6 +25,9 @@
 #include "runtime/file.h"
 #include "runtime/ichar.h"
 #include "runtime/prefsread.h"
+#include "runtime/quad.h"
+#include "content/zpvisual.h"
+#include "text/zptlgalley_geometry.h"
 #include "runtime/xml.h"
 #include "text/zppagegalleys.h"
 #include "text/zptlfield.h"
@@ -257,7 +261,28 @@ std::u16string squeezed(const ichar* text) {
 
 int refusePage(int32_t, void*) { return 1; }
 
-int importParagraph(ZPTransContext* c, DVKFind* find, const ZPTransPara& para) {
+ZPRect galleyBounds(ZPTextGalley* galley) {
+  ZPQuad quad = zpVisualGetQuad(&galley->group.header);
+  ZPRect r{};
+  dvkQuadBounds(&r, &quad);
+  return r;
+}
+
+// Whether the box's lines now reach below the bounds it had.
+bool textOutgrows(ZPTextGalley* galley, const ZPRect& before) {
+  ZPTLSelect* all = zpTLSelectGalley(&galley->group.header);
+  ZPRect text{};
+  const bool measured = all && galley->firstLine && galley->firstLine->page &&
+                        zpTLSelectionGetBBox(all, galley->firstLine->page->index, &text) == 0;
+  free(all);
+  dvkErrorClear();
+  return measured && text.bottom < before.bottom - 0.5f;
+}
+
+// The boxes the import changed, with the bounds each had before.
+using Boxes = std::vector<std::pair<ZPTextGalley*, ZPRect>>;
+
+int importParagraph(ZPTransContext* c, DVKFind* find, const ZPTransPara& para, Boxes& boxes) {
   ZPTLSelect* match = zpDocSelectFieldById(c->page, para.id, refusePage, nullptr);
   if (!match) {
     dvkErrorClear();
@@ -290,16 +315,12 @@ int importParagraph(ZPTransContext* c, DVKFind* find, const ZPTransPara& para) {
   int32_t index = 0;
   zpTLSelectGetStart(match, &line, &index);
   ZPTextGalley* galley = line ? line->galley : nullptr;
+  if (galley && std::none_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == galley; }))
+    boxes.emplace_back(galley, galleyBounds(galley));
   int rc = dvkReplaceFoundText(find, info, match);
   zpReplaceInfoFree(info);
   if (rc) return rc;
   c->imported++;
-  // What no longer fits its boxes is fitted by the run's settings, unless the boxes fit in a way
-  // of their own.
-  if (galley && c->autofitWanted && zpGalleyIsOverset(galley) && zpGalleyGetAutofitMode(galley) == 0) {
-    rc = zpGalleySetAutofit(&c->autofit, galley);
-    if (!rc) rc = zpTLAutofitReflow(galley->firstLine, nullptr, nullptr);
-  }
   DVKProgress* progress = zpGetTLocalProgress();
   if (progress) {
     char count[16];
@@ -479,6 +500,7 @@ int zpTranslateImport(ZPTransContext* c) {
   findRecord.zpdoc = c->doc;
   findRecord.startPage = -1;
   DVKFind* find = &findRecord;
+  Boxes boxes;
   int rc = 0;
   for (int32_t i = 0; i < count && !rc; i++) {
     c->paragraphsDone = i + 1;
@@ -490,7 +512,17 @@ int zpTranslateImport(ZPTransContext* c) {
         break;
       }
     }
-    rc = importParagraph(c, find, paras[i]);
+    rc = importParagraph(c, find, paras[i], boxes);
+  }
+  // A translation that outgrew its box (longer text pushes a grown box past what it held) is
+  // fitted back into the box it had, by the run's settings, unless the box fits in a way of its own.
+  for (const auto& [galley, before] : boxes) {
+    if (rc || !c->autofitWanted || zpGalleyGetAutofitMode(galley) != 0) continue;
+    if (!zpGalleyIsOverset(galley) && !textOutgrows(galley, before)) continue;
+    rc = zpGalleySetBounds(galley, &before);
+    galley->holdsText = 1;
+    if (!rc) rc = zpGalleySetAutofit(&c->autofit, galley);
+    if (!rc) rc = zpTLAutofitReflow(galley->firstLine, nullptr, nullptr);
   }
   zpTransParasFree(paras, count);
   return rc;

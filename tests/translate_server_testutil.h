@@ -23,7 +23,7 @@ struct TranslateServer {
     const std::string portFile = dir.file("port"), logFile = dir.file("log");
     pid = fork();
     if (pid == 0) {
-      execlp("python3", "python3", script.c_str(), portFile.c_str(), logFile.c_str(), nullptr);
+      execl("/usr/bin/python3", "python3", script.c_str(), portFile.c_str(), logFile.c_str(), nullptr);
       _exit(127);
     }
     for (int i = 0; i < 1000 && !exists(portFile); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));
