@@ -15,6 +15,12 @@
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"
 #include "edit/zptlselect_para.h"
+#include "edit/zpcharedit_type.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpfontlist.h"
+#include "fonts/zpsysfonts.h"
+#include "macros/dvktransfonts.h"
+#include "content/zptextvisual.h"
 #include "export/zpmtclient.h"
 #include "fonts/dvkcharmap.h"
 #include "macros/srep.h"
@@ -268,6 +274,24 @@ ZPRect galleyBounds(ZPTextGalley* galley) {
   return r;
 }
 
+// A font made for the target language, of the kind of the paragraph's own font, when that font
+// cannot show the translation; NULL to keep the paragraph's font (or the fallback of typing).
+ZPFont* substituteFont(ZPTransContext* c, ZPTLine* line, int32_t index, ZPTLSelect* match, const ichar* text) {
+  if (!c->substituteFonts || !line || !match->start) return nullptr;
+  ZPFont* own = match->start->font;
+  ichar missing = 0;
+  if (zpTLCanTypeString(line, index, text, own, &missing)) return nullptr;
+  dvkErrorClear();
+  char name[ZPFONTLIST_NAME_SIZE] = "";
+  if (own) zpFontGetName(own, name, sizeof name);
+  int32_t count = 0;
+  ZPFontListEntry* list = zpSystemFontListGet(c->doc, &count, nullptr);
+  ZPFontListEntry* entry = zpFontClassifySubstitute(list, count, name, c->language);
+  ZPFont* font = entry ? zpFontListLoadEntry(c->doc, list, int32_t(entry - list), 0) : nullptr;
+  dvkErrorClear();
+  return font;
+}
+
 // Whether the box's lines now reach below the bounds it had.
 bool textOutgrows(ZPTextGalley* galley, const ZPRect& before) {
   ZPTLSelect* all = zpTLSelectGalley(&galley->group.header);
@@ -315,6 +339,7 @@ int importParagraph(ZPTransContext* c, DVKFind* find, const ZPTransPara& para, B
   int32_t index = 0;
   zpTLSelectGetStart(match, &line, &index);
   ZPTextGalley* galley = line ? line->galley : nullptr;
+  info->font = substituteFont(c, line, index, match, translated.get());
   if (galley && std::none_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.first == galley; }))
     boxes.emplace_back(galley, galleyBounds(galley));
   int rc = dvkReplaceFoundText(find, info, match);

@@ -110,7 +110,8 @@ TEST_F(ToolTranslate, AJapaneseAnswerIsDrawnInAFontThatHasItsCharacters) {
   EXPECT_NE(text.find("これは翻訳された日本語の文です。"), std::string::npos) << text;
   EXPECT_EQ(text.find("harbour"), std::string::npos);
   ToolRun fonts = runStdout("pdffonts " + q(out));
-  std::regex cjk(R"re(\+Noto\S* (Sans|Serif) CJK \S+ .* yes +yes +yes)re");
+  // A family made for Japanese, of the kind of the Helvetica it replaces.
+  std::regex cjk(R"re(\+Noto Sans CJK JP +CID.* yes +yes +yes)re");
   EXPECT_TRUE(std::regex_search(fonts.out, cjk)) << fonts.out;
   EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
 }
