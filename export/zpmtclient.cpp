@@ -314,7 +314,11 @@ int bingV3TranslateStr(const char* chunk, char** translated, ZPMTSettings* setti
   if (rc) return rc;
   const std::string replyText = reply.text();
   DVKLOG("JSON: %.200s", replyText.c_str());
-  cJSON* json = cJSON_Parse(replyText.c_str());
+  return zpMTReadTranslateReply(replyText.c_str(), settings, translated);
+}
+
+int zpMTReadTranslateReply(const char* replyText, ZPMTSettings* settings, char** translated) {
+  cJSON* json = cJSON_Parse(replyText ? replyText : "");
   std::string result;
   bool found = false;
   if (cJSON_IsArray(json)) {
@@ -342,7 +346,7 @@ int bingV3TranslateStr(const char* chunk, char** translated, ZPMTSettings* setti
   }
   cJSON_Delete(json);
   if (!found) {
-    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "JSON: %.900s\n", replyText.c_str());
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "JSON: %.900s\n", replyText ? replyText : "");
     copyText(settings->lastError, sizeof settings->lastError, "The translation service gave no translation");
     return DVK_ERR_UNEXPECTED_FORMAT;
   }
@@ -471,8 +475,12 @@ ZPMTLanguage* zpMTGetLanguages(ZPMTSettings* settings, int32_t* count) {
   if (zpMTOperationAddress(settings, "languages", address, sizeof address)) return nullptr;
   Buffer reply;
   if (!reply.b || serviceRequest(settings, address, false, nullptr, reply.b)) return nullptr;
-  const std::string text = reply.text();
-  cJSON* json = cJSON_Parse(text.c_str());
+  return zpMTReadLanguages(reply.text().c_str(), count);
+}
+
+ZPMTLanguage* zpMTReadLanguages(const char* text, int32_t* count) {
+  *count = 0;
+  cJSON* json = cJSON_Parse(text ? text : "");
   const cJSON* translation = cJSON_GetObjectItemCaseSensitive(json, "translation");
   if (!cJSON_IsObject(translation)) {
     cJSON_Delete(json);

@@ -68,6 +68,11 @@ int zpMTTranslateChunk(ZPMTSettings* settings, DVKBuffer* chunk, DVKBuffer* glos
 // for a failed transfer, a time-out or an error object of the service (its message in lastError);
 // 14 for a reply without a translation.
 int bingV3TranslateStr(const char* chunk, char** translated, ZPMTSettings* settings);
+// A translate reply read: the translated text (new, free()) and the detected language, or the
+// service's error message (11) or 14 for a reply without a translation. For the fuzz target too.
+int zpMTReadTranslateReply(const char* reply, ZPMTSettings* settings, char** translated);
+// A languages reply read as zpMTGetLanguages gives it.
+ZPMTLanguage* zpMTReadLanguages(const char* reply, int32_t* count);
 // The service's languages (Klingon left out), sorted by English name in byte order; a new array
 // (free()) with *count, or NULL (count 0), with the error recorded when the request failed.
 ZPMTLanguage* zpMTGetLanguages(ZPMTSettings* settings, int32_t* count);
