@@ -17,6 +17,7 @@ body. The first path segment chooses how the server answers, so that one server 
   /redirect/PORT/...  307 to the same path on 127.0.0.1:PORT
   */languages         the language list (with Klingon)
   */usage             the usage message
+  */auto_trans_apikey the translation account's key reply ("k3y-from-account:42")
 """
 import json
 import os
@@ -94,6 +95,9 @@ class Handler(BaseHTTPRequestHandler):
             return
         if mode == "stall":
             time.sleep(30)
+            return
+        if operation == "auto_trans_apikey":
+            self.reply(200, "k3y-from-account:42", "text/plain")
             return
         if operation == "languages":
             self.reply(200, json.dumps({"translation": LANGUAGES}))
