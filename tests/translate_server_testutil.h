@@ -18,12 +18,17 @@ struct TranslateServer {
   pid_t pid = -1;
   int port = 0;
 
-  TranslateServer() {
+  // original: the file the account serves as a translated document's original (none: 404).
+  explicit TranslateServer(const std::string& original = "") {
     const std::string script = taveloTestDir() + "/tools/translate_server.py";
     const std::string portFile = dir.file("port"), logFile = dir.file("log");
     pid = fork();
     if (pid == 0) {
-      execl("/usr/bin/python3", "python3", script.c_str(), portFile.c_str(), logFile.c_str(), nullptr);
+      if (original.empty())
+        execl("/usr/bin/python3", "python3", script.c_str(), portFile.c_str(), logFile.c_str(), nullptr);
+      else
+        execl("/usr/bin/python3", "python3", script.c_str(), portFile.c_str(), logFile.c_str(), original.c_str(),
+              nullptr);
       _exit(127);
     }
     for (int i = 0; i < 1000 && !exists(portFile); i++) std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The tests' own translation service on the loopback interface.
 
-    python3 translate_server.py PORTFILE LOGFILE
+    python3 translate_server.py PORTFILE LOGFILE [ORIGINAL]
 
 Listens on 127.0.0.1 on a free port, which it writes to PORTFILE once it listens. Every request is
 appended to LOGFILE as one JSON line: method, path, the subscription key header (or null) and the
@@ -18,6 +18,8 @@ body. The first path segment chooses how the server answers, so that one server 
   */languages         the language list (with Klingon)
   */usage             the usage message
   */auto_trans_apikey the translation account's key reply ("k3y-from-account:42")
+  */segments/validate_uid/  {"result": true} for session "sess" and uid "good-uid", else false
+  */segments/remote_download_original/  the file ORIGINAL for that session and uid, else 404
 """
 import json
 import os
@@ -96,6 +98,24 @@ class Handler(BaseHTTPRequestHandler):
         if mode == "stall":
             time.sleep(30)
             return
+        form = parse_qs(body) if method == "POST" else {}
+        known = form.get("session_id") == ["sess"] and form.get("uid") == ["good-uid"]
+        if "segments" in segments and mode == "garbage":
+            self.reply(200, "[true]")
+            return
+        if "segments" in segments and mode == "error":
+            self.reply(401, json.dumps({"error": {"code": 401000, "message": "no session"}}))
+            return
+        if "segments" in segments and operation == "validate_uid":
+            self.reply(200, json.dumps({"result": known}))
+            return
+        if "segments" in segments and operation == "remote_download_original":
+            if not known or not self.server.original:
+                self.reply(404, "no such document", "text/plain")
+                return
+            with open(self.server.original, "rb") as f:
+                self.reply(200, f.read(), "application/pdf")
+            return
         if operation == "auto_trans_apikey":
             self.reply(200, "k3y-from-account:42", "text/plain")
             return
@@ -142,6 +162,7 @@ def main():
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     server.log_path = log_path
+    server.original = sys.argv[3] if len(sys.argv) > 3 else None
     open(log_path, "a").close()
     with open(port_file + ".tmp", "w") as f:
         f.write(str(server.server_port))
