@@ -2,7 +2,8 @@
 // service set up the command says so and sends nothing; the consent is asked (and, refused, nothing
 // is sent), the target-language dialog lists the service's languages, the key comes from the
 // translation account with the machine's identifier, and the page's text comes back translated;
-// a second translation of the document asks no consent and keeps its language.
+// a second translation of the document asks no consent and keeps its language; a stopped run shows
+// no error.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +13,7 @@
 #include <wx/choice.h>
 
 #include "edit/reportlab_testutil.h"
+#include "gui/controls/progressdialog.h"
 #include "gui/controls/resource.h"
 #include "gui/dialogs/translatedlgs.h"
 #include "gui/shell/framedoc_testutil.h"
@@ -35,6 +37,7 @@ struct Answers {
   std::vector<std::string> seen;
   std::vector<std::string> languages;
   bool languageBoxEnabled = true;
+  bool stop = false;  // the progress dialog's Stop pressed before the work's first test
 
   int Answer(CDialog& dialog) {
     if (auto* confirm = dynamic_cast<CAutoTransConfirmDlg*>(&dialog)) {
@@ -54,6 +57,11 @@ struct Answers {
       languageBoxEnabled = box->IsEnabled();
       if (box->IsEnabled()) box->SetStringSelection(wxString::FromUTF8(language));
       return target->TransferDataFromWindow() ? IDOK : IDCANCEL;
+    }
+    if (auto* progress = dynamic_cast<COrvaloProgress*>(&dialog)) {
+      seen.push_back("progress");
+      if (stop) progress->OnStop();
+      return IDCANCEL;
     }
     seen.push_back("other");
     return IDCANCEL;
@@ -104,7 +112,7 @@ void RunInner() {
   answers.consent = true;
   answers.seen.clear();
   EXPECT_TRUE(w.frame->OnCmdMsg(ID_TRANSLATE_AUTO, CN_COMMAND, nullptr));
-  EXPECT_EQ(answers.seen, (std::vector<std::string>{"consent", "language", "other"}));
+  EXPECT_EQ(answers.seen, (std::vector<std::string>{"consent", "language", "progress"}));
   EXPECT_TRUE(w.shown.empty()) << w.shown[0];
   EXPECT_EQ(answers.languages,
             (std::vector<std::string>{"Afrikaans - Afrikaans", "Arabic - العربية", "Chinese Simplified - 中文 (简体)",
@@ -124,9 +132,20 @@ void RunInner() {
   // Again: no consent (not to be shown again), the language kept.
   answers.seen.clear();
   EXPECT_TRUE(w.frame->OnCmdMsg(ID_TRANSLATE_AUTO, CN_COMMAND, nullptr));
-  EXPECT_EQ(answers.seen, (std::vector<std::string>{"language", "other"}));
+  EXPECT_EQ(answers.seen, (std::vector<std::string>{"language", "progress"}));
   EXPECT_FALSE(answers.languageBoxEnabled);
   EXPECT_TRUE(w.shown.empty()) << w.shown[0];
+
+  // Stopped: the run ends without an error message and the page stays as it was.
+  const size_t sent = server.requests().size();
+  answers.seen.clear();
+  answers.stop = true;
+  EXPECT_TRUE(w.frame->OnCmdMsg(ID_TRANSLATE_AUTO, CN_COMMAND, nullptr));
+  EXPECT_EQ(answers.seen, (std::vector<std::string>{"language", "progress"}));
+  EXPECT_TRUE(w.shown.empty()) << w.shown[0];
+  for (size_t i = sent; i < server.requests().size(); i++)
+    EXPECT_EQ(server.requests()[i].find("/translate?"), std::string::npos) << server.requests()[i];
+  EXPECT_EQ(pageText(w, "stopped.pdf"), text);
 
   SetModalHook(nullptr);
   w.doc->SetModifiedFlag(false);
