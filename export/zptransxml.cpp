@@ -22,6 +22,7 @@
 #include "macros/dvktransfonts.h"
 #include "content/zptextvisual.h"
 #include "export/zpmtclient.h"
+#include "export/zptransflight.h"
 #include "fonts/dvkcharmap.h"
 #include "macros/srep.h"
 #include "pdf/zpd.h"
@@ -508,6 +509,19 @@ int zpTranslateImport(ZPTransContext* c) {
   if (!c || !c->page) {
     DVKERR(DVK_ERR_NOT_READY, "%s", "Import system uninitialised");
     return DVK_ERR_NOT_READY;
+  }
+  // Without font substitution every font must show what its translation brings.
+  if (!c->substituteFonts) {
+    ZPFontAudit* audits = nullptr;
+    int32_t auditCount = 0;
+    const int checked = zpTransFlightCheck(c, &audits, &auditCount);
+    const bool problems = zpFontAuditHasProblems(audits, auditCount);
+    if (audits) zpFontAuditFree(audits, auditCount);
+    if (checked) return checked;
+    if (problems && !c->ignoreFontProblems) {
+      DVKERR(46, "%s", "Font problems detected");
+      return 46;
+    }
   }
   DVKProgress* progress = zpGetTLocalProgress();
   if (progress) dvkProgressMessage(progress, 0, "%s", "Loading translated text");

@@ -170,6 +170,17 @@ TEST_F(ToolTranslate, TranslationXmlPassesXmllintAndReadsBack) {
   EXPECT_NE(page.find("Fish & chips"), std::string::npos) << page;
   EXPECT_NE(page.find("by the sea"), std::string::npos) << page;
   EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
+
+  // A Japanese translation that may not change fonts: Helvetica lacks its characters, so the flight
+  // check stops the import before anything changes.
+  writeFile(dir.file("ja.xml"), "<DOC><STORY><p id='" + ids[1] + "'>\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E</p></STORY></DOC>");
+  r = tvtool("trans-import " + q(in) + " " + q(dir.file("ja.xml")) + " " + q(dir.file("ja.pdf")) + " --no-substitute 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 46: Font problems detected"), std::string::npos) << r.out;
+  EXPECT_FALSE(exists(dir.file("ja.pdf")));
+  r = tvtool("trans-import " + q(in) + " " + q(dir.file("ja.xml")) + " " + q(dir.file("ja.pdf")) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(pdfPageTexts(dir.file("ja.pdf"))[0].find("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"), std::string::npos);
 }
 
 }  // namespace

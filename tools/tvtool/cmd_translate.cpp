@@ -3,14 +3,16 @@
 //   tvtool translate IN OUT --service URL --key-file FILE --to LANG [--pages RANGE] [--config CFG]
 //                           [--timeout SECONDS]
 //   tvtool trans-export FILE OUT.xml [--pages RANGE] [--config CFG]
-//   tvtool trans-import IN XML OUT [--config CFG]
+//   tvtool trans-import IN XML OUT [--config CFG] [--no-substitute]
 //
 // translate sends the paragraphs of each page to the translation service at URL (host and path
 // prefix; https, or http to this machine) with the subscription key read from FILE, which is never
 // printed, and saves the document with each paragraph's translation reflowed into its boxes.
 // Prints "page N: P paragraphs" for each page and "detected: LANG" once. trans-export writes the
 // stories' translation XML; trans-import reads a translated file of it back (the paragraphs are
-// tagged as the export of the same document tags them) and saves the document. CFG is the
+// tagged as the export of the same document tags them) and saves the document; with
+// --no-substitute a font that cannot show its translation stops the import with error 46 instead
+// of giving way to an installed font. CFG is the
 // translation configuration, by default the program's "autotransXML.cfg".
 #include <cstdio>
 #include <cstring>
@@ -108,6 +110,7 @@ int runImport(TvArgs& args) {
   autofit.minFontSize = 0.1f;
   zpTransSetAutofit(c, &autofit);
   zpTransSetImportPath(c, args.positional[1]);
+  if (args.has("no-substitute")) zpTransSetSubstituteFonts(c, 0);
   zpTransSetPage(c, edit.openPage(1));
   rc = zpTranslateImport(c);
   const int32_t imported = c->imported, notFound = c->notFound;
@@ -179,9 +182,10 @@ TvCommandRegistration exportRegistration({"trans-export", "FILE OUT.xml [--pages
                                           {"FILE", "OUT.xml"}, 2, 2, {{"pages", 1, nullptr}, {"config", 1, nullptr}},
                                           true, runExport});
 
-TvCommandRegistration importRegistration({"trans-import", "IN XML OUT [--config CFG]",
+TvCommandRegistration importRegistration({"trans-import", "IN XML OUT [--config CFG] [--no-substitute]",
                                           "read a translated translation XML file back into a document",
                                           "Each paragraph element's text replaces the paragraph of its id, reflowed in its boxes.",
-                                          {"IN", "XML", "OUT"}, 3, 3, {{"config", 1, nullptr}}, true, runImport});
+                                          {"IN", "XML", "OUT"}, 3, 3,
+                                          {{"config", 1, nullptr}, {"no-substitute", 0, nullptr}}, true, runImport});
 
 }  // namespace
