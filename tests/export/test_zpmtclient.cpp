@@ -227,7 +227,7 @@ TEST_F(MTClientTest, ExportedFileIsSentInChunksOfWholeParagraphs) {
   EXPECT_NE(out.find("<p id='1'>bbbbbbbb"), std::string::npos);  // the glossary's pair, ignoring case
   EXPECT_NE(out.find("<p id='5'>AAAA"), std::string::npos);      // a later chunk keeps its text
   EXPECT_EQ(out.substr(out.size() - 14), "</STORY></DOC>");
-  if (have("xmllint")) EXPECT_EQ(run("xmllint --noout " + q(dir.file("out.xml"))).status, 0);
+  EXPECT_EQ(run("xmllint --noout " + q(dir.file("out.xml"))).status, 0);
 
   writeFile(dir.file("empty.xml"), "<DOC>\n<STORY>\n</STORY>\n</DOC>\n");
   ASSERT_EQ(zpMTTranslateXMLFile(&settings, dir.file("empty.xml").c_str(), dir.file("out2.xml").c_str()), 0);

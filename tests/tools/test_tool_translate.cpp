@@ -149,7 +149,7 @@ TEST_F(ToolTranslate, TranslationXmlPassesXmllintAndReadsBack) {
   const std::string xml = dir.file("stories.xml");
   ToolRun r = tvtool("trans-export " + q(in) + " " + q(xml) + " 2>&1");
   ASSERT_EQ(r.status, 0) << r.out;
-  if (have("xmllint")) EXPECT_EQ(run("xmllint --noout " + q(xml)).status, 0);
+  EXPECT_EQ(run("xmllint --noout " + q(xml)).status, 0);
   std::string text = readFile(xml);
   EXPECT_EQ(text.rfind("\xEF\xBB\xBF<?xml", 0), 0u);
   std::regex para(R"re(\n<p id='(\d+)'[^>]*>([^<]*)</p>)re");
