@@ -14,6 +14,8 @@
 #include "edit/dvkfind.h"
 #include "edit/dvkreplace.h"
 #include "edit/zpreplace.h"
+#include "edit/zpformattext.h"
+#include "runtime/dvkbuffer.h"
 #include "edit/zptlselect_para.h"
 #include "edit/zpcharedit_type.h"
 #include "fonts/zpfont.h"
@@ -21,6 +23,8 @@
 #include "fonts/zpsysfonts.h"
 #include "macros/dvktransfonts.h"
 #include "content/zptextvisual.h"
+#include "fonts/zpfontsearch.h"
+#include "text/zptext.h"
 #include "export/zpmtclient.h"
 #include "export/zptransflight.h"
 #include "fonts/dvkcharmap.h"
@@ -103,6 +107,64 @@ std::string paragraphText(ZPTransContext* c, const ichar* text) {
   return out;
 }
 
+enum { BOLD_MARKUP = 0, ITALIC_MARKUP = 1 };
+
+// The paragraph's characters with the bold and italic markup of the configuration opened and
+// closed around runs as the characters' fonts change (white space changes nothing), nested: bold
+// outside italic.
+struct CharWriter {
+  ZPTransContext* c;
+  std::string out;
+  bool bold = false, italic = false;
+  int rc = 0;
+
+  void markup(int kind, bool start) {
+    const DVKMarkupEntry& entry = c->markup[kind];
+    const ichar* text = start ? entry.start : entry.end;
+    if (!text || !*text) return;
+    std::unique_ptr<char, Free> expanded(parseMacrosAsUTF8(&c->macros, text));
+    if (expanded) out += expanded.get();
+    else rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  void closeAll() {
+    if (italic) markup(ITALIC_MARKUP, false);
+    if (bold) markup(BOLD_MARKUP, false);
+    bold = italic = false;
+  }
+  void style(bool wantBold, bool wantItalic) {
+    if (wantBold == bold && wantItalic == italic) return;
+    // Bold encloses italic: a change of bold unwinds italic too.
+    if (italic && (!wantItalic || wantBold != bold)) {
+      markup(ITALIC_MARKUP, false);
+      italic = false;
+    }
+    if (bold != wantBold) {
+      markup(BOLD_MARKUP, wantBold);
+      bold = wantBold;
+    }
+    if (wantItalic && !italic) {
+      markup(ITALIC_MARKUP, true);
+      italic = true;
+    }
+  }
+  static int visit(ZPVisual* character, ZPTLine* line, int32_t index, void* data) {
+    auto* w = static_cast<CharWriter*>(data);
+    ZPTLSelect* one = zpTLSelectRange(line, index, line, index);
+    std::unique_ptr<ichar, Free> text(one ? zpTLSelectGetText(one) : nullptr);
+    free(one);
+    if (!text || !*text) return w->rc;
+    bool space = true;
+    for (const ichar* p = text.get(); *p; p++) space = space && (zpTransIsSpace(*p) || *p < 0x20);
+    ZPText* t = zpVisualAsText(character);
+    if (!space && t && t->font && !zpTLIsControlChar(line, index)) {
+      const int32_t code = zpFontNameGetStyleCode(nullptr, t->font) | (zpTextIsFakeBold(character) ? ZPFONT_STYLE_BOLD : 0);
+      w->style((code & ZPFONT_STYLE_BOLD) != 0, (code & ZPFONT_STYLE_ITALIC) != 0);
+    }
+    w->out += paragraphText(w->c, text.get());
+    return w->rc;
+  }
+};
+
 bool isBlank(const ichar* text) {
   for (const ichar* p = text; p && *p; p++)
     if (!zpTransIsSpace(*p) && *p >= 0x20) return false;
@@ -127,7 +189,13 @@ int writeParagraph(ZPTransContext* c, ZPTLine* first, ZPTLine* last) {
   if (first->page) zpTLSelectionGetBBox(para, first->page->index, &box);
   c->macros.box = box;
   int rc = writeMarkup(c, PARA_MARKUP, true);
-  if (!rc) rc = writeUtf8(c, paragraphText(c, text.get()));
+  if (!rc) {
+    CharWriter writer{c};
+    rc = zpTLSelectEnumChars(para, CharWriter::visit, &writer);
+    if (!rc) writer.closeAll();
+    if (!rc) rc = writer.rc;
+    if (!rc) rc = writeUtf8(c, writer.out);
+  }
   if (!rc) rc = writeMarkup(c, PARA_MARKUP, false);
   c->macros.paragraph = nullptr;
   return rc;
@@ -226,7 +294,14 @@ void innerText(EZXml* e, std::string& out) {
   if (pos < text.size()) out.append(text, pos, std::string::npos);
 }
 
-void readStory(EZXml* story, int32_t level, std::vector<ZPTransPara>& out) {
+// A paragraph element of a translated file: its id, its list level and the element.
+struct ParaRef {
+  int32_t id;
+  int32_t level;
+  EZXml* element;
+};
+
+void readStory(EZXml* story, int32_t level, std::vector<ParaRef>& out) {
   for (EZXml* e = story->child; e; e = e->ordered) {
     if (!e->name) continue;
     if (!strcasecmp(e->name, "UL")) {
@@ -238,10 +313,7 @@ void readStory(EZXml* story, int32_t level, std::vector<ZPTransPara>& out) {
     char* end = nullptr;
     const long value = id ? strtol(id, &end, 10) : 0;
     if (!id || end == id || value <= 0 || value > INT32_MAX) continue;
-    std::string text;
-    innerText(e, text);
-    ZPTransPara para{int32_t(value), level, strdup(text.c_str())};
-    if (para.text) out.push_back(para);
+    out.push_back({int32_t(value), level, e});
   }
 }
 
@@ -307,7 +379,7 @@ bool textOutgrows(ZPTextGalley* galley, const ZPRect& before) {
 // The boxes the import changed, with the bounds each had before.
 using Boxes = std::vector<std::pair<ZPTextGalley*, ZPRect>>;
 
-int importParagraph(ZPTransContext* c, DVKFind* find, const ZPTransPara& para, Boxes& boxes) {
+int importParagraph(ZPTransContext* c, DVKFind* find, const ParaRef& para, Boxes& boxes) {
   ZPTLSelect* match = zpDocSelectFieldById(c->page, para.id, refusePage, nullptr);
   if (!match) {
     dvkErrorClear();
@@ -316,7 +388,12 @@ int importParagraph(ZPTransContext* c, DVKFind* find, const ZPTransPara& para, B
     return 0;
   }
   std::unique_ptr<ZPTLSelect, Free> own(match);
-  Text translated(utf8toistrAlloc(para.text));
+  // The translation's plain text and its character formats (strong, em, span ...).
+  std::unique_ptr<DVKBuffer, void (*)(DVKBuffer*)> records(dvkBufferCreateX(), dvkBufferFree);
+  if (!records) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  std::unique_ptr<char, Free> plain(zpFormatTextFromXML(para.element, records.get()));
+  if (!plain) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  Text translated(utf8toistrAlloc(plain.get()));
   if (!translated) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   // Control characters but tab and carriage return go; a non-breaking hyphen is a hyphen.
   ichar* w = translated.get();
@@ -346,6 +423,14 @@ int importParagraph(ZPTransContext* c, DVKFind* find, const ZPTransPara& para, B
   int rc = dvkReplaceFoundText(find, info, match);
   zpReplaceInfoFree(info);
   if (rc) return rc;
+  // The replacement covers the new characters: their formats go on as the translation gives them.
+  if (dvkBufferGetLength(records.get()) > 0) {
+    rc = zpTLSelectReplaceFromXML(c->doc, records.get(), match, nullptr, nullptr, 0, nullptr, 1);
+    ZPTLine* start = nullptr;
+    int32_t at = 0;
+    if (!rc && zpTLSelectGetStart(match, &start, &at)) rc = zpTLReflow(start, 0, nullptr);
+    if (rc) return rc;
+  }
   c->imported++;
   DVKProgress* progress = zpGetTLocalProgress();
   if (progress) {
@@ -382,13 +467,17 @@ char* loadTranslationXMLFile(const char* path, int64_t* length) {
   return result;
 }
 
-ZPTransPara* zpTransReadParas(const char* text, int64_t length, int32_t* count) {
-  *count = 0;
+namespace {
+
+// A translated text parsed as the import reads it: before the first '<' dropped, "<BR/>" and
+// "<TAB/>" made characters. The tree (free with ezxml_free_tree; it reads buffer) and its
+// paragraphs; NULL with error 12.
+EZXml* parseTranslated(const char* text, int64_t length, std::vector<char>& buffer, std::vector<ParaRef>& paras) {
   std::string t(text ? text : "", text ? size_t(length) : 0);
   const size_t lt = t.find('<');
   t = lt == std::string::npos ? std::string() : t.substr(lt);
   t = replaceAll(replaceAll(t, "<BR/>", "&#13;"), "<TAB/>", "&#9;");
-  std::vector<char> buffer(t.begin(), t.end());
+  buffer.assign(t.begin(), t.end());
   buffer.push_back(0);
   EZXml* root = ezxml_parse_str(buffer.data(), t.size());
   if (!root) {
@@ -401,8 +490,25 @@ ZPTransPara* zpTransReadParas(const char* text, int64_t length, int32_t* count) 
     ezxml_free_tree(root);
     return nullptr;
   }
-  std::vector<ZPTransPara> paras;
   for (EZXml* story = ezxml_child_named(root, "STORY"); story; story = story->next) readStory(story, 0, paras);
+  return root;
+}
+
+}  // namespace
+
+ZPTransPara* zpTransReadParas(const char* text, int64_t length, int32_t* count) {
+  *count = 0;
+  std::vector<char> buffer;
+  std::vector<ParaRef> refs;
+  EZXml* root = parseTranslated(text, length, buffer, refs);
+  if (!root) return nullptr;
+  std::vector<ZPTransPara> paras;
+  for (const ParaRef& ref : refs) {
+    std::string inner;
+    innerText(ref.element, inner);
+    ZPTransPara para{ref.id, ref.level, strdup(inner.c_str())};
+    if (para.text) paras.push_back(para);
+  }
   ezxml_free_tree(root);
   auto* out = static_cast<ZPTransPara*>(malloc(sizeof(ZPTransPara) * (paras.size() + 1)));
   if (!out) {
@@ -528,12 +634,14 @@ int zpTranslateImport(ZPTransContext* c) {
   int64_t length = 0;
   Utf8 text(loadTranslationXMLFile(c->importPath, &length));
   if (!text) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
-  int32_t count = 0;
-  ZPTransPara* paras = zpTransReadParas(text.get(), length, &count);
-  if (!paras) {
+  std::vector<char> buffer;
+  std::vector<ParaRef> paras;
+  EZXml* root = parseTranslated(text.get(), length, buffer, paras);
+  if (!root) {
     DVKERR(DVK_ERR_SYNTAX, "XML Parse Error: %s\rin file %s", dvkErrorGetMessage(), c->importPath);
     return DVK_ERR_SYNTAX;
   }
+  const int32_t count = int32_t(paras.size());
   // The replacement of one paragraph at a time: a find of no text of its own, over the document.
   DVKFind findRecord{};
   findRecord.zpdoc = c->doc;
@@ -563,7 +671,7 @@ int zpTranslateImport(ZPTransContext* c) {
     if (!rc) rc = zpGalleySetAutofit(&c->autofit, galley);
     if (!rc) rc = zpTLAutofitReflow(galley->firstLine, nullptr, nullptr);
   }
-  zpTransParasFree(paras, count);
+  ezxml_free_tree(root);
   return rc;
 }
 

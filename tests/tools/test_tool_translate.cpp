@@ -183,4 +183,32 @@ TEST_F(ToolTranslate, TranslationXmlPassesXmllintAndReadsBack) {
   EXPECT_NE(pdfPageTexts(dir.file("ja.pdf"))[0].find("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"), std::string::npos);
 }
 
+TEST_F(ToolTranslate, BoldAndItalicRunsGoOutAsMarkupAndComeBackFormatted) {
+  const std::string styled = reportlabtest::pdf(dir, "styled.pdf",
+                                                "t = c.beginText(72, 700)\n"
+                                                "t.setFont('Helvetica', 12); t.textOut('A plain start with ')\n"
+                                                "t.setFont('Helvetica-Bold', 12); t.textOut('bold words')\n"
+                                                "t.setFont('Helvetica', 12); t.textOut(' and then ')\n"
+                                                "t.setFont('Helvetica-Oblique', 12); t.textOut('italic ones')\n"
+                                                "t.setFont('Helvetica', 12); t.textLine(' at the end.')\n"
+                                                "c.drawText(t)\n");
+  ASSERT_FALSE(styled.empty());
+  auto paragraph = [&](const std::string& file) {
+    const std::string xml = dir.file("styled.xml");
+    ToolRun r = tvtool("trans-export " + q(file) + " " + q(xml) + " 2>&1");
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::smatch m;
+    const std::string text = readFile(xml);
+    return std::regex_search(text, m, std::regex("<p id='\\d+'[^>]*>(.*)</p>")) ? std::string(m[1]) : text;
+  };
+  // One bold and one italic run, each opened once and closed once; white space changes nothing.
+  EXPECT_EQ(paragraph(styled), "A plain start with <strong>bold words </strong>and then <em>italic ones </em>at the end.");
+  const std::string out = dir.file("styled-up.pdf");
+  in = styled;
+  ToolRun r = translate(out, "upper", "--to de");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(paragraph(out), "A PLAIN START WITH <strong>BOLD WORDS </strong>AND THEN <em>ITALIC ONES </em>AT THE END.");
+  EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
+}
+
 }  // namespace
