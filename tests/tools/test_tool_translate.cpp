@@ -211,4 +211,40 @@ TEST_F(ToolTranslate, BoldAndItalicRunsGoOutAsMarkupAndComeBackFormatted) {
   EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
 }
 
+// The translation macros in a configuration of the test's own: positions in units, the file name
+// escaped, the alignment word, galley ids and the sentence segments of a paragraph.
+TEST_F(ToolTranslate, TranslationMacrosExpandAgainstTheParagraph) {
+  const std::string named = dir.file("A&B.pdf");
+  ASSERT_EQ(run("cp " + q(reportlabtest::pdf(dir, "ab.pdf",
+                                              "c.setFont('Helvetica', 12)\n"
+                                              "c.drawString(72, 700, 'First sentence here. Second one follows! J. Smith ends it.')\n")) +
+                " " + q(named)).status,
+            0);
+  const std::string config = dir.file("macros.cfg");
+  writeFile(config,
+            "DRAVIK PREFS\nOWNER:PALLEX\nVERSION:100\n\n"
+            "[DOC MARKUP]\nStart =<DOC f='[FNAME]' n='[PAGECOUNT]'>\n;\nEnd =</DOC>\n;\n[-- END --]\n\n"
+            "[STORY MARKUP]\nStart =<STORY g='[GALLEY_IDS]' p='[PAGE]'>\n;\nEnd =</STORY>\n;\n[-- END --]\n\n"
+            "[PARA MARKUP]\nStart =<p id='[FID]' mm='[POSX mm]' tw='[POSX tw]' tw2='[POSX tw 2]' in='[POSX in]' "
+            "a='[Align]' l='[LISTLEVEL]' g='[GALLEY_ID]'>[SEGMENTS]|;\nEnd =</p>\n;\n[-- END --]\n\n"
+            "[SEGMENTS MARKUP]\nStart =<s a='[HAS_ALPHA]'>;\nEnd =</s>;\n[-- END --]\n\n"
+            "[CHAR MAP]\n046 =&amp\\;;\n074 =&lt\\;;\n[-- END --]\n");
+  const std::string xml = dir.file("macros.xml");
+  ToolRun r = tvtool("trans-export " + q(named) + " " + q(xml) + " --config " + q(config) + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string text = readFile(xml);
+  EXPECT_NE(text.find("<DOC f='A&amp;B.pdf' n='1'>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<STORY g='1' p='1'>"), std::string::npos) << text;
+  EXPECT_NE(text.find("mm='25.40' tw='1440' tw2='2880' in='1.00' a='left' l='0' g='1'>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<s a='1'>First sentence here.</s><s a='1'>Second one follows!</s>"
+                      "<s a='1'>J. Smith ends it.</s>|"),
+            std::string::npos)
+      << text;
+  // A position macro with an argument that is neither unit nor number fails naming it.
+  writeFile(config, readFile(config).replace(readFile(config).find("[POSX in]"), 9, "[POSX feet]"));
+  r = tvtool("trans-export " + q(named) + " " + q(xml) + " --config " + q(config) + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 12: Invalid argument: feet"), std::string::npos) << r.out;
+}
+
 }  // namespace
