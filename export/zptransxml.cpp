@@ -113,7 +113,7 @@ enum { BOLD_MARKUP = 0, ITALIC_MARKUP = 1 };
 // closed around runs as the characters' fonts change (white space changes nothing), nested: bold
 // outside italic.
 struct CharWriter {
-  ZPTransContext* c;
+  ZPTransContext* c = nullptr;
   std::string out;
   bool bold = false, italic = false;
   int rc = 0;
@@ -190,7 +190,8 @@ int writeParagraph(ZPTransContext* c, ZPTLine* first, ZPTLine* last) {
   c->macros.box = box;
   int rc = writeMarkup(c, PARA_MARKUP, true);
   if (!rc) {
-    CharWriter writer{c};
+    CharWriter writer;
+    writer.c = c;
     rc = zpTLSelectEnumChars(para, CharWriter::visit, &writer);
     if (!rc) writer.closeAll();
     if (!rc) rc = writer.rc;
