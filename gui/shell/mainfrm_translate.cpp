@@ -147,8 +147,25 @@ bool ReadApiKeyReply(const std::string& reply, ZPMTSettings* settings) {
   return !key.empty();
 }
 
+// The primary language identifier the account expects for the user-interface language (English
+// when the code is not one of these), with the default sub-language 1.
+int PrimaryLanguageId(const wxString& code) {
+  static const struct {
+    const char* code;
+    int id;
+  } kIds[] = {{"ar", 0x01}, {"bg", 0x02}, {"ca", 0x03}, {"zh", 0x04}, {"cs", 0x05}, {"da", 0x06}, {"de", 0x07},
+              {"el", 0x08}, {"en", 0x09}, {"es", 0x0a}, {"fi", 0x0b}, {"fr", 0x0c}, {"he", 0x0d}, {"hu", 0x0e},
+              {"it", 0x10}, {"ja", 0x11}, {"ko", 0x12}, {"nl", 0x13}, {"no", 0x14}, {"pl", 0x15}, {"pt", 0x16},
+              {"ro", 0x18}, {"ru", 0x19}, {"hr", 0x1a}, {"sk", 0x1b}, {"sv", 0x1d}, {"th", 0x1e}, {"tr", 0x1f}};
+  const wxString primary = code.BeforeFirst('-').BeforeFirst('_').Lower();
+  for (const auto& entry : kIds)
+    if (primary == entry.code) return entry.id;
+  return 0x09;
+}
+
 bool RequestTranslationApiKey(ZPMTSettings* settings) {
-  const std::string url = std::string(settings->accountAddress) + "/auto_trans_apikey" + BuildApiKeyQuery(9, 1);
+  const std::string url = std::string(settings->accountAddress) + "/auto_trans_apikey" +
+                          BuildApiKeyQuery(PrimaryLanguageId(uiLanguage()), 1);
   CWebAccess web;
   web.m_bStrictCertificates = settings->accountRequest && std::string(settings->accountAddress).rfind("https://", 0) == 0;
   std::string reply;

@@ -16,6 +16,9 @@
 // The query of the key request: version, build, product, languages, type, platform and the
 // machine identifier, each value escaped.
 std::string BuildApiKeyQuery(int plang, int slang);
+// The primary language identifier (Windows numbering, which the account reads) of a
+// user-interface language code; English (9) for one it does not know.
+int PrimaryLanguageId(const wxString& code);
 // The key reply: "KEY" or "KEY:USAGE"; false for an empty key.
 bool ReadApiKeyReply(const std::string& reply, ZPMTSettings* settings);
 // Whether the installation names a translation service and account (no request is made); false

@@ -171,4 +171,7 @@ TEST(AutoTranslateKey, RepliesGiveTheKeyAndItsUsage) {
   const std::string query = BuildApiKeyQuery(9, 1);
   EXPECT_EQ(query.rfind("?version=5.0.0&build=0&product=TaveloPDF&plang=9&slang=1&type=", 0), 0u) << query;
   EXPECT_NE(query.find("&platform=linux&mac="), std::string::npos) << query;
+  EXPECT_EQ(PrimaryLanguageId("de"), 0x07);
+  EXPECT_EQ(PrimaryLanguageId("pt-BR"), 0x16);
+  EXPECT_EQ(PrimaryLanguageId("xx"), 0x09);
 }
