@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 
@@ -37,6 +38,7 @@ struct Answers {
   std::vector<std::string> seen;
   std::vector<std::string> languages;
   bool languageBoxEnabled = true;
+  bool okEnabled = true;
   bool stop = false;  // the progress dialog's Stop pressed before the work's first test
 
   int Answer(CDialog& dialog) {
@@ -55,6 +57,7 @@ struct Answers {
       languages.clear();
       for (unsigned i = 0; i < box->GetCount(); i++) languages.push_back(box->GetString(i).utf8_string());
       languageBoxEnabled = box->IsEnabled();
+      okEnabled = target->GetOk()->IsEnabled();
       if (box->IsEnabled()) box->SetStringSelection(wxString::FromUTF8(language));
       return target->TransferDataFromWindow() ? IDOK : IDCANCEL;
     }
@@ -146,6 +149,20 @@ void RunInner() {
   for (size_t i = sent; i < server.requests().size(); i++)
     EXPECT_EQ(server.requests()[i].find("/translate?"), std::string::npos) << server.requests()[i];
   EXPECT_EQ(pageText(w, "stopped.pdf"), text);
+
+  // A service that cannot be reached: the language box stays empty, the error is shown, OK is off
+  // and nothing is translated.
+  WriteProfileString("AutoTrans", "ServiceAddress", "http://127.0.0.1:1/");
+  answers.seen.clear();
+  answers.stop = false;
+  w.shown.clear();
+  EXPECT_TRUE(w.frame->OnCmdMsg(ID_TRANSLATE_AUTO, CN_COMMAND, nullptr));
+  EXPECT_EQ(answers.seen, (std::vector<std::string>{"language"}));
+  EXPECT_TRUE(answers.languages.empty());
+  EXPECT_FALSE(answers.okEnabled);
+  ASSERT_EQ(w.shown.size(), 1u);
+  EXPECT_NE(w.shown[0].find("Unable to get translation languages from the cloud"), std::string::npos) << w.shown[0];
+  EXPECT_EQ(pageText(w, "unreached.pdf"), text);
 
   SetModalHook(nullptr);
   w.doc->SetModifiedFlag(false);
