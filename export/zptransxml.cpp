@@ -46,12 +46,14 @@
 #include "text/zptlgalley_chain.h"
 #include "text/zptlchars.h"
 #include "text/zptline.h"
+#include "text/zpstyle.h"
+#include "text/zptlstyle.h"
 #include "text/zptlreflow.h"
 #include "text/zptlselect.h"
 
 namespace {
 
-enum { PARA_MARKUP = 13, STORY_MARKUP = 17, DOC_MARKUP = 21 };
+enum { PARA_MARKUP = 13, STORY_MARKUP = 17, DOC_MARKUP = 21, BULLET_LIST = 24, LIST_ITEM = 25 };
 
 struct Free {
   void operator()(void* p) const { free(p); }
@@ -171,7 +173,15 @@ bool isBlank(const ichar* text) {
   return true;
 }
 
-int writeParagraph(ZPTransContext* c, ZPTLine* first, ZPTLine* last) {
+// Opens or closes list levels up to the paragraph's level (0: every open list closed).
+int writeListLevels(ZPTransContext* c, int32_t* depth, int32_t level) {
+  int rc = 0;
+  for (; *depth < level && !rc; ++*depth) rc = writeMarkup(c, BULLET_LIST, true);
+  for (; *depth > level && !rc; --*depth) rc = writeMarkup(c, BULLET_LIST, false);
+  return rc;
+}
+
+int writeParagraph(ZPTransContext* c, ZPTLine* first, ZPTLine* last, int32_t* depth) {
   ZPTLSelect* para = zpTLSelectRange(first, 0, last, last->count - 1);
   if (!para) return 0;
   std::unique_ptr<ZPTLSelect, Free> own(para);
@@ -188,7 +198,12 @@ int writeParagraph(ZPTransContext* c, ZPTLine* first, ZPTLine* last) {
   ZPRect box{};
   if (first->page) zpTLSelectionGetBBox(para, first->page->index, &box);
   c->macros.box = box;
-  int rc = writeMarkup(c, PARA_MARKUP, true);
+  ZPDict* attribs = zpTLGetParaAttribs(first, nullptr);
+  const int32_t level = std::clamp(attribs ? zpStyleGetIntDef(attribs, "ListLevel", 0) : 0, 0, 9);
+  dvkErrorClear();
+  const int kind = level > 0 ? LIST_ITEM : PARA_MARKUP;
+  int rc = writeListLevels(c, depth, level);
+  if (!rc) rc = writeMarkup(c, kind, true);
   if (!rc) {
     CharWriter writer;
     writer.c = c;
@@ -197,7 +212,7 @@ int writeParagraph(ZPTransContext* c, ZPTLine* first, ZPTLine* last) {
     if (!rc) rc = writer.rc;
     if (!rc) rc = writeUtf8(c, writer.out);
   }
-  if (!rc) rc = writeMarkup(c, PARA_MARKUP, false);
+  if (!rc) rc = writeMarkup(c, kind, false);
   c->macros.paragraph = nullptr;
   return rc;
 }
@@ -214,11 +229,13 @@ int writeStory(ZPTransContext* c, ZPTextGalley* galley) {
   int rc = writeMarkup(c, STORY_MARKUP, true);
   c->macros.paragraph = nullptr;
   ZPTLine* paraStart = first;
+  int32_t depth = 0;
   for (ZPTLine* l = first; l && !rc; l = l->next) {
     if (!zpTLEndsWithParaMark(l) && l->next) continue;
-    rc = writeParagraph(c, paraStart, l);
+    rc = writeParagraph(c, paraStart, l, &depth);
     paraStart = l->next;
   }
+  if (!rc) rc = writeListLevels(c, &depth, 0);
   c->macros.line = first;
   c->macros.galley = galley;
   if (!rc) rc = writeMarkup(c, STORY_MARKUP, false);
