@@ -199,7 +199,7 @@ int writeParagraph(ZPTransContext* c, ZPTLine* first, ZPTLine* last, int32_t* de
   if (first->page) zpTLSelectionGetBBox(para, first->page->index, &box);
   c->macros.box = box;
   ZPDict* attribs = zpTLGetParaAttribs(first, nullptr);
-  const int32_t level = std::clamp(attribs ? zpStyleGetIntDef(attribs, "ListLevel", 0) : 0, 0, 9);
+  const int32_t level = std::clamp(attribs ? int32_t(zpStyleGetReal(attribs, "ListLevel")) : 0, 0, 9);
   dvkErrorClear();
   const int kind = level > 0 ? LIST_ITEM : PARA_MARKUP;
   int rc = writeListLevels(c, depth, level);

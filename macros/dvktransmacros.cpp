@@ -136,7 +136,7 @@ int listLevelPlain(ichar** pos, ichar* end, void* user) {
   ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
   if (!s->line) return 0;
   ZPDict* attribs = zpTLGetParaAttribs(s->line, nullptr);
-  return writeText(pos, end, std::to_string(attribs ? zpStyleGetIntDef(attribs, "ListLevel", 0) : 0), "LISTLEVEL");
+  return writeText(pos, end, std::to_string(attribs ? int32_t(zpStyleGetReal(attribs, "ListLevel")) : 0), "LISTLEVEL");
 }
 
 int fidPlain(ichar** pos, ichar* end, void* user) {
