@@ -21,13 +21,14 @@
 #include "runtime/quad.h"
 #include "text/zpstyle.h"
 #include "text/zptlgalley.h"
+#include "content/zpvisual.h"
 #include "text/zptline.h"
 #include "text/zptlselect.h"
 #include "text/zptlstyle.h"
 
 namespace {
 
-enum { SEGMENTS_MARKUP = 28 };
+enum { SEGMENTS_MARKUP = 28, GALLEY_DEFS_MARKUP = 29 };
 
 // The names of the position macros, and what each writes.
 enum PosKind { POSX, POSY, POSYR, WIDTH, HEIGHT, PAGEPOSX, PAGEPOSY, PAGEWIDTH, PAGEHEIGHT };
@@ -185,6 +186,44 @@ int galleyField(ichar** pos, ichar* end, void* user, int which) {
 int galleyIdPlain(ichar** pos, ichar* end, void* user) { return galleyField(pos, end, user, 0); }
 int galleyNextPlain(ichar** pos, ichar* end, void* user) { return galleyField(pos, end, user, 1); }
 int galleyPrevPlain(ichar** pos, ichar* end, void* user) { return galleyField(pos, end, user, 2); }
+
+int galleyOrderPlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  if (!s->line) {
+    DVKERR(DVK_ERR_NOT_IN_SCOPE, "%s", "A current para is required to output Galley Order");
+    return DVK_ERR_NOT_IN_SCOPE;
+  }
+  const int32_t order = s->line->galley ? zpGalleyGetAttrInt(s->line->galley, "MarkForExport") : 0;
+  dvkErrorClear();
+  return writeText(pos, end, std::to_string(order), "GALLEY_ORDER");
+}
+
+int copyExpanded(ichar** pos, ichar* end, ZPTransMacroState* s, const ichar* text);
+
+// One expansion of the GALLEY_DEFS section's Start text for each box the paragraph touches, with
+// that box current (its first line, its bounds); the last box stays current.
+int galleyDefsPlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  DVKMarkupEntry* markup = s->markup ? &s->markup[GALLEY_DEFS_MARKUP] : nullptr;
+  if (!markup || !markup->start || !*markup->start) {
+    DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", "No definition for [GALLEY_DEFS]");
+    return DVK_ERR_DOES_NOT_EXIST;
+  }
+  if (!s->paragraph) return 0;
+  int32_t count = 0;
+  ZPTextGalley** boxes = zpTLSelectGetGalleyIds(s->paragraph, &count);
+  int rc = 0;
+  for (int32_t i = 0; i < count && !rc; i++) {
+    ZPTextGalley* galley = boxes[i];
+    s->galley = galley;
+    if (galley->firstLine) s->line = galley->firstLine;
+    ZPQuad quad = zpVisualGetQuad(&galley->group.header);
+    dvkQuadBounds(&s->box, &quad);
+    rc = copyExpanded(pos, end, s, markup->start);
+  }
+  free(boxes);
+  return rc;
+}
 
 int hasAlphaPlain(ichar** pos, ichar* end, void* user) {
   ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
@@ -350,7 +389,8 @@ int zpTransMacrosRegister(Srep* engine, ZPTransMacroState* state) {
       {"LISTLEVEL", listLevelPlain}, {"GALLEY_ID", galleyIdPlain},  {"GALLEY_IDS", galleyIdsPlain},
       {"GALLEY_NEXT", galleyNextPlain}, {"GALLEY_PREV", galleyPrevPlain}, {"Align", alignPlain},
       {"FNAME", fnamePlain},         {"PAGECOUNT", pageCountPlain}, {"SEGMENTS", segmentsPlain},
-      {"HAS_ALPHA", hasAlphaPlain},  {"HASH", hashPlain},
+      {"HAS_ALPHA", hasAlphaPlain},  {"HASH", hashPlain},          {"GALLEY_ORDER", galleyOrderPlain},
+      {"GALLEY_DEFS", galleyDefsPlain},
   };
   for (const Entry& e : entries)
     if (int rc = addNamed(engine, state, e.name, e.plain)) return rc;

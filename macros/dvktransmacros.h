@@ -45,8 +45,8 @@ struct ZPTransSegment {
 
 // Registers the translation macros on the engine over the state (which must outlive the engine):
 // POSX POSY POSYR WIDTH HEIGHT PAGEPOSX PAGEPOSY PAGEWIDTH PAGEHEIGHT, PAGE, PAGEUID, FID, LISTLEVEL,
-// GALLEY_ID, GALLEY_IDS, GALLEY_NEXT, GALLEY_PREV, Align, FNAME, PAGECOUNT, SEGMENTS, HAS_ALPHA and
-// HASH. 0 or the engine's error.
+// GALLEY_ID, GALLEY_IDS, GALLEY_NEXT, GALLEY_PREV, GALLEY_ORDER, GALLEY_DEFS, Align, FNAME, PAGECOUNT,
+// SEGMENTS, HAS_ALPHA and HASH. 0 or the engine's error.
 int zpTransMacrosRegister(Srep* engine, ZPTransMacroState* state);
 // The template with every macro expanded through the state's engine and output map: a new text
 // (free()), or NULL with the error recorded. The output area doubles until the text fits.

@@ -224,7 +224,8 @@ TEST_F(ToolTranslate, TranslationMacrosExpandAgainstTheParagraph) {
   writeFile(config,
             "DRAVIK PREFS\nOWNER:PALLEX\nVERSION:100\n\n"
             "[DOC MARKUP]\nStart =<DOC f='[FNAME]' n='[PAGECOUNT]'>\n;\nEnd =</DOC>\n;\n[-- END --]\n\n"
-            "[STORY MARKUP]\nStart =<STORY g='[GALLEY_IDS]' p='[PAGE]'>\n;\nEnd =</STORY>\n;\n[-- END --]\n\n"
+            "[STORY MARKUP]\nStart =<STORY g='[GALLEY_IDS]' p='[PAGE]'>[GALLEY_DEFS]\n;\nEnd =</STORY>\n;\n[-- END --]\n\n"
+            "[GALLEY_DEFS MARKUP]\nStart =<g id='[GALLEY_ID]' o='[GALLEY_ORDER]' x='[POSX]'/>;\n[-- END --]\n\n"
             "[PARA MARKUP]\nStart =<p id='[FID]' mm='[POSX mm]' tw='[POSX tw]' tw2='[POSX tw 2]' in='[POSX in]' "
             "a='[Align]' l='[LISTLEVEL]' g='[GALLEY_ID]'>[SEGMENTS]|;\nEnd =</p>\n;\n[-- END --]\n\n"
             "[SEGMENTS MARKUP]\nStart =<s a='[HAS_ALPHA]'>;\nEnd =</s>;\n[-- END --]\n\n"
@@ -234,7 +235,7 @@ TEST_F(ToolTranslate, TranslationMacrosExpandAgainstTheParagraph) {
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string text = readFile(xml);
   EXPECT_NE(text.find("<DOC f='A&amp;B.pdf' n='1'>"), std::string::npos) << text;
-  EXPECT_NE(text.find("<STORY g='1' p='1'>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<STORY g='1' p='1'><g id='1' o='0' x='72.00'/>"), std::string::npos) << text;
   EXPECT_NE(text.find("mm='25.40' tw='1440' tw2='2880' in='1.00' a='left' l='0' g='1'>"), std::string::npos) << text;
   EXPECT_NE(text.find("<s a='1'>First sentence here.</s><s a='1'>Second one follows!</s>"
                       "<s a='1'>J. Smith ends it.</s>|"),
