@@ -3,6 +3,7 @@
 #include "export/zpmtclient.h"
 
 #include <cjson/cJSON.h>
+#include <curl/curl.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -121,7 +122,8 @@ int serviceRequest(ZPMTSettings* settings, const char* url, bool post, const cha
     return DVK_ERR_TIMEOUT;
   }
   std::string why = request.curlResult == 47 ? "the service redirected the request to another address"
-                                             : std::string(dvkErrorGetMessage());
+                    : request.curlResult ? curl_easy_strerror(CURLcode(request.curlResult))
+                                         : std::string(dvkErrorGetMessage());
   std::string message = "curl_easy_perform() failed: " + why;
   copyText(settings->lastError, sizeof settings->lastError, why.c_str());
   DVKERR(DVK_ERR_READ_FAILED, "%s\n", message.c_str());

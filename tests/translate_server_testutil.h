@@ -18,16 +18,24 @@ struct TranslateServer {
   pid_t pid = -1;
   int port = 0;
 
-  // original: the file the account serves as a translated document's original (none: 404).
-  explicit TranslateServer(const std::string& original = "") {
+  // original: the file the account serves as a translated document's original (none: 404). With
+  // tls the server speaks https with a certificate for 127.0.0.1 that no authority signed.
+  explicit TranslateServer(const std::string& original = "", bool tls = false) {
+    const std::string cert = dir.file("cert.pem"), key = dir.file("key.pem");
+    if (tls && run("openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                   "subjectAltName=IP:127.0.0.1 -keyout " + q(key) + " -out " + q(cert) + " 2>/dev/null")
+                       .status != 0)
+      return;
     const std::string script = taveloTestDir() + "/tools/translate_server.py";
     const std::string portFile = dir.file("port"), logFile = dir.file("log");
     pid = fork();
     if (pid == 0) {
-      if (original.empty())
-        execl("/usr/bin/python3", "python3", script.c_str(), portFile.c_str(), logFile.c_str(), nullptr);
+      const std::string served = original.empty() ? std::string("-") : original;
+      if (tls)
+        execl("/usr/bin/python3", "python3", script.c_str(), portFile.c_str(), logFile.c_str(), served.c_str(),
+              cert.c_str(), key.c_str(), nullptr);
       else
-        execl("/usr/bin/python3", "python3", script.c_str(), portFile.c_str(), logFile.c_str(), original.c_str(),
+        execl("/usr/bin/python3", "python3", script.c_str(), portFile.c_str(), logFile.c_str(), served.c_str(),
               nullptr);
       _exit(127);
     }

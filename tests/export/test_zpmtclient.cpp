@@ -171,6 +171,22 @@ TEST_F(MTClientTest, RedirectToAnotherPortNeverGetsTheKey) {
   ASSERT_EQ(server.requests().size(), 1u);
 }
 
+// Certificates are always verified: a service whose certificate no authority signed gets no request,
+// and so never the key.
+TEST_F(MTClientTest, AServiceWithAnUntrustedCertificateIsRefused) {
+  TranslateServer server("", true);
+  ASSERT_NE(server.port, 0) << "openssl or the https server did not start";
+  useService("127.0.0.1:" + std::to_string(server.port) + "/upper/");  // https without a scheme
+  char* out = nullptr;
+  EXPECT_EQ(bingV3TranslateStr("<p id='1'>a</p>", &out, &settings), DVK_ERR_READ_FAILED);
+  EXPECT_EQ(out, nullptr);
+  // libcurl's text for an untrusted certificate.
+  EXPECT_NE(std::string(settings.lastError).find("certificate"), std::string::npos) << settings.lastError;
+  int32_t count = 0;
+  EXPECT_EQ(zpMTGetLanguages(&settings, &count), nullptr);
+  EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(MTClientTest, LanguagesUsageAndCJKV) {
   TranslateServer server;
   ASSERT_NE(server.port, 0);

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """The tests' own translation service on the loopback interface.
 
-    python3 translate_server.py PORTFILE LOGFILE [ORIGINAL]
+    python3 translate_server.py PORTFILE LOGFILE [ORIGINAL|-] [CERT KEY]
 
-Listens on 127.0.0.1 on a free port, which it writes to PORTFILE once it listens. Every request is
+Listens on 127.0.0.1 on a free port (over TLS with CERT and KEY), which it writes to PORTFILE once it listens. Every request is
 appended to LOGFILE as one JSON line: method, path, the subscription key header (or null) and the
 body. The first path segment chooses how the server answers, so that one server serves every test:
 
@@ -162,7 +162,12 @@ def main():
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
     server.log_path = log_path
-    server.original = sys.argv[3] if len(sys.argv) > 3 else None
+    server.original = sys.argv[3] if len(sys.argv) > 3 and sys.argv[3] != "-" else None
+    if len(sys.argv) > 5:
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(sys.argv[4], sys.argv[5])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     open(log_path, "a").close()
     with open(port_file + ".tmp", "w") as f:
         f.write(str(server.server_port))
