@@ -315,7 +315,8 @@ int bingV3TranslateStr(const char* chunk, char** translated, ZPMTSettings* setti
   free(body);
   if (rc) return rc;
   const std::string replyText = reply.text();
-  DVKLOG("JSON: %.200s", replyText.c_str());
+  // The reply is the user's text: the log keeps its size only.
+  DVKLOG("translate reply: %zu bytes", replyText.size());
   return zpMTReadTranslateReply(replyText.c_str(), settings, translated);
 }
 
