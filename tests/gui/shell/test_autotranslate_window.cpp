@@ -14,6 +14,7 @@
 #include <wx/choice.h>
 
 #include "edit/reportlab_testutil.h"
+#include "gui/controls/commandenabling.h"
 #include "gui/controls/progressdialog.h"
 #include "gui/controls/resource.h"
 #include "gui/dialogs/translatedlgs.h"
@@ -173,6 +174,15 @@ void RunInner() {
 TEST(AutoTranslateWindow, ConsentLanguagesKeyAndTranslationOnARealFrame) {
   if (IsInnerDisplayRun(kInner)) return RunInner();
   ExpectPassesUnderXvfb(kInner, "AutoTranslateWindow.ConsentLanguagesKeyAndTranslationOnARealFrame");
+}
+
+TEST(AutoTranslateEnabling, NeedsADocumentAndNoDiagnosticEditing) {
+  CommandState s;
+  EXPECT_FALSE(EvaluateCommandRule(ID_TRANSLATE_AUTO, s).enable.value_or(true));
+  s.viewDocLoaded = true;
+  EXPECT_TRUE(EvaluateCommandRule(ID_TRANSLATE_AUTO, s).enable.value_or(false));
+  s.diagnosticEditing = true;
+  EXPECT_FALSE(EvaluateCommandRule(ID_TRANSLATE_AUTO, s).enable.value_or(true));
 }
 
 TEST(AutoTranslateKey, RepliesGiveTheKeyAndItsUsage) {
