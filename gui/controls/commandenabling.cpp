@@ -236,6 +236,8 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_EXTRACT_SELECTION: return Enabled(s.canCopy);
     case ID_ARTICLEPROPS:
     case ID_DELARTICLE: return Enabled(DocumentLoaded(s) && s.articleHeld);
+    // Auto-translate rewrites the page's text: not while the page's analysis is being examined.
+    case ID_TRANSLATE_AUTO: return Enabled(ViewDocumentLoaded(s) && !s.diagnosticEditing);
     case ID_TRANSLATE_WORDCOUNT:
     case ID_VIEW_DOCFONTS:
     case ID_SWATCHES:

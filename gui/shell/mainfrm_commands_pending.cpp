@@ -14,7 +14,6 @@ void CMainFrame::OnViewCollections() { ReportCommandNotInVersion("CMainFrame::On
 void CMainFrame::OnExportCollectionItems() { ReportCommandNotInVersion("CMainFrame::OnExportCollectionItems"); }
 void CMainFrame::OnFileCreateCollection() { ReportCommandNotInVersion("CMainFrame::OnFileCreateCollection"); }
 void CMainFrame::OnViewThumbnails() { ReportCommandNotInVersion("CMainFrame::OnViewThumbnails"); }
-void CMainFrame::OnAutoTranslate() { ReportCommandNotInVersion("CMainFrame::OnAutoTranslate"); }
 void CMainFrame::OnCompareHorizontalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontalAlt"); }
 void CMainFrame::OnCompareVerticalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareVerticalAlt"); }
 void CMainFrame::OnComparePDFs() { ReportCommandNotInVersion("CMainFrame::OnComparePDFs"); }

@@ -1,0 +1,107 @@
+// Reading a translated translation XML file as the import reads it, and the translation
+// configuration the program installs.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "export/zptransxml.h"
+#include "runtime/diag.h"
+#include "runtime/global.h"
+#include "runtime/prefsread.h"
+#include "testutil.h"
+#include "tool_testutil.h"
+
+namespace {
+
+struct Para {
+  int32_t id, level;
+  std::string text;
+  bool operator==(const Para&) const = default;
+};
+
+std::vector<Para> read(const std::string& xml, int* code = nullptr) {
+  int32_t count = -1;
+  dvkErrorClear();
+  ZPTransPara* paras = zpTransReadParas(xml.data(), int64_t(xml.size()), &count);
+  if (code) *code = paras ? 0 : dvkErrorGetCode();
+  std::vector<Para> out;
+  for (int32_t i = 0; paras && i < count; i++) out.push_back({paras[i].id, paras[i].listLevel, paras[i].text});
+  zpTransParasFree(paras, count);
+  return out;
+}
+
+struct TransXmlTest : ::testing::Test {
+  ScopedGlobal global;
+};
+
+TEST_F(TransXmlTest, ParagraphsAreReadAsTheImportReadsThem) {
+  const std::string xml =
+      "text before the first tag <?xml version='1.0' encoding='UTF-8'?><DOC><STORY galley_ids='1' pagenum='1'>\n"
+      "<p id='3' align='left'>The sea. <b>Bold</b> &amp; more</p>\n"
+      "<P ID='4'>Caf\xC3\xA9 &#x1f600; \xF0\x9F\x90\x9F<BR/>next<TAB/>cell</P>\n"
+      "<UL><LI id='5'>item</LI><ul><li id='6'>deeper</li></ul></UL>\n"
+      "<p id='x'>no number</p><p>no id</p><q id='7'>not a paragraph</q>\n"
+      "</STORY><story><p id='8'>lower-case story names are not stories</p></story>"
+      "<STORY><p id='9'>second story</p></STORY></DOC>";
+  const std::vector<Para> want = {
+      {3, 0, "The sea. Bold & more"},
+      {4, 0, "Caf\xC3\xA9 \xF0\x9F\x98\x80 \xF0\x9F\x90\x9F\rnext\tcell"},  // the emoji stay whole UTF-8
+      {5, 1, "item"},
+      {6, 2, "deeper"},
+      {9, 0, "second story"},
+  };
+  EXPECT_EQ(read(xml), want);
+}
+
+TEST_F(TransXmlTest, MalformedFilesGiveError12) {
+  for (const char* xml : {"<DOC><STORY><p id='1'>open", "<DOC><STORY></DOC>", "no markup at all"}) {
+    int code = 0;
+    read(xml, &code);
+    EXPECT_EQ(code, DVK_ERR_SYNTAX) << xml;
+    EXPECT_NE(std::string(dvkErrorGetMessage()).find("XML Parse Error"), std::string::npos);
+  }
+  // Entities that would expand without end stay bounded.
+  std::string bomb = "<!DOCTYPE d [<!ENTITY a 'aaaaaaaaaa'>";
+  for (char c = 'b'; c <= 'k'; c++) bomb += std::string("<!ENTITY ") + c + " '&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";&" + char(c - 1) + ";'>";
+  bomb += "]><DOC><STORY><p id='1'>&k;</p></STORY></DOC>";
+  std::vector<Para> paras = read(bomb);
+  ASSERT_LE(paras.size(), 1u);
+  if (!paras.empty()) EXPECT_LT(paras[0].text.size(), size_t(64) << 20);
+}
+
+TEST_F(TransXmlTest, LoadingDropsControlCharactersButTabs) {
+  TempDir dir;
+  std::string raw = "<DOC>\r\n<STORY>\t<p id='1'>a";
+  raw += '\x01';
+  raw += "b</p>\n</STORY></DOC>\n";
+  writeFile(dir.file("t.xml"), raw);
+  int64_t length = 0;
+  char* text = loadTranslationXMLFile(dir.file("t.xml").c_str(), &length);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(text, "<DOC><STORY>\t<p id='1'>ab</p></STORY></DOC>");
+  EXPECT_EQ(length, int64_t(strlen(text)));
+  free(text);
+  EXPECT_EQ(loadTranslationXMLFile(dir.file("none.xml").c_str(), &length), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_OPEN_FAILED);
+}
+
+TEST_F(TransXmlTest, TheInstalledConfigurationMakesParagraphLines) {
+  DVKPrefs* config = nullptr;
+  const std::string path = taveloSourceDataDir() + "/autotransXML.cfg";
+  ASSERT_EQ(dvkPrefsLoad(&config, path.c_str(), nullptr, nullptr), 0) << dvkErrorGetMessage();
+  char* para = dvkPrefsGetString(config, "PARA MARKUP", "Start");
+  ASSERT_NE(para, nullptr);
+  EXPECT_EQ(std::string(para).rfind("<p id='[FID]'", 0), 0u) << para;
+  free(para);
+  char* end = dvkPrefsGetString(config, "PARA MARKUP", "End");
+  ASSERT_NE(end, nullptr);
+  EXPECT_STREQ(end, "</p>\n");
+  free(end);
+  for (const char* section : {"DOC MARKUP", "STORY MARKUP", "CHAR MAP"})
+    EXPECT_GT(dvkPrefsCountEntries(config, section), 0) << section;
+  dvkPrefsFree(config);
+}
+
+}  // namespace

@@ -1,0 +1,34 @@
+// libFuzzer target: arbitrary bytes read as a translated translation XML file: its paragraph
+// elements found as the import reads them (nested lists, breaks, ids), and the same bytes cut into
+// sentence segments (memory safety, leaks and bounded work).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "export/zptransxml.h"
+#include "macros/dvktransmacros.h"
+#include "runtime/diag.h"
+#include "runtime/global.h"
+#include "runtime/ichar.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  dvkGlobalInitKeys();
+  dvkGlobalCreate();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  int32_t count = 0;
+  ZPTransPara* paras = zpTransReadParas(text.data(), int64_t(text.size()), &count);
+  for (int32_t i = 0; paras && i < count; i++) {
+    ichar* para = utf8toistrAlloc(paras[i].text);
+    int32_t segments = 0;
+    zpTransSegmentsFree(createSegmentArray(para, &segments), segments);
+    free(para);
+  }
+  zpTransParasFree(paras, count);
+  dvkErrorClear();
+  return 0;
+}

@@ -1,0 +1,124 @@
+// The translation account's document services against the tests' own service: a document without
+// DocUid sends nothing; the validation follows the account server and the session; the session and
+// the document's identifier go escaped in the body, never in the address; the original comes back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document/zpdocapi.h"
+#include "document/zpprivdict.h"
+#include "edit/reportlab_testutil.h"
+#include "gui/shell/mainfrm_translate_online.h"
+#include "pdf_testutil.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/profile.h"
+#include "platform/gui/profile_testutil.h"
+#include "runtime/diag.h"
+#include "tool_testutil.h"
+#include "translate_server_testutil.h"
+
+namespace {
+
+struct TranslateOnline : ::testing::Test {
+  ScopedEnv noProxy{"no_proxy", "*"};
+  ScopedEnv noProxyUpper{"NO_PROXY", "*"};
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ScopedProfile profile;
+  TempDir dir;
+  std::vector<std::string> boxes;
+  void SetUp() override {
+    SetMessageBoxHook([this](const wxString& text, unsigned) {
+      boxes.push_back(text.utf8_string());
+      return IDOK;
+    });
+  }
+  void TearDown() override { SetMessageBoxHook(nullptr); }
+};
+
+TEST_F(TranslateOnline, ValidationAndDownloadOfTheOriginal) {
+  const std::string original = reportlabtest::pdf(dir, "original.pdf", "c.drawString(72, 700, 'Das Original')\n");
+  ASSERT_FALSE(original.empty());
+  TranslateServer server(original);
+  ASSERT_NE(server.port, 0);
+  const std::string base = "http://127.0.0.1:" + std::to_string(server.port) + "/acct";
+  ZPDoc* doc = zpDocOpen(original.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+
+  TranslateAccount account;
+  account.sessionId = "sess";
+  WriteProfileString("GeneralInfo", "TranslateServer", base + "//");
+  std::string path;
+  // No DocUid: nothing is sent.
+  EXPECT_FALSE(ValidateDocUid(account, doc, true, true));
+  EXPECT_EQ(DownloadOriginal(account, doc, &path), 0);
+  EXPECT_TRUE(server.requests().empty());
+
+  ASSERT_EQ(zpDocSetPrivateString(doc, "DocUid", "good-uid"), 0);
+  EXPECT_TRUE(DocHasTranslationUid(doc));
+  EXPECT_EQ(GetTranslateServer(account), base);
+  // The first validation on a server the session was not made for remembers it and answers false.
+  EXPECT_FALSE(ValidateDocUid(account, doc, true, true));
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(ValidateDocUid(account, doc, true, true));
+  auto requests = server.requests();
+  ASSERT_EQ(requests.size(), 1u);
+  EXPECT_NE(requests[0].find("\"path\": \"/acct/segments/validate_uid/\""), std::string::npos) << requests[0];
+  EXPECT_NE(requests[0].find("session_id=sess&uid=good-uid&edit_count=0&compare_count=1"), std::string::npos);
+
+  ASSERT_EQ(DownloadOriginal(account, doc, &path), 1);
+  EXPECT_EQ(readFile(path), readFile(original));
+  requests = server.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_NE(requests[1].find("\"path\": \"/acct/segments/remote_download_original/\""), std::string::npos) << requests[1];
+  EXPECT_NE(requests[1].find("session_id=sess&uid=good-uid"), std::string::npos);
+  remove(path.c_str());
+
+  // A document the account no longer holds: said so, and nothing downloads.
+  ASSERT_EQ(zpDocSetPrivateString(doc, "DocUid", "gone uid&x=1"), 0);
+  boxes.clear();
+  EXPECT_FALSE(ValidateDocUid(account, doc, false, true));
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].find("Unable to locate original."), std::string::npos);
+  EXPECT_NE(server.requests().back().find("uid=gone%20uid%26x%3D1&edit_count=1&compare_count=0"), std::string::npos)
+      << server.requests().back();
+  EXPECT_EQ(DownloadOriginal(account, doc, &path), 0);
+  EXPECT_TRUE(path.empty());
+  for (const std::string& request : server.requests()) EXPECT_EQ(request.find("?"), std::string::npos) << request;
+
+  // No session: nothing is sent.
+  account.sessionId.clear();
+  const size_t sent = server.requests().size();
+  EXPECT_FALSE(ValidateDocUid(account, doc, true, false));
+  EXPECT_EQ(server.requests().size(), sent);
+  zpDocClose(doc);
+}
+
+TEST_F(TranslateOnline, RepliesThatAreNotObjectsAreInvalid) {
+  TranslateServer server;
+  ASSERT_NE(server.port, 0);
+  const std::string original = reportlabtest::pdf(dir, "o.pdf", "c.drawString(72, 700, 'x')\n");
+  ASSERT_FALSE(original.empty());
+  ZPDoc* doc = zpDocOpen(original.c_str());
+  ASSERT_NE(doc, nullptr);
+  ASSERT_EQ(zpDocSetPrivateString(doc, "DocUid", "good-uid"), 0);
+  TranslateAccount account;
+  account.sessionId = "sess";
+  struct Case {
+    const char* mode;
+    const char* shown;
+  } cases[] = {{"garbage", "Returned data from server invalid"}, {"error", "validate documents unique id"}};
+  for (const Case& c : cases) {
+    WriteProfileString("GeneralInfo", "TranslateServer", "http://127.0.0.1:" + std::to_string(server.port) + "/" + c.mode);
+    account.rememberedServer = GetTranslateServer(account);
+    boxes.clear();
+    EXPECT_FALSE(ValidateDocUid(account, doc, true, false)) << c.mode;
+    ASSERT_EQ(boxes.size(), 1u) << c.mode;
+    EXPECT_NE(boxes[0].find(c.shown), std::string::npos) << boxes[0];
+    EXPECT_EQ(dvkErrorGetCode(), 0);
+  }
+  zpDocClose(doc);
+}
+
+}  // namespace
