@@ -3,6 +3,7 @@
 #include "export/dvkcasemacro.h"
 #include "export/dvkfontmacros.h"
 #include "export/dvkhtmlmacros.h"
+#include "export/dvklinkmacros.h"
 #include "export/dvkstylemacros.h"
 #include "runtime/diag.h"
 
@@ -16,6 +17,7 @@ int exportRegisterMacros(Runway* runway) {
   registerFontMacros(runway);
   registerHtmlMacros(runway);
   addChCaseMacro(runway);
+  registerBookmarkMacros(runway);
   dvkErrorClear();
   return 0;
 }

@@ -21,6 +21,7 @@
 #include "analysis/runway.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
+#include "export/dvklinkmacros.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
@@ -205,6 +206,7 @@ ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, i
 // ---- The outline -----------------------------------------------------------------------------
 
 int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style) {
+  if (dvkStyleHasBookmarkMarkup(style)) return dvkDocWriteBookmarks(doc, style);
   std::vector<ZPDict*> items;
   if (int rc = dvkDocGetOutlineItems(doc, &items)) return rc;
   DVKOutputMap* map = dvkStyleGetOutputMap(style);

@@ -1,0 +1,270 @@
+// Bookmarks and links in exported HTML, judged against mutool's outline and qpdf's annotations of a
+// Ghostscript file made here: the bookmark list keeps the outline's titles, levels and pages, links
+// lead to their addresses and destination pages, and an address built to break out of its
+// attribute (or a script address) adds no link and no script.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "export/dvklinkmacros.h"
+#include "export/dvknozzle.h"
+#include "tool_testutil.h"
+
+namespace {
+
+TEST(LinkAddress, OnlySafeAddressesReachMarkup) {
+  struct Case {
+    const char* address;
+    bool safe;
+    const char* html;  // as URL writes it into HTML
+  } cases[] = {
+      {"https://example.com/a?b=1&c=2", true, "https://example.com/a?b=1&amp;c=2"},
+      {"mailto:someone@example.com", true, "mailto:someone@example.com"},
+      {"page2.html#t3", true, "page2.html#t3"},
+      {"javascript:alert(1)", false, ""},
+      {"JavaScript:alert(1)", false, ""},
+      {"vbscript:msgbox", false, ""},
+      {"data:text/html,<script>", false, ""},
+      {"http://evil.example/\"><script>alert(1)</script>", false, ""},
+      {"http://x/'onmouseover='alert(1)", false, ""},
+      {"http://x/ a", false, ""},
+      {"java\tscript:alert(1)", false, ""},
+      {"", false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.address);
+    EXPECT_EQ(dvkLinkAddressIsSafe(c.address), c.safe);
+    EXPECT_EQ(dvkLinkAddressForMarkup(c.address, DVK_NOZZLE_MARKUP_HTML, false), c.html);
+  }
+  EXPECT_FALSE(dvkLinkAddressIsSafe(nullptr));
+  // RTF_URL writes each backslash as four.
+  EXPECT_EQ(dvkLinkAddressForMarkup("file:\\\\a\\b", DVK_NOZZLE_MARKUP_NONE, true), "file:" + std::string(8, '\\') + "a" + std::string(4, '\\') + "b");
+}
+
+const char kPostScript[] = R"(%!PS
+/Times-Roman findfont 14 scalefont setfont
+[ /Title (Chapter One) /Count 2 /Page 1 /View [/XYZ 0 792 0] /OUT pdfmark
+[ /Title (Section A) /Page 2 /View [/XYZ 0 500 0] /OUT pdfmark
+[ /Title (Section B) /Page 2 /View [/XYZ 0 300 0] /OUT pdfmark
+[ /Title (Chapter <Two> & more) /Page 3 /View [/Fit] /OUT pdfmark
+72 700 moveto (First page: go to page three here.) show
+[ /Rect [72 695 300 715] /Border [0 0 0] /Page 3 /View [/Fit] /Subtype /Link /ANN pdfmark
+72 650 moveto (A web link to example dot com.) show
+[ /Rect [72 645 300 665] /Border [0 0 0] /Action << /S /URI /URI (https://example.com/a?b=1&c=2) >> /Subtype /Link /ANN pdfmark
+72 600 moveto (A hostile link right here.) show
+[ /Rect [72 595 300 615] /Border [0 0 0] /Action << /S /URI /URI (http://evil.example/"><script>alert\(1\)</script>) >> /Subtype /Link /ANN pdfmark
+72 550 moveto (A script link just here.) show
+[ /Rect [72 545 300 565] /Border [0 0 0] /Action << /S /URI /URI (javascript:alert\(1\)) >> /Subtype /Link /ANN pdfmark
+showpage
+72 700 moveto (Second page top text.) show
+72 500 moveto (Section A starts here.) show
+72 300 moveto (Section B starts here.) show
+showpage
+72 700 moveto (Third page text.) show
+showpage
+)";
+
+const char kConfig[] = R"(DRAVIK PREFS
+OWNER:PALLEX
+VERSION:100
+
+[DOCUMENT]
+Start =<!DOCTYPE html>
+<html>
+<head>
+<meta charset="utf-8">
+<title>-</title>
+</head>
+<body>
+;
+End =</body>
+</html>
+;
+[-- END --]
+
+[PAGE]
+Start =<div class="page">
+;
+End =</div>
+;
+[-- END --]
+
+[PARA]
+Start =<p>;
+End =</p>
+;
+[-- END --]
+
+[BOOKMARKS]
+Start =<div class="bookmarks">
+;
+End =</div>
+;
+Tree Start =<ul>
+;
+Tree End =</ul>
+;
+Entry Start =<li>;
+Entry End =</li>
+;
+Bookmark Entries Nest =true;
+[-- END --]
+
+[HYPERLINKS]
+Src Start =<a href="#[TARGET]">;
+Src End =</a>;
+Bookmark Src Start =<a href="#[TARGET]" data-page="[PAGEREF]" data-level="[NESTING]">;
+Bookmark Src End =</a>;
+Dest Start =<a id="[IFHYPERDEST [HYPERDEST]]">;
+Dest End =</a>;
+Web Start =<a href="[URL]">;
+Web End =</a>;
+File Start =<a href="[URL]">;
+File End =</a>;
+[-- END --]
+
+[CHAR MAP]
+UTF-8 Output =true;
+Encoding =UTF-8;
+[-- END --]
+)";
+
+struct Bookmark {
+  int level;
+  std::string title;
+  int page;
+  bool operator==(const Bookmark& o) const { return level == o.level && title == o.title && page == o.page; }
+};
+
+std::ostream& operator<<(std::ostream& out, const Bookmark& b) {
+  return out << b.level << " '" << b.title << "' p" << b.page;
+}
+
+std::string unescapeHtml(std::string s) {
+  const std::pair<const char*, const char*> entities[] = {{"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}};
+  for (const auto& [entity, text] : entities)
+    for (size_t at; (at = s.find(entity)) != std::string::npos;) s.replace(at, std::string(entity).size(), text);
+  return s;
+}
+
+class LinkExport : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string pdf, html;
+  void SetUp() override {
+    if (!have("gs") || !have("mutool") || !have("qpdf") || !have("xmllint")) GTEST_SKIP() << "gs, mutool, qpdf or xmllint missing";
+    pdf = dir.file("links.pdf");
+    ToolRun made = ghostscriptPdf(pdf, kPostScript);
+    ASSERT_EQ(made.status, 0) << made.out;
+    writeFile(dir.file("links.cfg"), kConfig);
+    html = dir.file("links.html");
+    ToolRun e = tvtool("export " + q(pdf) + " " + q(html) + " --config " + q(dir.file("links.cfg")));
+    ASSERT_EQ(e.status, 0) << e.out;
+  }
+  // The page (from 1) whose div holds the position.
+  static int pageAt(const std::string& text, size_t at) {
+    int page = 0;
+    for (size_t p = text.find("<div class=\"page\">"); p != std::string::npos && p < at; p = text.find("<div class=\"page\">", p + 1)) page++;
+    return page;
+  }
+};
+
+TEST_F(LinkExport, BookmarksEqualTheOutlineMutoolReads) {
+  // mutool: a mark, one tab per level, the quoted title, the destination with "#page=N".
+  ToolRun outline = runStdout("mutool show " + q(pdf) + " outline");
+  ASSERT_EQ(outline.status, 0);
+  std::vector<Bookmark> expected;
+  const std::regex line("^[-+|](\\t+)\"(.*)\"\\t#page=(\\d+)");
+  std::istringstream in(outline.out);
+  for (std::string l; std::getline(in, l);) {
+    std::smatch m;
+    if (std::regex_search(l, m, line)) expected.push_back({int(m[1].length()) - 1, m[2].str(), std::stoi(m[3].str())});
+  }
+  ASSERT_EQ(expected.size(), 4u) << outline.out;
+  const std::string text = readFile(html);
+  const size_t start = text.find("<div class=\"bookmarks\">"), end = text.find("</div>", start);
+  ASSERT_NE(start, std::string::npos) << text;
+  const std::string list = text.substr(start, end - start);
+  // Each entry's level is the depth of the lists around it, and NESTING says the same.
+  std::vector<Bookmark> exported;
+  const std::regex entry("<ul>|</ul>|<a href=\"#(t\\d+)\" data-page=\"(\\d+)\" data-level=\"(\\d+)\">([^<]*)</a>");
+  int depth = 0;
+  std::map<std::string, int> pageOfTarget;
+  for (auto m = std::sregex_iterator(list.begin(), list.end(), entry); m != std::sregex_iterator(); ++m) {
+    const std::string all = (*m)[0].str();
+    if (all == "<ul>") depth++;
+    else if (all == "</ul>") depth--;
+    else {
+      exported.push_back({depth - 1, unescapeHtml((*m)[4].str()), std::stoi((*m)[2].str())});
+      EXPECT_EQ(std::stoi((*m)[3].str()), depth - 1) << all;
+      pageOfTarget[(*m)[1].str()] = std::stoi((*m)[2].str());
+    }
+  }
+  EXPECT_EQ(exported, expected) << list;
+  // Every bookmark's anchor stands on its page, once.
+  for (const auto& [target, page] : pageOfTarget) {
+    const std::string anchor = "<a id=\"" + target + "\">";
+    const size_t at = text.find(anchor);
+    ASSERT_NE(at, std::string::npos) << target << "\n" << text;
+    EXPECT_EQ(pageAt(text, at), page) << target;
+    EXPECT_EQ(text.find(anchor, at + 1), std::string::npos) << target;
+  }
+  // The sections' anchors stand in front of the text their views show.
+  const std::string a = "Section A starts", b = "Section B starts";
+  EXPECT_NE(text.find("</a>" + a), std::string::npos) << text;
+  EXPECT_NE(text.find("</a>" + b), std::string::npos) << text;
+}
+
+TEST_F(LinkExport, LinksLeadWhereQpdfSaysAndNoAddressInjectsMarkup) {
+  const std::string text = readFile(html);
+  ToolRun lint = run("xmllint --html --noout " + q(html));
+  EXPECT_EQ(lint.status, 0) << lint.out;
+  EXPECT_EQ(lint.out, "") << text;
+  ToolRun scripts = runStdout("xmllint --html --xpath 'count(//script)' " + q(html) + " 2>/dev/null");
+  EXPECT_EQ(scripts.out, "0\n") << text;
+  ToolRun handlers = runStdout("xmllint --html --xpath 'count(//@*[starts-with(name(), \"on\")])' " + q(html) + " 2>/dev/null");
+  EXPECT_EQ(handlers.out, "0\n") << text;
+  // The addresses qpdf reads from the links.
+  ToolRun json = runStdout("qpdf --json " + q(pdf));
+  ASSERT_EQ(json.status, 0);
+  std::vector<std::string> uris;
+  const std::regex uri("\"/URI\": \"u:((?:[^\"\\\\]|\\\\.)*)\"");
+  for (auto m = std::sregex_iterator(json.out.begin(), json.out.end(), uri); m != std::sregex_iterator(); ++m) {
+    std::string u = (*m)[1].str();
+    u = std::regex_replace(u, std::regex("\\\\(.)"), "$1");
+    uris.push_back(u);
+  }
+  ASSERT_EQ(uris.size(), 3u) << json.out;
+  std::set<std::string> hrefs;
+  const std::regex href("<a href=\"([^\"]*)\">([^<]*)</a>");
+  std::map<std::string, std::string> textOf;
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), href); m != std::sregex_iterator(); ++m) {
+    hrefs.insert(unescapeHtml((*m)[1].str()));
+    textOf[unescapeHtml((*m)[1].str())] = (*m)[2].str();
+  }
+  for (const std::string& u : uris) {
+    SCOPED_TRACE(u);
+    const bool safe = u.find('"') == std::string::npos && u.rfind("javascript:", 0) != 0;
+    EXPECT_EQ(hrefs.count(u) == 1, safe) << text;
+  }
+  EXPECT_EQ(textOf["https://example.com/a?b=1&c=2"], "A web link to example dot com.");
+  // The text of the refused links stays, as plain text.
+  EXPECT_NE(text.find("<p>A hostile link right here.</p>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<p>A script link just here.</p>"), std::string::npos) << text;
+  EXPECT_EQ(text.find("javascript"), std::string::npos);
+  EXPECT_EQ(text.find("evil.example"), std::string::npos);
+  // The link inside the document leads to an anchor on the page its destination names (3).
+  std::string internal;
+  for (const auto& [h, t] : textOf)
+    if (t.rfind("First page", 0) == 0) internal = h;
+  ASSERT_EQ(internal.rfind("#t", 0), 0u) << text;
+  const size_t anchor = text.find("<a id=\"" + internal.substr(1) + "\">");
+  ASSERT_NE(anchor, std::string::npos) << text;
+  EXPECT_EQ(pageAt(text, anchor), 3);
+}
+
+}  // namespace
