@@ -5,6 +5,7 @@
 #include "export/dvkhtmlmacros.h"
 #include "export/dvklinkmacros.h"
 #include "export/dvkstylemacros.h"
+#include "export/dvktablemacros.h"
 #include "runtime/diag.h"
 
 int exportRegisterMacros(Runway* runway) {
@@ -17,6 +18,7 @@ int exportRegisterMacros(Runway* runway) {
   registerFontMacros(runway);
   registerHtmlMacros(runway);
   addChCaseMacro(runway);
+  registerTableMacros(runway);
   registerBookmarkMacros(runway);
   dvkErrorClear();
   return 0;
