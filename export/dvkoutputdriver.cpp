@@ -20,6 +20,7 @@
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
 #include "export/dvkcharmarkup.h"
+#include "export/dvkexporttable.h"
 #include "export/dvkgalleywriter.h"
 #include "export/dvklinkmacros.h"
 #include "export/dvknozzle.h"
@@ -242,7 +243,9 @@ int documentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t last, boo
     const uint32_t hebrew = hebrewPageIsRightToLeft(page) ? uint32_t(DVK_FEATURE_HEBREW) : 0u;
     dvkDocSetFeatures(doc, hebrewOff | hebrew, doc->xfeatures);
     rc = dvkPageAnalyse(page);
-    if (!rc) rc = analyseBuildTables(page);
+    // With "Tab Table" the page is written as one table of its galleys (and pictures).
+    if (!rc) rc = (features & DVK_FEATURE_TAB_TABLE) ? dvkPageBuildTable(page, (features & DVK_FEATURE_ILLUSTRATIONS) ? 1 : 0)
+                                                      : analyseBuildTables(page);
     if (!rc) rc = outputZone(page, style, 0);
     dvkPageFree(page);
   }
