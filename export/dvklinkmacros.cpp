@@ -8,12 +8,15 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "analysis/dvkdocpages.h"
 #include "analysis/dvkmarkup.h"
 #include "analysis/dvkpage.h"
 #include "analysis/runway.h"
 #include "annots/dvkpagetarget.h"
+#include "annots/dvksynthbookmark.h"
 #include "annots/viewdest.h"
 #include "annots/zpannot.h"
 #include "annots/zpbookmarks.h"
@@ -566,6 +569,84 @@ int dvkDocWriteBookmarks(DVKDoc* doc, DVKStyle* style) {
   if (!rc) rc = w.text(DVK_LINK_BOOKMARK_TREE, true);
   if (!rc) rc = w.level(first, 0);
   if (!rc) rc = w.text(DVK_LINK_BOOKMARK_TREE, false);
+  if (!rc) rc = documentText(list.end);
+  s.nesting = 0;
+  return rc;
+}
+
+int dvkDocWriteSynthBookmarks(DVKDoc* doc, DVKStyle* style) {
+  if (!doc || !style || !doc->runway) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkDocWriteSynthBookmarks");
+    return DVK_ERR_INVALID_ARG;
+  }
+  if (!doc->synthBookmarks) return 0;
+  dvkSynthBookmarkRank(doc);
+  dvkSynthBookmarkMarkDuplicates(doc);
+  LinkState& s = stateFor(doc);
+  s.bookmarkCount = 0;
+  s.nesting = 0;
+  auto markup = [&](int32_t kind, bool start) {
+    const DVKMarkupEntry& m = linkEntry(style, kind);
+    return writeMacro(doc, style, start ? m.start : m.end);
+  };
+  auto documentText = [&](const ichar* text) {
+    if (empty(text)) return 0;
+    int64_t length = 0;
+    ichar* expanded = dvkDocExpandMacrosIStr(doc, style, text, &length);
+    if (!expanded) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    int r = outputToNozzles(doc, nullptr, expanded, 0);
+    free(expanded);
+    return r;
+  };
+  const DVKMarkupEntry& list = linkEntry(style, DVK_LINK_BOOKMARK_LIST);
+  int rc = documentText(list.start);
+  if (!rc) rc = markup(DVK_LINK_BOOKMARK_TREE, true);
+  // The levels open: the rank each stands for, and whether its entry's end is still held back.
+  std::vector<std::pair<int32_t, bool>> open;
+  int32_t walked = 0;
+  for (DVKSynthBookmark* b = doc->synthBookmarks; b && !rc && walked < kMaxOutlineItems; b = b->next, walked++) {
+    if (b->duplicate || b->targetId < 0) continue;
+    const int32_t rank = std::max<int32_t>(1, std::min<int32_t>(b->rank, kMaxOutlineDepth));
+    if (open.empty()) open.push_back({rank, false});
+    // A shallower entry closes the deeper levels; a deeper one opens a level inside the entry before it.
+    while (!rc && open.size() > 1 && rank < open.back().first) {
+      if (open.back().second) rc = markup(DVK_LINK_BOOKMARK_ENTRY, false);
+      open.pop_back();
+      s.nesting--;
+      if (!rc) rc = markup(DVK_LINK_BOOKMARK_TREE, false);
+    }
+    if (!rc && rank > open.back().first) {
+      // Inside the entry before it when entries nest (its end stays held until the level closes).
+      s.nesting++;
+      rc = markup(DVK_LINK_BOOKMARK_TREE, true);
+      open.push_back({rank, false});
+    } else if (!rc && open.back().second) {
+      rc = markup(DVK_LINK_BOOKMARK_ENTRY, false);
+      open.back().second = false;
+    }
+    if (rc) break;
+    s.bookmarkCount++;
+    s.title = b->title;
+    s.targetId = b->targetId;
+    s.article = false;
+    s.linkPage = b->page;
+    rc = markup(DVK_LINK_BOOKMARK_ENTRY, true);
+    if (!rc) rc = markup(DVK_LINK_BOOKMARK_SOURCE, true);
+    if (!rc) rc = outputDocumentText(doc, dvkStyleGetOutputMap(style), b->title);
+    if (!rc) rc = markup(DVK_LINK_BOOKMARK_SOURCE, false);
+    if (!rc && !style->bookmarkEntriesNest) rc = markup(DVK_LINK_BOOKMARK_ENTRY, false);
+    open.back().second = style->bookmarkEntriesNest != 0;
+    s.title.clear();
+  }
+  while (!rc && !open.empty()) {
+    if (open.back().second) rc = markup(DVK_LINK_BOOKMARK_ENTRY, false);
+    open.pop_back();
+    if (!rc && !open.empty()) {
+      s.nesting--;
+      rc = markup(DVK_LINK_BOOKMARK_TREE, false);
+    }
+  }
+  if (!rc) rc = markup(DVK_LINK_BOOKMARK_TREE, false);
   if (!rc) rc = documentText(list.end);
   s.nesting = 0;
   return rc;

@@ -75,6 +75,10 @@ int dvkPageWriteDestination(DVKPage* page, DVKStyle* style, const ZPRect* rect);
 // Items whose destination resolves to no page of the document are left out (their children stay).
 // A document without an outline writes nothing. 0 or the first error.
 int dvkDocWriteBookmarks(DVKDoc* doc, DVKStyle* style);
+// Writes the headings the analysis found (synthetic bookmarks, ranked and cleared of running heads)
+// as the style's bookmark list in the same markup, nesting by rank; an empty list writes nothing.
+// 0 or the first error.
+int dvkDocWriteSynthBookmarks(DVKDoc* doc, DVKStyle* style);
 // Whether the style has any bookmark markup (otherwise an outline is written one title a line).
 bool dvkStyleHasBookmarkMarkup(const DVKStyle* style);
 

@@ -222,11 +222,9 @@ int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style) {
   return 0;
 }
 
-int dvkDocExportSynthBookmarks(DVKDoc* doc, DVKStyle* /*style*/) {
-  // An empty list writes nothing; writing found headings through a style's bookmark markup is not
-  // in this version.
+int dvkDocExportSynthBookmarks(DVKDoc* doc, DVKStyle* style) {
   if (!doc || !doc->synthBookmarks) return 0;
-  return dvkErrorNotInVersion("dvkDocExportSynthBookmarks");
+  return dvkDocWriteSynthBookmarks(doc, style);
 }
 
 int outputStyleGalleys(Runway* runway, DVKGalley** boxes, int32_t count) {

@@ -10,8 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "analysis/runway.h"
+#include "annots/dvksynthbookmark.h"
+#include "document/dvkdoc.h"
+#include "export/dvkdocoutput.h"
 #include "export/dvklinkmacros.h"
 #include "export/dvknozzle.h"
+#include "export/dvkstyle.h"
+#include "fonts/dvkcharmap.h"
+#include "pdf_testutil.h"
+#include "runtime/ichar.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -265,6 +273,65 @@ TEST_F(LinkExport, LinksLeadWhereQpdfSaysAndNoAddressInjectsMarkup) {
   const size_t anchor = text.find("<a id=\"" + internal.substr(1) + "\">");
   ASSERT_NE(anchor, std::string::npos) << text;
   EXPECT_EQ(pageAt(text, anchor), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// Headings the analysis found, written as the style's bookmark list: nested by rank.
+TEST(SyntheticBookmarks, NestByRankInTheStylesMarkup) {
+  if (!have("gs")) GTEST_SKIP() << "gs missing";
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ASSERT_EQ(zpd.status, 0);
+  TempDir dir;
+  const std::string pdf = dir.file("two.pdf");
+  ASSERT_EQ(ghostscriptPdf(pdf, "%!PS\nshowpage\nshowpage\n").status, 0);
+  Runway* runway = runwayCreate(nullptr);
+  ASSERT_NE(runway, nullptr);
+  DVKDoc* doc = dvkDocOpen(runway, pdf.c_str(), 0);
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  const struct {
+    int32_t page, level;
+    const char16_t* title;
+    float top;
+  } headings[] = {{0, 1, u"Chapter one", 700}, {0, 2, u"Part alpha", 500}, {1, 2, u"Part beta", 700}, {1, 1, u"Chapter <two>", 300}};
+  for (const auto& h : headings) {
+    const ZPRect box{h.top, 72, h.top - 20, 300};
+    ASSERT_EQ(dvkSynthBookmarkAppend(doc, h.page, h.level, reinterpret_cast<const ichar*>(h.title), &box), 0);
+  }
+  DVKOutputMap* map = dvkOutputMapCreate();
+  DVKStyle* style = dvkStyleCreate();
+  dvkStyleSetOutputMap(style, map);
+  ASSERT_EQ(dvkStyleSetHyperlinkMarkup(style, DVK_LINK_BOOKMARK_TREE, "<ul>", "</ul>", 0), 0);
+  ASSERT_EQ(dvkStyleSetHyperlinkMarkup(style, DVK_LINK_BOOKMARK_ENTRY, "<li>", "</li>", 0), 0);
+  ASSERT_EQ(dvkStyleSetHyperlinkMarkup(style, DVK_LINK_SOURCE, "<a href=\"#[TARGET]\" p=\"[PAGEREF]\">", "</a>", 0), 0);
+  for (int nest : {1, 0}) {
+    SCOPED_TRACE(nest);
+    style->bookmarkEntriesNest = nest;
+    int64_t length = 0;
+    ichar* text = dvkDocExportToMemory(doc, style, &length, 1);
+    ASSERT_NE(text, nullptr) << dvkErrorGetMessage();
+    char* utf8 = istrtoUTF8Alloc(text);
+    const std::string got = std::regex_replace(utf8, std::regex("#t\\d+"), "#t");
+    free(utf8);
+    free(text);
+    const std::string want =
+        nest ? "<ul><li><a href=\"#t\" p=\"01\">Chapter one</a><ul><li><a href=\"#t\" p=\"01\">Part alpha</a></li>"
+               "<li><a href=\"#t\" p=\"02\">Part beta</a></li></ul></li><li><a href=\"#t\" p=\"02\">Chapter &lt;two&gt;</a></li></ul>"
+             : "<ul><li><a href=\"#t\" p=\"01\">Chapter one</a></li><ul><li><a href=\"#t\" p=\"01\">Part alpha</a></li>"
+               "<li><a href=\"#t\" p=\"02\">Part beta</a></li></ul><li><a href=\"#t\" p=\"02\">Chapter &lt;two&gt;</a></li></ul>";
+    // The memory sink has no markup of its own: the title's brackets are written as they are.
+    std::string plain = want;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"&lt;", "<"}, {"&gt;", ">"}})
+      for (size_t at; (at = plain.find(from)) != std::string::npos;) plain.replace(at, from.size(), to);
+    EXPECT_EQ(got, plain);
+  }
+  dvkStyleFree(style);
+  dvkOutputMapFree(map);
+  dvkDocFree(doc);
+  runwayFree(runway);
 }
 
 }  // namespace
