@@ -3,6 +3,7 @@
 #include "export/dvkcasemacro.h"
 #include "export/dvkfontmacros.h"
 #include "export/dvkhtmlmacros.h"
+#include "export/dvkinfotablemacros.h"
 #include "export/dvklinkmacros.h"
 #include "export/dvkstylemacros.h"
 #include "export/dvktablemacros.h"
@@ -19,6 +20,7 @@ int exportRegisterMacros(Runway* runway) {
   registerHtmlMacros(runway);
   addChCaseMacro(runway);
   registerTableMacros(runway);
+  registerInfoTableMacros(runway);
   registerBookmarkMacros(runway);
   dvkErrorClear();
   return 0;
