@@ -101,7 +101,11 @@ int dvkPageBuildTabTable(DVKPage* page, int withPictures) {
         const float gap = bands[static_cast<size_t>(rowNumber)].low - band.high;
         if (gap > rowHeight) {
           const int32_t empty = std::min<int32_t>(static_cast<int32_t>(std::ceil(gap / rowHeight)) - 1, 1000);
+          // An empty row holds one empty cell across the columns, so that it is written as a row.
+          const int32_t span = std::max<int32_t>(1, static_cast<int32_t>(edges.size()));
+          const ZPRect across{band.high, 0, band.high, edges.empty() ? 0.0f : edges.back()};
           for (int32_t k = 0; k < empty; k++) {
+            if (!rowAddCellRaw(row, span, 1, &across, 0, 0)) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
             row = tableAddRow(table);
             if (!row) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
           }

@@ -70,7 +70,8 @@ TEST_F(PageTables, TabTableRowsFromBandsColumnsFromEdges) {
   ASSERT_NE(t, nullptr);
   // Bands: [695 +- 5], [660 +- 5], [645 +- 5]; the gap 690 - 665 = 25 is 2.5 rows: two empty rows;
   // the gap 655 - 650 is less than a row: none.
-  EXPECT_EQ(shape(t, {a, b, c, d}), (Shape{{{1, 11}, {2, 11}}, {}, {}, {{0, 11}, {0, 11}, {3, 11}}, {{4, 11}}}));
+  // An empty row holds one empty cell across the three columns.
+  EXPECT_EQ(shape(t, {a, b, c, d}), (Shape{{{1, 11}, {2, 11}}, {{0, 31}}, {{0, 31}}, {{0, 11}, {0, 11}, {3, 11}}, {{4, 11}}}));
   EXPECT_NE(a->hdr.flags & DITEM_FLAG_IN_CELL, 0u);
   EXPECT_EQ(a->cell, t->rows->cells);
   EXPECT_EQ(dvkPageFindTableForRect(pp.page, &a->hdr.box), t);
@@ -177,6 +178,10 @@ TEST(PageTableExport, LibreOfficeTableIsWrittenAsFourRowsOfThreeCells) {
     const std::string html = readFile(out);
     ToolRun lint = run("xmllint --html --noout " + q(out));
     EXPECT_EQ(lint.out, "") << html;
+    if (have("tidy")) {
+      ToolRun tidy = run("tidy -e -q " + q(out));
+      EXPECT_EQ(tidy.out.find("missing <td>"), std::string::npos) << tidy.out;
+    }
     // The ruled table of the page: four rows of three cells in a row.
     const std::vector<size_t> rows = rowCells(html);
     size_t run = 0, best = 0;
