@@ -335,3 +335,43 @@ TEST(SyntheticBookmarks, NestByRankInTheStylesMarkup) {
 }
 
 }  // namespace
+
+namespace {
+
+// A heading of two lines leads to its own top left corner, as a heading of one line does.
+TEST(SyntheticBookmarks, AHeadingOfTwoLinesLeadsToItsTop) {
+  if (!have("gs") || !have("qpdf")) GTEST_SKIP() << "gs or qpdf missing";
+  TempDir dir;
+  const std::string in = dir.file("head.pdf"), out = dir.file("out.pdf");
+  const std::string body =
+      "/Times-Roman findfont 11 scalefont setfont\n"
+      "0 1 30 { /i exch def 72 640 i 13 mul sub moveto (Body text of the page goes on and on in a plain face.) show } for\n"
+      "showpage\n";
+  ASSERT_EQ(ghostscriptPdf(in, "%!PS\n/Helvetica-Bold findfont 24 scalefont setfont\n"
+                               "72 700 moveto (Heading that runs over) show 72 672 moveto (two whole lines here) show\n" +
+                                   body + "/Helvetica-Bold findfont 24 scalefont setfont 72 700 moveto (Second chapter) show\n" + body)
+                .status,
+            0);
+  ToolRun made = tvtool("synth-bookmarks " + q(in) + " " + q(out));
+  ASSERT_EQ(made.status, 0) << made.out;
+  ASSERT_NE(made.out.find("bookmarks: 2"), std::string::npos) << made.out;
+  ToolRun json = runStdout("qpdf --json " + q(out));
+  ASSERT_EQ(json.status, 0);
+  const std::regex xyz("\"/XYZ\",\\s*([-\\d.]+),\\s*([-\\d.]+)");
+  // The outline's destinations, as qpdf lists them apart from the objects.
+  const size_t at = json.out.find("\"outlines\"");
+  ASSERT_NE(at, std::string::npos) << json.out;
+  // It ends where the next key of the top level begins.
+  const size_t next = json.out.find("\n  \"", at);
+  const std::string outlines = json.out.substr(at, next == std::string::npos ? std::string::npos : next - at);
+  std::vector<std::pair<double, double>> views;
+  for (auto m = std::sregex_iterator(outlines.begin(), outlines.end(), xyz); m != std::sregex_iterator(); ++m)
+    views.emplace_back(std::stod((*m)[1].str()), std::stod((*m)[2].str()));
+  ASSERT_EQ(views.size(), 2u) << outlines;
+  EXPECT_NEAR(views[0].first, 72, 1);
+  EXPECT_NEAR(views[0].first, views[1].first, 0.01);
+  EXPECT_NEAR(views[0].second, views[1].second, 0.01);
+  EXPECT_GT(views[0].second, 700);
+}
+
+}  // namespace
