@@ -169,9 +169,55 @@ class LinkExport : public ::testing::Test {
     ToolRun made = ghostscriptPdf(pdf, kPostScript);
     ASSERT_EQ(made.status, 0) << made.out;
     writeFile(dir.file("links.cfg"), kConfig);
-    html = dir.file("links.html");
+    exportHtml();
+  }
+  void exportHtml() {
+    html = pdf + ".html";
     ToolRun e = tvtool("export " + q(pdf) + " " + q(html) + " --config " + q(dir.file("links.cfg")));
     ASSERT_EQ(e.status, 0) << e.out;
+  }
+  // The bookmark list of the HTML equals the outline mutool reads (titles, levels, pages), and each
+  // bookmark's anchor stands once, on its page.
+  void expectBookmarksAsMutool(size_t count) {
+    // mutool: a mark, one tab per level, the quoted title, the destination with "#page=N".
+    ToolRun outline = runStdout("mutool show " + q(pdf) + " outline");
+    ASSERT_EQ(outline.status, 0);
+    std::vector<Bookmark> expected;
+    const std::regex line("^[-+|](\\t+)\"(.*)\"\\t#page=(\\d+)");
+    std::istringstream in(outline.out);
+    for (std::string l; std::getline(in, l);) {
+      std::smatch m;
+      if (std::regex_search(l, m, line)) expected.push_back({int(m[1].length()) - 1, m[2].str(), std::stoi(m[3].str())});
+    }
+    ASSERT_EQ(expected.size(), count) << outline.out;
+    const std::string text = readFile(html);
+    const size_t start = text.find("<div class=\"bookmarks\">"), end = text.find("</div>", start);
+    ASSERT_NE(start, std::string::npos) << text;
+    const std::string list = text.substr(start, end - start);
+    // Each entry's level is the depth of the lists around it, and NESTING says the same.
+    std::vector<Bookmark> exported;
+    const std::regex entry("<ul>|</ul>|<a href=\"#(t\\d+)\" data-page=\"(\\d+)\" data-level=\"(\\d+)\">([^<]*)</a>");
+    int depth = 0;
+    std::map<std::string, int> pageOfTarget;
+    for (auto m = std::sregex_iterator(list.begin(), list.end(), entry); m != std::sregex_iterator(); ++m) {
+      const std::string all = (*m)[0].str();
+      if (all == "<ul>") depth++;
+      else if (all == "</ul>") depth--;
+      else {
+        exported.push_back({depth - 1, unescapeHtml((*m)[4].str()), std::stoi((*m)[2].str())});
+        EXPECT_EQ(std::stoi((*m)[3].str()), depth - 1) << all;
+        pageOfTarget[(*m)[1].str()] = std::stoi((*m)[2].str());
+      }
+    }
+    EXPECT_EQ(exported, expected) << list;
+    // Every bookmark's anchor stands on its page, once.
+    for (const auto& [target, page] : pageOfTarget) {
+      const std::string anchor = "<a id=\"" + target + "\">";
+      const size_t at = text.find(anchor);
+      ASSERT_NE(at, std::string::npos) << target << "\n" << text;
+      EXPECT_EQ(pageAt(text, at), page) << target;
+      EXPECT_EQ(text.find(anchor, at + 1), std::string::npos) << target;
+    }
   }
   // The page (from 1) whose div holds the position.
   static int pageAt(const std::string& text, size_t at) {
@@ -182,49 +228,60 @@ class LinkExport : public ::testing::Test {
 };
 
 TEST_F(LinkExport, BookmarksEqualTheOutlineMutoolReads) {
-  // mutool: a mark, one tab per level, the quoted title, the destination with "#page=N".
-  ToolRun outline = runStdout("mutool show " + q(pdf) + " outline");
-  ASSERT_EQ(outline.status, 0);
-  std::vector<Bookmark> expected;
-  const std::regex line("^[-+|](\\t+)\"(.*)\"\\t#page=(\\d+)");
-  std::istringstream in(outline.out);
-  for (std::string l; std::getline(in, l);) {
-    std::smatch m;
-    if (std::regex_search(l, m, line)) expected.push_back({int(m[1].length()) - 1, m[2].str(), std::stoi(m[3].str())});
-  }
-  ASSERT_EQ(expected.size(), 4u) << outline.out;
+  expectBookmarksAsMutool(4);
   const std::string text = readFile(html);
-  const size_t start = text.find("<div class=\"bookmarks\">"), end = text.find("</div>", start);
-  ASSERT_NE(start, std::string::npos) << text;
-  const std::string list = text.substr(start, end - start);
-  // Each entry's level is the depth of the lists around it, and NESTING says the same.
-  std::vector<Bookmark> exported;
-  const std::regex entry("<ul>|</ul>|<a href=\"#(t\\d+)\" data-page=\"(\\d+)\" data-level=\"(\\d+)\">([^<]*)</a>");
-  int depth = 0;
-  std::map<std::string, int> pageOfTarget;
-  for (auto m = std::sregex_iterator(list.begin(), list.end(), entry); m != std::sregex_iterator(); ++m) {
-    const std::string all = (*m)[0].str();
-    if (all == "<ul>") depth++;
-    else if (all == "</ul>") depth--;
-    else {
-      exported.push_back({depth - 1, unescapeHtml((*m)[4].str()), std::stoi((*m)[2].str())});
-      EXPECT_EQ(std::stoi((*m)[3].str()), depth - 1) << all;
-      pageOfTarget[(*m)[1].str()] = std::stoi((*m)[2].str());
-    }
-  }
-  EXPECT_EQ(exported, expected) << list;
-  // Every bookmark's anchor stands on its page, once.
-  for (const auto& [target, page] : pageOfTarget) {
-    const std::string anchor = "<a id=\"" + target + "\">";
-    const size_t at = text.find(anchor);
-    ASSERT_NE(at, std::string::npos) << target << "\n" << text;
-    EXPECT_EQ(pageAt(text, at), page) << target;
-    EXPECT_EQ(text.find(anchor, at + 1), std::string::npos) << target;
-  }
   // The sections' anchors stand in front of the text their views show.
   const std::string a = "Section A starts", b = "Section B starts";
   EXPECT_NE(text.find("</a>" + a), std::string::npos) << text;
   EXPECT_NE(text.find("</a>" + b), std::string::npos) << text;
+}
+
+TEST_F(LinkExport, AHyperrefDocumentKeepsItsOutlineAndLinks) {
+  if (!have("pdflatex")) GTEST_SKIP() << "pdflatex missing";
+  const std::string tex = dir.file("doc.tex");
+  writeFile(tex, R"(\documentclass{article}
+\usepackage[colorlinks=true]{hyperref}
+\begin{document}
+\section{Introduction}\label{intro}
+This is text with a link to \href{https://example.org/path?x=1&y=2}{the example site} and more words.
+See Section~\ref{results} for results. \clearpage
+\subsection{Background}
+More text here about the background of the work.
+\subsection{Method}
+Text about the method, with a mail link \href{mailto:a@example.org}{write to us}.
+\clearpage
+\section{Results}\label{results}
+Results are discussed here. Back to \hyperref[intro]{the introduction}.
+\end{document}
+)");
+  for (int pass = 0; pass < 2; pass++) {
+    ToolRun latex = run("cd " + q(dir.path) + " && pdflatex -interaction=batchmode -halt-on-error doc.tex");
+    ASSERT_EQ(latex.status, 0) << latex.out;
+  }
+  pdf = dir.file("doc.pdf");
+  exportHtml();
+  expectBookmarksAsMutool(4);
+  const std::string text = readFile(html);
+  ToolRun lint = run("xmllint --html --noout " + q(html));
+  EXPECT_EQ(lint.out, "") << text;
+  // The web and mail links lead to the addresses qpdf reads; the references to the anchors on the
+  // pages of their sections (named destinations resolved).
+  ToolRun json = runStdout("qpdf --json " + q(pdf));
+  for (const char* uri : {"https://example.org/path?x=1&y=2", "mailto:a@example.org"}) {
+    EXPECT_NE(json.out.find(std::string("\"u:") + uri + "\""), std::string::npos) << uri;
+    std::string escaped = uri;
+    for (size_t at; (at = escaped.find("&y")) != std::string::npos;) escaped.replace(at, 1, "&amp;");
+    EXPECT_NE(text.find("<a href=\"" + escaped + "\">"), std::string::npos) << uri << "\n" << text;
+  }
+  const std::regex internal("<a href=\"#(t\\d+)\">([^<]*)</a>");
+  std::map<std::string, int> pageOfLink;
+  for (auto m = std::sregex_iterator(text.begin(), text.end(), internal); m != std::sregex_iterator(); ++m) {
+    const size_t anchor = text.find("<a id=\"" + (*m)[1].str() + "\">");
+    ASSERT_NE(anchor, std::string::npos) << (*m)[0].str();
+    pageOfLink[(*m)[2].str()] = pageAt(text, anchor);
+  }
+  EXPECT_EQ(pageOfLink["2 "], 3) << text;                 // Section~\ref{results}
+  EXPECT_EQ(pageOfLink["the introduction"], 1) << text;  // \hyperref[intro]
 }
 
 TEST_F(LinkExport, LinksLeadWhereQpdfSaysAndNoAddressInjectsMarkup) {
