@@ -343,11 +343,14 @@ int registerBookmarkMacros(Runway* runway) {
   return 0;
 }
 
-void dvkLinkBeginDocument(DVKDoc* doc) {
+void dvkLinkBeginDocument(DVKDoc* doc, const DVKStyle* style) {
   tState = LinkState{};
   tState.doc = doc;
+  bool links = false;
+  for (int32_t kind : {DVK_LINK_SOURCE, DVK_LINK_WEB, DVK_LINK_FILE, DVK_LINK_DESTINATION})
+    links = links || (style && (!empty(style->links[kind].start) || !empty(style->links[kind].end)));
   // Link sources (and with them the page targets of links inside the document) for every page.
-  if (doc) {
+  if (doc && links) {
     dvkDocAddHyperLinks(doc);
     dvkErrorClear();
   }

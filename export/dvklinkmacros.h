@@ -30,8 +30,9 @@ struct Runway;
 int registerBookmarkMacros(Runway* runway);
 
 // Starts the link state afresh for the document: no title, no pending destination, nesting 0, no
-// anchor written yet.
-void dvkLinkBeginDocument(DVKDoc* doc);
+// anchor written yet. When the style writes links or anchors, the link sources of every page are
+// gathered.
+void dvkLinkBeginDocument(DVKDoc* doc, const DVKStyle* style);
 
 // Whether an address from the PDF may be written into markup (see above).
 bool dvkLinkAddressIsSafe(const char* address);

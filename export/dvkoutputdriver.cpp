@@ -227,7 +227,7 @@ int documentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t last, boo
   Runway* runway = doc->runway;
   runwaySetStyle(runway, style);
   dvkStyleResetFormatting(style);
-  dvkLinkBeginDocument(doc);
+  dvkLinkBeginDocument(doc, style);
   int rc = outputSectionMarkup(doc, style, DVK_SECTION_DOCUMENT, 1);
   if (!rc && bookmarks) rc = dvkDocWriteBookmarks(doc, style);
   const uint32_t features = doc->features;
