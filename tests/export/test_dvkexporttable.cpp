@@ -9,8 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "analysis/dvkdocpages.h"
+#include "analysis/dvkstats.h"
 #include "analysis/dvktablemodel.h"
 #include "analysis/paras_testutil.h"
+#include "analysis/runway.h"
+#include "document/dvkdoc.h"
+#include "export/dvkstyle.h"
+#include "fonts/dvkcharmap.h"
+#include "pdf_testutil.h"
+#include "runtime/ichar.h"
 #include "export/dvkexporttable.h"
 #include "export/dvktabtable.h"
 #include "tool_testutil.h"
@@ -192,6 +200,68 @@ TEST(PageTableExport, LibreOfficeTableIsWrittenAsFourRowsOfThreeCells) {
     EXPECT_EQ(best, 4u) << html;
     EXPECT_EQ(std::count(rows.begin(), rows.end(), 3u), 4) << html;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The export of a table region: the text of the table the region overlaps most, through a style.
+TEST(TableRegion, TextOfTheTableTheRegionOverlaps) {
+  TempDir dir;
+  const std::string pdf = dir.file("lo-tables.pdf");
+  ToolRun made = run("/usr/bin/python3 " + q(testFile("tools/analysis_producers.py")) + " lo-tables " + q(pdf));
+  if (made.status == 77) GTEST_SKIP() << made.out;
+  ASSERT_EQ(made.status, 0) << made.out;
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  ASSERT_EQ(zpd.status, 0);
+  Runway* runway = runwayCreate(nullptr);
+  DVKDoc* doc = runway ? dvkDocOpen(runway, pdf.c_str(), 0) : nullptr;
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  DVKOutputMap* map = dvkOutputMapCreate();
+  DVKStyle* style = dvkStyleCreate();
+  dvkStyleSetOutputMap(style, map);
+  ASSERT_EQ(dvkStyleSetSectionMarkup(runway, style, DVK_SECTION_TABLE, "{", "}"), 0);
+  ASSERT_EQ(dvkStyleSetSectionMarkup(runway, style, DVK_SECTION_ROW, "(", ")"), 0);
+  ASSERT_EQ(dvkStyleSetSectionMarkup(runway, style, DVK_SECTION_CELL, "<", ">"), 0);
+  runwaySetDoc(runway, doc);
+  DVKPage* page = dvkDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(dvkPageAnalyseTables(page), 0) << dvkErrorGetMessage();
+  ASSERT_NE(page->tables, nullptr);
+  ZPRect table = page->tables->hdr.box;
+  dvkRectNormalise(&table);
+  // The region in the export's order (top, bottom, left, right), over the middle of the table.
+  const float midY = (table.top + table.bottom) / 2, midX = (table.left + table.right) / 2;
+  ZPRect region{midY + 5, midX - 5, midY - 5, midX + 5};
+  dvkRectFromCoreOrder(&region);
+  int64_t length = 0;
+  ichar* text = dvkPageTableRegionText(page, &region, style, &length);
+  ASSERT_NE(text, nullptr) << dvkErrorGetMessage();
+  char* utf8 = istrtoUTF8Alloc(text);
+  const std::string got = utf8;
+  free(utf8);
+  free(text);
+  EXPECT_EQ(got.front(), '{');
+  EXPECT_NE(got.find("(<Region"), std::string::npos) << got;
+  EXPECT_NE(got.find("Price per crate"), std::string::npos) << got;
+  EXPECT_EQ(std::count(got.begin(), got.end(), '('), 4) << got;
+  int32_t count = -1;
+  EXPECT_EQ(dvkPageTableRegionImages(page, &region, &count), nullptr);
+  EXPECT_EQ(count, 0);
+  // A region away from every table finds none, without an error.
+  ZPRect away{table.bottom - 200, table.left, table.bottom - 210, table.left + 10};
+  dvkRectFromCoreOrder(&away);
+  EXPECT_EQ(dvkPageTableRegionText(page, &away, style, &length), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  dvkPageFree(page);
+  runwaySetDoc(runway, nullptr);
+  dvkStyleFree(style);
+  dvkOutputMapFree(map);
+  statsFree(doc);
+  dvkDocFree(doc);
+  runwayFree(runway);
 }
 
 }  // namespace
