@@ -19,6 +19,8 @@
 #include "analysis/dvkzones.h"
 #include "analysis/pending_driver.h"
 #include "annots/dvkannot.h"
+#include "annots/zpannot.h"
+#include "annots/zparticle.h"
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
@@ -282,8 +284,26 @@ int dvkPageAnalyse(DVKPage* page) {
 
 int dvkPageAddArticleZones(DVKPage* page) {
   if (!page || !page->document || zpDocGetThreadCount(page->document->doc) == 0) return 0;
-  // Walking the beads of the document's threads comes with article-thread export.
-  return dvkErrorNotInVersion(__func__);
+  ZPDoc* doc = page->document->doc;
+  const int32_t threads = zpDocGetThreadCount(doc);
+  for (int32_t t = 0; t < threads; t++) {
+    ZPDict* thread = zpDocGetThread(doc, t);
+    ZPDict* first = thread ? zpThreadGetFirstBead(thread) : nullptr;
+    ZPDict* bead = first;
+    // The ring is walked once, and never further than a file's ring could honestly reach.
+    for (int32_t guard = 0; bead && guard < kZpMaxBeads; guard++) {
+      if (zpBeadGetIndex(thread, bead) < 0) break;
+      ZPRect rect{};
+      if (zpBeadGetPage(doc, bead) == page->pageIndex && zpAnnotGetRect(bead, &rect) == 0) {
+        if (const DVKQuadSpace* space = dvkPageGetQuadSpace(page)) dvkQuadSpaceMapRect(space, &rect);
+        if (zoneAddSynthetic(page, &rect, DVK_ZONE_BEAD | DVK_ZONE_SYNTHETIC) == 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+        if (int rc = boxWordsSort(page, &rect, 1)) return rc;
+      }
+      bead = zpBeadGetNext(bead);
+      if (zpDictSame(bead, first)) break;
+    }
+  }
+  return 0;
 }
 
 int dvkPageAddUserZones(DVKPage* page) {

@@ -36,6 +36,7 @@ struct DVKWord {
   uint8_t flags;          // DVK_WORD_SUPERSCRIPT, DVK_WORD_SUBSCRIPT
   uint8_t spaceAfter;     // line building put a blank marker after the word
   uint8_t fakeBold;       // 1 when bold detection found the word printed several times over itself
+  uint8_t written;        // written by an entity macro apart from its paragraph (export)
   ZPVisual* visual;       // the text visual
   ZPVisual* pageRun;      // the page's run the word's characters come from (visual itself, or the
                           // run an analysis piece was cut from)

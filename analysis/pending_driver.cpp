@@ -7,6 +7,8 @@
 
 #include "analysis/dvkgalley.h"
 #include "analysis/dvkpage.h"
+#include "analysis/dvkthreadbeads.h"
+#include "annots/zparticle.h"
 #include "annots/dvkannot.h"
 #include "content/zpimage.h"
 #include "content/zpvisual.h"
@@ -103,7 +105,33 @@ int dvkPageMakeBookmarks(DVKPage* page) { return dvkSynthBookmarkFind(page); }
 
 int dvkPageGatherThreadBeads(DVKPage* page) {
   if (!page || !page->document || zpDocGetThreadCount(page->document->doc) == 0) return 0;
-  return dvkErrorNotInVersion(__func__);
+  DVKDoc* doc = page->document;
+  if (doc->features & DVK_FEATURE_NO_SORTING) return 0;
+  Runway* runway = doc->runway;
+  const int32_t threads = zpDocGetThreadCount(doc->doc);
+  for (int32_t t = 0; t < threads; t++) {
+    ZPDict* thread = zpDocGetThread(doc->doc, t);
+    ZPDict* first = thread ? zpThreadGetFirstBead(thread) : nullptr;
+    ZPDict* bead = first;
+    // The thread's first bead on this page starts the gathering of its beads here; the page is
+    // being analysed, so it is not analysed again.
+    for (int32_t guard = 0; bead && guard < kZpMaxBeads; guard++) {
+      if (zpBeadGetPage(doc->doc, bead) == page->pageIndex) {
+        runwayResetDisplayList(runway);
+        page->threadFlag = 1;
+        DVKGalley* chain = nullptr;
+        dvkPageGatherBeads(page, bead, first, &chain, false);
+        runwayClearDisplayMarks(runway);
+        runwayResetDisplayList(runway);
+        break;
+      }
+      bead = zpBeadGetNext(bead);
+      if (zpDictSame(bead, first)) break;
+    }
+  }
+  page->threadFlag = 0;
+  dvkErrorClear();
+  return 0;
 }
 
 namespace {

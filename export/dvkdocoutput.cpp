@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "analysis/dvkdisplay.h"
+#include "analysis/dvkproforma.h"
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
+#include "export/dvkentityoutput.h"
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
 #include "export/dvkstyle.h"
@@ -88,6 +90,9 @@ int dvkDocApplyProForma(DVKDoc* dvkdoc, int32_t id, DVKStyle* style) {
   runway->currentProForma = id;
   if (runway->displayList[0]) dvkdoc->currentPage = runway->displayList[0]->pageIndex;
   runwayClearDisplayMarks(runway);
+  // The grammar is re-armed too: a layout written again writes its once-only entities again.
+  entityClearGatherMarks(runway);
+  schemeNodeResetCounts(proformaGetEntities(runway, id));
   const ichar* layout = nullptr;
   int rc = proformaGetLayout(runway, id, &layout);
   if (rc != 0) return rc;

@@ -4,9 +4,11 @@
 #include "export/dvkfontmacros.h"
 #include "export/dvkhtmlmacros.h"
 #include "export/dvkinfotablemacros.h"
+#include "export/dvkleadingmacro.h"
 #include "export/dvklinkmacros.h"
 #include "export/dvkstylemacros.h"
 #include "export/dvktablemacros.h"
+#include "export/dvkthreadmacros.h"
 #include "runtime/diag.h"
 
 int exportRegisterMacros(Runway* runway) {
@@ -19,8 +21,10 @@ int exportRegisterMacros(Runway* runway) {
   registerFontMacros(runway);
   registerHtmlMacros(runway);
   addChCaseMacro(runway);
+  addThreadMacros(runway);
   registerTableMacros(runway);
   registerInfoTableMacros(runway);
+  addLeadingMacro(runway);
   registerBookmarkMacros(runway);
   dvkErrorClear();
   return 0;

@@ -117,9 +117,10 @@ struct Writer {
   bool paraOpen = false;
   DVKLine* currentLines = nullptr;  // first line of the open paragraph
 
-  int32_t entityOf(DVKLine* first) const {
-    (void)first;
-    return galley ? galley->hdr.entity : DVK_ENTITY_NONE;
+  // A paragraph's own entity (a byline paragraph inside a text galley); the galley's entity is
+  // written around the galley, not again around each of its paragraphs.
+  static int32_t entityOf(const DVKLine* first) {
+    return first && first->paragraph ? first->paragraph->hdr.entity : DVK_ENTITY_NONE;
   }
   bool isBody(int32_t entity) const { return entity == DVK_ENTITY_NONE || entityIsBody(runway, entity); }
 

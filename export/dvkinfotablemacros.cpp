@@ -14,6 +14,7 @@
 #include "analysis/dvkparajoin.h"
 #include "analysis/dvkparastats.h"
 #include "analysis/dvkstats.h"
+#include "analysis/dvktextscan.h"
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
 #include "export/dvkdocoutput.h"
@@ -24,6 +25,7 @@
 #include "macros/dvkrunwaymacros.h"
 #include "macros/srep.h"
 #include "runtime/diag.h"
+#include "runtime/dvkbuffer.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
@@ -40,7 +42,7 @@ struct InfoState {
   int32_t rowIndex;
   int32_t inside;         // while INFOTABLE runs and while paragraph statistics are built
   int32_t showRowIndex;   // cleared while duplicates are checked: IINDEX writes "00"
-  int32_t genSetIndex;    // no general settings are recorded: -1
+  int32_t genSetIndex;    // the general setting (style cross-reference entry) of the row; -1 none
   int32_t igisTest;       // IGIS test of the last match, -1 before the first
 };
 
@@ -74,6 +76,18 @@ const ichar* templateOf(const DVKStyle* style, int kind) {
     case kGenSetDef: return css->genSetDef;
     default: return nullptr;
   }
+}
+
+// The document's general settings: the font, colour and style combinations its words use.
+std::vector<DVKStyleXref> generalSettings(DVKDoc* doc) {
+  std::vector<DVKStyleXref> out;
+  const DVKDocStats* stats = doc ? statsGet(doc) : nullptr;
+  if (!stats || !stats->styleXref) return out;
+  const auto* entries = reinterpret_cast<const DVKStyleXref*>(dvkBufferGetData(stats->styleXref));
+  const int64_t room = dvkBufferGetLength(stats->styleXref) / static_cast<int64_t>(sizeof(DVKStyleXref));
+  const int64_t n = std::min<int64_t>({int64_t{stats->styleXrefCount}, room, int64_t{kMaxWalk}});
+  for (int64_t i = 0; entries && i < n; i++) out.push_back(entries[i]);
+  return out;
 }
 
 std::vector<DVKGalley*> pageGalleys(const DVKPage* page) {
@@ -126,6 +140,15 @@ void makeRowCurrent(DVKDoc* doc, DVKStyle* style, DVKPage* page, int kind, int32
       if (i < static_cast<int32_t>(pictures.size())) {
         page->currentPicture = pictures[static_cast<size_t>(i)];
         page->currentZoneBox = page->currentPicture->hdr.box;
+      }
+      break;
+    }
+    case kGenSetDef: {
+      const auto settings = generalSettings(doc);
+      if (i < static_cast<int32_t>(settings.size())) {
+        const DVKStyleXref& g = settings[static_cast<size_t>(i)];
+        style->currentColour = static_cast<uint32_t>(g.colour);
+        style->currentFontIndex = g.fontIndex;
       }
       break;
     }
@@ -299,9 +322,6 @@ int infoArgs(ichar** pos, ichar* end, int32_t argc, ichar** argv, void* user) {
   for (const auto& w : kWords)
     if (istrcmpc(argv[0], w.word) == 0) kind = w.kind;
   if (!kind) return macroFail(DVK_ERR_INVALID_ARG, "INFOTABLE", false);
-  // General settings come from the style cross-reference of the text scan, which does not record
-  // them yet.
-  if (kind == kGenSetDef) return dvkErrorNotInVersion("INFOTABLE GenSetDef");
   DVKPage* page = currentPage(runway);
   const bool pageLevel = kind == kGalleyDef || kind == kPictureDef || kind == kParaDef;
   if (pageLevel && !page) return macroFail(DVK_ERR_NOT_IN_SCOPE, "INFOTABLE out of Scope, No pages");
@@ -312,6 +332,7 @@ int infoArgs(ichar** pos, ichar* end, int32_t argc, ichar** argv, void* user) {
   switch (kind) {
     case kFontDef: rows = stats ? stats->fontCount : 0; break;
     case kColorDef: rows = stats ? stats->colourCount : 0; break;
+    case kGenSetDef: rows = static_cast<int32_t>(generalSettings(doc).size()); break;
     case kGalleyDef: rows = static_cast<int32_t>(pageGalleys(page).size()); break;
     case kPictureDef: rows = static_cast<int32_t>(pagePictures(page).size()); break;
     case kParaDef:
@@ -332,6 +353,7 @@ int infoArgs(ichar** pos, ichar* end, int32_t argc, ichar** argv, void* user) {
     }
     s->rowIndex = i;
     makeRowCurrent(doc, style, page, kind, i);
+    if (kind == kGenSetDef) s->genSetIndex = i;
     int64_t length = 0;
     ichar* text = pageLevel ? expandMacroText(doc, dvkStyleGetOutputMap(style), row, &length)
                             : dvkDocExpandMacrosIStr(doc, style, row, &length);
@@ -397,8 +419,14 @@ int igisArgs(ichar** pos, ichar* end, int32_t argc, ichar** argv, void* user) {
   auto* s = static_cast<InfoState*>(user);
   if (argc > 2) return macroFail(DVK_ERR_TOO_MANY_ARGS, "IGIS.... macro", false);
   if (!s->inside) return macroFail(DVK_ERR_NOT_IN_SCOPE, "IGIS... macro", false);
-  // Only a general-setting row has attributes to test, and none is recorded: the test fails.
-  const bool holds = false;
+  // The attributes of the current row's general setting (none outside a GenSetDef table).
+  bool holds = false;
+  const auto settings = generalSettings(runwayGetDoc(s->runway));
+  if (s->genSetIndex >= 0 && s->genSetIndex < static_cast<int32_t>(settings.size())) {
+    const DVKStyleXref& g = settings[static_cast<size_t>(s->genSetIndex)];
+    static constexpr int32_t kBits[] = {0x1, 0x2, 0x10, 0, 0x20, 0x40};
+    holds = s->igisTest == 3 ? g.colour == 0 : s->igisTest >= 0 && s->igisTest < 6 && (g.flags & kBits[s->igisTest]) != 0;
+  }
   const ichar* text = holds ? argv[0] : argc >= 2 ? argv[1] : nullptr;
   if (!text || (holds && istrcmpc(text, "*") == 0)) return 0;
   const size_t length = istrlen(text);

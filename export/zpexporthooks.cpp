@@ -2,9 +2,11 @@
 
 #include "edit/dvkbeginedit.h"
 #include "edit/dvktextfind.h"
+#include "export/dvkentityoutput.h"
 #include "export/dvkexportmacros.h"
 #include "export/dvkoutput.h"
 #include "export/dvkoutputdriver.h"
+#include "macros/dvkentitymacro.h"
 #include "macros/dvkrunwaymacros.h"
 #include "export/zpdoctext.h"
 
@@ -18,5 +20,6 @@ void zpExportInstallHooks() {
   dvkInstallBeginEditHooks(&kBeginEditHooks);
   dvkTextFindSetPageReader(zpPageGetPlainTextUnits);
   macrosSetUpperFamilies(exportRegisterMacros);
+  entityMacroSetWriter(entityMacroWrite);
   outputInstallHooks();
 }

@@ -1,10 +1,12 @@
 #include "macros/dvkentitymacro.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "analysis/dvkentity.h"
 #include "analysis/dvkproforma.h"
 #include "analysis/runway.h"
+#include "fonts/dvkcharmap.h"
 #include "macros/srep.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
@@ -37,21 +39,41 @@ int entityMacroMatch(const ichar* name, void* user) {
   data->entity = found;
   data->kind = kind;
   if (data->engine && data->engine->schemeScan) {
-    // The layout's grammar: one node for each entity macro met. Entities carry no start and end
-    // texts yet, so there is no markup of theirs to scan.
+    // The layout's grammar: one node for each entity macro met.
     DVKSchemeNode* node = schemeNodeCreate(found, kind);
     if (node && proformaAddEntityNode(data->runway, runwayGetProForma(data->runway), node) != 0) free(node);
     if (!node) dvkErrorClear();
+    // The entity's own texts are scanned too, so that the entities they name join the grammar.
+    // A match cannot report a failure: a text that does not scan fails with its own message when
+    // it is written.
+    const ichar* start = nullptr;
+    const ichar* end = nullptr;
+    if (entityGetMarkup(data->runway, found, &start, &end) == 0) {
+      for (const ichar* text : {start, end}) {
+        if (!text || !*text) continue;
+        DVKOutputMap* map = dvkOutputMapCreate();
+        if (!map) break;
+        int64_t length = 0;
+        srepExpand(data->engine, nullptr, &length, text, map);
+        dvkOutputMapFree(map);
+      }
+    }
+    dvkErrorClear();
   }
   return 1;
 }
 
-int entityMacroExpand(ichar** /*pos*/, ichar* /*end*/, void* /*user*/) {
-  // Writing an entity's display items needs the galley writer.
-  return dvkErrorNotInVersion("entityMacroExpand");
+std::atomic<DVKEntityWriterFn> gWriter{nullptr};
+
+int entityMacroExpand(ichar** pos, ichar* end, void* user) {
+  DVKEntityWriterFn writer = gWriter.load();
+  if (!writer) return dvkErrorNotInVersion("entityMacroExpand");
+  return writer(static_cast<DVKEntityMacro*>(user), pos, end);
 }
 
 }  // namespace
+
+void entityMacroSetWriter(DVKEntityWriterFn writer) { gWriter.store(writer); }
 
 int addEntityMacro(Runway* runway) {
   auto* engine = runway ? static_cast<Srep*>(runway->macroEngine) : nullptr;

@@ -17,3 +17,9 @@ struct DVKEntityMacro {
 
 // Registers the entity target on the run context's engine. 0 or the error.
 int addEntityMacro(Runway* runway);
+
+// Writing an entity's display items is the export's (the galley writer and the nozzles): the
+// export installs the writer at its set-up. Without one the macro answers "not available in this
+// version". The writer writes between *pos and end and moves *pos; 0 or its error.
+typedef int (*DVKEntityWriterFn)(DVKEntityMacro* macro, char16_t** pos, char16_t* end);
+void entityMacroSetWriter(DVKEntityWriterFn writer);

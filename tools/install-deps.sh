@@ -39,6 +39,8 @@ PACKAGES=(
   libopenjp2-tools
   # checkers of the HTML that copying text and the export write
   libxml2-utils tidy
+  # readers of the RTF and SYLK files the export writes
+  unrtf gnumeric
   # producers of test pages: reportlab, cairo (rsvg-convert and the Python binding), pdflatex
   python3-reportlab python3-cairo python3-pil librsvg2-bin texlive-latex-base
   # text: the fonts and CMaps the engine reads, the data its tables are generated from, and the
@@ -68,6 +70,9 @@ PACKAGES=(
   adwaita-icon-theme librsvg2-common
   # a session bus for the window benchmarks, as a desktop session has
   dbus-daemon
+  # judges of the e-books and archives the export writes: Info-ZIP's unzip and zipinfo, the EPUB
+  # checker (on a headless Java runtime) and the PalmDoc converter that reads them back
+  unzip epubcheck default-jre-headless txt2pdbdoc
 )
 
 missing=()

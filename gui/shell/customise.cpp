@@ -6,7 +6,9 @@
 
 #include <wx/accel.h>
 #include <wx/aui/auibar.h>
+#include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
@@ -58,6 +60,39 @@ void SaveUserKeys(CMainFrame& frame) {
   ProfileFlush();
 }
 
+wxString MenuItemText(const MenuItemDef& item, const std::vector<UserKey>& keys) {
+  const wxString text = wxString::FromUTF8(item.text ? item.text : "");
+  // The last key given to the command is the one it answers to in the profile's order.
+  const auto key = std::find_if(keys.rbegin(), keys.rend(), [&](const UserKey& k) { return k.id == item.id; });
+  if (key == keys.rend()) return text;
+  return text.BeforeFirst('\t') + "\t" + ShortcutText(key->flags, key->key);
+}
+
+void ShowUserKeysInMenus(CMainFrame& frame) {
+  wxMenuBar* bar = frame.GetMenuBar();
+  if (!bar) return;
+  const std::vector<UserKey>& keys = GetUserKeys(frame);
+  for (const MenuItemDef& item : GetMenuDefs()) {
+    if (item.kind != MenuItemDef::Command && item.kind != MenuItemDef::Check && item.kind != MenuItemDef::Radio) continue;
+    if (std::none_of(keys.begin(), keys.end(), [&](const UserKey& k) { return k.id == item.id; })) continue;
+    if (wxMenuItem* shown = bar->FindItem(CommandToWxId(item.id))) shown->SetItemLabel(MenuItemText(item, keys));
+  }
+}
+
+void ResetUserKeys(CMainFrame& frame) {
+  std::vector<unsigned> had;
+  for (const UserKey& k : GetUserKeys(frame)) had.push_back(k.id);
+  frame.m_userKeys.clear();
+  SaveUserKeys(frame);
+  frame.ReloadAccelTable(frame.GetAccelTableId());
+  wxMenuBar* bar = frame.GetMenuBar();
+  if (!bar) return;
+  for (const MenuItemDef& item : GetMenuDefs()) {
+    if (std::find(had.begin(), had.end(), item.id) == had.end()) continue;
+    if (wxMenuItem* shown = bar->FindItem(CommandToWxId(item.id))) shown->SetItemLabel(MenuItemText(item, {}));
+  }
+}
+
 bool AssignShortcut(CMainFrame& frame, unsigned id, const wxString& keyText, wxString& why) {
   int flags = 0, key = 0;
   if (!isMenuCommand(id)) {
@@ -83,6 +118,7 @@ bool AssignShortcut(CMainFrame& frame, unsigned id, const wxString& keyText, wxS
   keys.push_back(UserKey{flags, key, id});
   SaveUserKeys(frame);
   frame.ReloadAccelTable(frame.GetAccelTableId());
+  ShowUserKeysInMenus(frame);
   return true;
 }
 
@@ -162,6 +198,19 @@ void ApplySavedToolBarOrder(wxAuiToolBar* bar, const std::string& name) {
   ReorderToolBar(bar, order);
 }
 
+void ResetToolBar(CMainFrame& frame, const ToolBarDef& def) {
+  auto* bar = dynamic_cast<wxAuiToolBar*>(frame.FindBarByName(def.name));
+  if (!bar) return;
+  ReorderToolBar(bar, std::vector<unsigned>(def.buttons.begin(), def.buttons.end()));
+  // An empty order is no order: the next start builds the bar as it is built in.
+  if (!GetProfileString("Toolbars", wxString::FromUTF8(def.name)).empty()) {
+    WriteProfileString("Toolbars", wxString::FromUTF8(def.name), wxString());
+    ProfileFlush();
+  }
+  frame.GetAuiManager().GetPane(bar).BestSize(bar->GetBestSize());
+  frame.GetAuiManager().Update();
+}
+
 bool MoveToolBarButton(CMainFrame& frame, const std::string& barName, unsigned id, int position, wxString& why) {
   auto* bar = dynamic_cast<wxAuiToolBar*>(frame.FindBarByName(barName));
   std::vector<unsigned> order = ToolBarOrder(bar);
@@ -229,6 +278,8 @@ class CCustomiseDialog : public CDialog {
     }
     m_button->SetSelection(0);
     m_position = new wxTextCtrl(this, wxID_ANY);
+    m_resetKeys = new wxCheckBox(this, wxID_ANY, "Reset all &shortcut keys");
+    m_resetBars = new wxCheckBox(this, wxID_ANY, "Reset all &tool bars");
     grid->Add(new wxStaticText(this, wxID_ANY, "Command:"), 0, wxALIGN_CENTER_VERTICAL);
     grid->Add(m_command, 1, wxEXPAND);
     grid->Add(new wxStaticText(this, wxID_ANY, "New shortcut key:"), 0, wxALIGN_CENTER_VERTICAL);
@@ -239,6 +290,8 @@ class CCustomiseDialog : public CDialog {
     grid->Add(m_position, 1, wxEXPAND);
     grid->AddGrowableCol(1);
     sizer->Add(grid, 1, wxEXPAND | wxALL, border);
+    sizer->Add(m_resetKeys, 0, wxLEFT | wxRIGHT | wxBOTTOM, border);
+    sizer->Add(m_resetBars, 0, wxLEFT | wxRIGHT | wxBOTTOM, border);
     sizer->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, border);
     SetSizerAndFit(sizer);
   }
@@ -252,6 +305,8 @@ class CCustomiseDialog : public CDialog {
     const int n = m_button->GetSelection();
     return n > 0 && size_t(n) <= m_buttons.size() ? &m_buttons[size_t(n - 1)] : nullptr;
   }
+  bool ResetKeys() const { return m_resetKeys->GetValue(); }
+  bool ResetBars() const { return m_resetBars->GetValue(); }
   long Position() const {
     long value = 0;
     return m_position->GetValue().Strip(wxString::both).ToLong(&value) ? value : 0;
@@ -262,6 +317,8 @@ class CCustomiseDialog : public CDialog {
   wxTextCtrl* m_key;
   wxChoice* m_button;
   wxTextCtrl* m_position;
+  wxCheckBox* m_resetKeys;
+  wxCheckBox* m_resetBars;
   std::vector<unsigned> m_commandIds;
   std::vector<ButtonChoice> m_buttons;
 };
@@ -273,6 +330,10 @@ void RunCustomiseDialog(CMainFrame& frame) {
   const int previous = SetAcceleratorTable(1001);
   CCustomiseDialog dialog(frame);
   if (dialog.DoModal() == IDOK) {
+    // The resets first: a key or a place given in the same dialog is kept.
+    if (dialog.ResetKeys()) ResetUserKeys(frame);
+    if (dialog.ResetBars())
+      for (const ToolBarDef& def : GetToolBarDefs()) ResetToolBar(frame, def);
     wxString why;
     if (dialog.Command() && !dialog.Key().empty() && !AssignShortcut(frame, dialog.Command(), dialog.Key(), why))
       ShowMessageUtf8(why.utf8_str());

@@ -13,6 +13,8 @@
 
 class CMainFrame;
 class wxAuiToolBar;
+struct MenuItemDef;
+struct ToolBarDef;
 
 // The frame's user keys, read from the profile on first use.
 const std::vector<UserKey>& GetUserKeys(CMainFrame& frame);
@@ -21,6 +23,14 @@ const std::vector<UserKey>& GetUserKeys(CMainFrame& frame);
 bool AssignShortcut(CMainFrame& frame, unsigned id, const wxString& keyText, wxString& why);
 // The profile written with the user's keys (the frame's keyboard state).
 void SaveUserKeys(CMainFrame& frame);
+// A menu item's text with the key it is shown with: the user's key of its command in place of the
+// built-in one after the tab, else the item's own text.
+wxString MenuItemText(const MenuItemDef& item, const std::vector<UserKey>& keys);
+// The menu bar's items of the commands the user gave keys show those keys.
+void ShowUserKeysInMenus(CMainFrame& frame);
+// Takes back every key the user gave: the built-in table alone again, the menus showing its keys,
+// the profile written.
+void ResetUserKeys(CMainFrame& frame);
 
 // A tool bar's items as command ids in order, separators 0.
 std::vector<unsigned> ToolBarOrder(const wxAuiToolBar* bar);
@@ -29,6 +39,8 @@ std::vector<unsigned> ToolBarOrder(const wxAuiToolBar* bar);
 void ReorderToolBar(wxAuiToolBar* bar, const std::vector<unsigned>& order);
 // At creation: the order the profile keeps for the bar, when there is one.
 void ApplySavedToolBarOrder(wxAuiToolBar* bar, const std::string& name);
+// The bar's buttons back in their built-in order, and the profile's order for it forgotten.
+void ResetToolBar(CMainFrame& frame, const ToolBarDef& def);
 // Moves the button of command id to be the bar's position-th button (1-based; past the end: the
 // last); false with why when the bar or the button is not there. The order is kept in the profile.
 bool MoveToolBarButton(CMainFrame& frame, const std::string& barName, unsigned id, int position, wxString& why);
@@ -41,5 +53,6 @@ void InstallShortcutHook(CMainFrame& frame);
 unsigned ShortcutCommand(CMainFrame& frame, int flags, int key);
 
 // The customise dialog over the frame: a command and its new key, a tool bar button and its new
-// place. While it is up the normal key table is in force; the keys are saved as it closes.
+// place, and the resets of the keys and the bars. While it is up the normal key table is in force;
+// the keys are saved as it closes.
 void RunCustomiseDialog(CMainFrame& frame);

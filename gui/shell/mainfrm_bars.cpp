@@ -734,7 +734,8 @@ bool CMainFrame::CreateMenuBar(bool) {
         const wxItemKind kind = item.kind == MenuItemDef::Check   ? wxITEM_CHECK
                                 : item.kind == MenuItemDef::Radio ? wxITEM_RADIO
                                                                   : wxITEM_NORMAL;
-        menu->Append(CommandToWxId(item.id), wxString::FromUTF8(item.text), wxString::FromUTF8(GetCommandLabel(item.id)), kind);
+        menu->Append(CommandToWxId(item.id), MenuItemText(item, GetUserKeys(*this)), wxString::FromUTF8(GetCommandLabel(item.id)),
+                     kind);
         break;
       }
     }

@@ -98,7 +98,6 @@ void COrvaloUnekApp::OnOpenPendingDocument() {
   m_pszDeferredOpenPath.clear();
   if (!path.empty()) OpenDeferredDocument(path);
 }
-void COrvaloUnekApp::OnFileSaveAsPdfa() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileSaveAsPdfa"); }
 
 wxString OpenDialogFolder(const wxString& activeDocPath, const wxString& lastFolder) {
   if (!activeDocPath.empty()) {

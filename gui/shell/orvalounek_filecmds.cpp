@@ -1,6 +1,6 @@
 // The application's File commands on the active document that write a file of another kind than
-// a save (a final version without the editor's own data, a copy handed to the mail program), and
-// the About box.
+// a save (a final version without the editor's own data, a PDF/A copy, a copy handed to the mail
+// program), and the About box.
 #include <wx/filename.h>
 
 #include <string>
@@ -17,6 +17,7 @@
 #include "platform/gui/strings.h"
 #include "platform/tempfiles.h"
 #include "runtime/diag.h"
+#include "security/zpsecurity.h"
 
 namespace {
 
@@ -24,6 +25,12 @@ namespace {
 struct SaveFinalMode {
   SaveFinalMode() { zpSetSaveFinal(1); }
   ~SaveFinalMode() { zpSetSaveFinal(0); }
+};
+
+// The engine's PDF/A mode for one save, likewise.
+struct SavePdfaMode {
+  SavePdfaMode() { zpSetSavePDFA(1); }
+  ~SavePdfaMode() { zpSetSavePDFA(0); }
 };
 
 }  // namespace
@@ -39,6 +46,21 @@ void COrvaloUnekApp::OnFileSaveFinal() {
   if (!doc) return;
   ShowSaveFinalTaskDialog(GetMainFrame());
   SaveFinalMode mode;
+  doc->DoSave(std::string(), true);
+}
+
+void COrvaloUnekApp::OnFileSaveAsPdfa() {
+  COrvaloUnekDoc* doc = GetActiveDoc();
+  if (!doc) return;
+  ShowSavePdfaTaskDialog(GetMainFrame());
+  // PDF/A forbids encryption: the user removes it first rather than the save dropping it unasked.
+  if (ZPDoc* pdf = doc->GetPdfDoc(); pdf && zpDocGetEncryption(pdf, nullptr) != 0) {
+    AfxMessageBox(LoadStringOr(870, "This document is encrypted. Please remove the encryption using the Document->Security "
+                                    "dialog before saving as PDF/A."),
+                  MB_ICONWARNING, LoadStringOr(868, "Save As PDF/A"));
+    return;
+  }
+  SavePdfaMode mode;
   doc->DoSave(std::string(), true);
 }
 

@@ -6,6 +6,7 @@
 
 #include "analysis/dvkparastats.h"
 #include "analysis/dvkstats.h"
+#include "analysis/dvktextscan.h"
 #include "export/dvkinfotablemacros.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
@@ -65,6 +66,15 @@ TEST_F(InfoTable, ParagraphStylesAreListedOnceAndIndexedByTheirFirst) {
   // The statistics are the page's until its analysis goes.
   ASSERT_NE(dvkPageParaStats(pp->page), nullptr);
   EXPECT_EQ(dvkPageParaStats(pp->page)->count, 3);
+}
+
+TEST_F(InfoTable, GeneralSettingsAreTheStylesTheWordsUse) {
+  // Bold black text in font 0, italic red text in font 1.
+  ASSERT_GE(styleXrefAdd(pp->doc, 0, 0, 1), 0);
+  ASSERT_GE(styleXrefAdd(pp->doc, 1, 0xff0000, 2), 0);
+  ASSERT_EQ(dvkCSSStyleSetDef(style, "GenSetDef", "g[IINDEX][IGISBOLD b][IGISITALIC i][IGISBASECOL * c][GENSETINDEX]"), 0);
+  EXPECT_EQ(expand("[INFOTABLE GenSetDef]"), "g0b0\ng1ic1\n");
+  EXPECT_EQ(expand("[GENSETINDEX]"), "-1");  // no row after the table
 }
 
 TEST_F(InfoTable, DocumentRowsIndexesAndErrors) {

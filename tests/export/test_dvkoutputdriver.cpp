@@ -10,18 +10,25 @@
 
 #include "analysis/dvkcharformat.h"
 #include "analysis/dvkdocpages.h"
+#include "analysis/dvkentity.h"
+#include "analysis/dvkgalley.h"
+#include "analysis/dvklines.h"
+#include "analysis/dvkproforma.h"
+#include "analysis/dvkwords.h"
 #include "analysis/dvkmacrohooks.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
 #include "export/dvkcharmarkup.h"
+#include "export/dvkdocoutput.h"
 #include "export/dvkgalleywriter.h"
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
 #include "export/dvkoutputdriver.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
+#include "macros/dvkschemescan.h"
 #include "macros/zpmacroshooks.h"
 #include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
@@ -328,6 +335,115 @@ TEST_F(OutputDriver, AWordMapReplacesWholeWordsKeepingTheirCapital) {
   collect(DVK_NOZZLE_MARKUP_HTML);
   // A replacement is the user's text, written as document text: escaped, never expanded.
   EXPECT_EQ(page(), "<p>Color and colours, the color &lt; gray &amp; &lt;b&gt;.</p>");
+}
+
+// A story written through a pro-forma: each entity macro writes the unwritten display items of its
+// entity, in the layout's order, once or repeatedly as its mark says.
+class ProFormaOutput : public OutputDriver {
+ protected:
+  DVKPage* p = nullptr;
+  std::vector<DVKGalley*> galleys;
+  void TearDown() override {
+    runwayResetDisplayList(runway);
+    if (p) dvkPageFree(p);
+    OutputDriver::TearDown();
+  }
+  // The page analysed, its display list given to the run context, and its galleys by position.
+  void story(const std::string& content) {
+    reopen(content);
+    section(DVK_SECTION_PARA, "<p>", "</p>");
+    section(DVK_SECTION_GALLEY, "", "");
+    ASSERT_EQ(statsGatherPage(doc, 0), 0) << dvkErrorGetMessage();
+    statsReorder(doc);
+    p = dvkDocGetPage(doc, 0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(dvkPageAnalyse(p), 0) << dvkErrorGetMessage();
+    int32_t n = 0;
+    DVKItemHeader** items = outputBuildDisplayList(p, &n);
+    ASSERT_GT(n, 0);
+    ASSERT_EQ(runwayAddDisplayItems(runway, items, n), 0);
+    free(items);
+    for (int32_t i = 0; i < runway->displayCount; i++)
+      if (runway->displayList[i]->kind == DITEM_GALLEY) galleys.push_back(reinterpret_cast<DVKGalley*>(runway->displayList[i]));
+  }
+  int32_t id(const char* name) { return runwayFindEntity(runway, name); }
+  void layout(const char16_t* text) {
+    ASSERT_EQ(proformaSetLayout(runway, 0, text), 0);
+    ASSERT_EQ(schemeScan(runway), 0) << dvkErrorGetMessage();
+  }
+  std::string apply() {
+    collect();
+    int rc = dvkDocApplyProForma(doc, 0, style);
+    std::string out = written();
+    return rc ? "error " + std::to_string(rc) + ": " + dvkErrorGetMessage() : out;
+  }
+};
+
+constexpr const char* kThreeBlocks =
+    "BT /F2 20 Tf 20 260 Td (Headline one) Tj ET BT /F1 12 Tf 20 200 Td (Body text of the story.) Tj ET"
+    " BT /F2 20 Tf 20 120 Td (Headline two) Tj ET";
+
+TEST_F(ProFormaOutput, EntitiesAreWrittenInTheLayoutsOrderOnceOrRepeatedly) {
+  story(kThreeBlocks);
+  ASSERT_EQ(galleys.size(), 3u);
+  // BreakOut, which the analysis gives no word of these pages.
+  galleys[0]->hdr.entity = id("BreakOut");
+  galleys[2]->hdr.entity = id("BreakOut");
+  ASSERT_EQ(entitySetMarkup(runway, id("BreakOut"), "<h>", "</h>"), 0);
+  ASSERT_EQ(entitySetMarkup(runway, id("Text"), "<body>", "</body>"), 0);
+
+  // Text (the body entity) takes whatever is left, between its texts written once.
+  layout(u"[BreakOut*][Text*]");
+  const std::string all = "<h><p>Headline one</p></h><h><p>Headline two</p></h><body><p>Body text of the story.</p></body>";
+  EXPECT_EQ(apply(), all);
+  EXPECT_EQ(apply(), all) << "a layout written again writes the same";
+
+  // Without a repetition mark the node writes its first item, and a second macro of the same
+  // entity writes nothing further from that node.
+  layout(u"[BreakOut][BreakOut]|");
+  EXPECT_EQ(apply(), "<h><p>Headline one</p></h>|");
+
+  // An entity the grammar does not name.
+  layout(u"[BreakOut*]");
+  collect();
+  EXPECT_EQ(outputMacroText(doc, style, u"[Byline]"), DVK_ERR_NOT_IN_SCOPE);
+  EXPECT_NE(std::string(dvkErrorGetMessage()).find("Entity 'Byline' not in scheme for 'Story'"), std::string::npos)
+      << dvkErrorGetMessage();
+  written();
+}
+
+TEST_F(ProFormaOutput, AParagraphOrARunOfWordsOfAnotherEntityIsWrittenOnItsOwn) {
+  story("BT /F1 12 Tf 20 250 Td (By ) Tj (Ann ) Tj (Lee ) Tj (the story begins here.) Tj 0 -14 Td (And it goes on.) Tj ET");
+  ASSERT_EQ(galleys.size(), 1u);
+  DVKLine* first = galleys[0]->paras[0];
+  ASSERT_NE(first, nullptr);
+  ASSERT_GE(first->wordCount, 3);
+  for (int w = 0; w < 3; w++) first->words[w]->entity = static_cast<uint8_t>(id("Byline"));
+  ASSERT_EQ(entitySetMarkup(runway, id("Byline"), "<by>", "</by>"), 0);
+  layout(u"[Byline]|[Text*]");
+  // The byline's words are gathered out of the text paragraph; the galley is written whole after.
+  const std::string out = apply();
+  EXPECT_EQ(out.substr(0, out.find('|') + 1), "<by><p>By Ann Lee </p></by>|") << out;
+  EXPECT_NE(out.find("the story begins here"), std::string::npos) << out;
+
+  // A whole paragraph of the entity inside the galley is written as one.
+  ASSERT_NE(first->paragraph, nullptr);
+  for (int w = 0; w < 3; w++) first->words[w]->entity = DVK_ENTITY_NONE;
+  first->paragraph->hdr.entity = id("Byline");
+  const std::string para = apply();
+  EXPECT_EQ(para.substr(0, para.find('|') + 1), "<p><by>By Ann Lee the story begins here.\nAnd it goes on.</by></p>|") << para;
+}
+
+TEST_F(ProFormaOutput, TheScanRecordsTheEntitiesAnEntitysOwnTextsName) {
+  story(kThreeBlocks);
+  ASSERT_EQ(entitySetMarkup(runway, id("Text"), "[Photo?]<body>", "</body>"), 0);
+  layout(u"[Text*]");
+  DVKSchemeNode* node = proformaGetEntities(runway, 0);
+  ASSERT_NE(node, nullptr);
+  EXPECT_STREQ(entityGetName(runway, node->entity), "Photo");
+  EXPECT_EQ(node->kind, DVK_SCHEME_OPTIONAL);
+  ASSERT_NE(node->next, nullptr);
+  EXPECT_STREQ(entityGetName(runway, node->next->entity), "Text");
 }
 
 }  // namespace

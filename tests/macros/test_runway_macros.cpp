@@ -142,9 +142,11 @@ TEST_F(RunwayMacrosTest, EveryRunwayHasTheStoryProFormaScannedIntoItsGrammar) {
   EXPECT_EQ(runwayGetDoc(runway), nullptr);
 }
 
-TEST_F(RunwayMacrosTest, EntityOutputWaitsForTheGalleyWriter) {
-  EXPECT_EQ(expand("[Byline]"), "error " + std::to_string(DVK_ERR_NOT_IN_VERSION));
+TEST_F(RunwayMacrosTest, AnEntityOfTheStoryWithNothingGatheredWritesNothing) {
+  EXPECT_EQ(expand("[Byline]"), "");
   EXPECT_EQ(expand("[Byline x]"), "error 7");
+  // The story's layout names no captions.
+  EXPECT_EQ(expand("[Caption]"), "error " + std::to_string(DVK_ERR_NOT_IN_SCOPE));
 }
 
 TEST(RunwayMacrosTool, ExpandPrintsTheExpansion) {

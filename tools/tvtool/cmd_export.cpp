@@ -1,22 +1,32 @@
 // tvtool export FILE OUT --config CFG [--pages RANGE]
+// tvtool export FILE OUT --format epub|epubcss|palmdoc [--config CFG] [--pages RANGE]
+// tvtool export FILE OUTDIR --format FORMAT [--per-page] [--threads] [--encoding NAME] [--pages RANGE]
 //
-// Exports the document through an export configuration and its template: each page (or the pages
-// of RANGE, "N" or "N-M" from 1) is analysed and written through the configuration's style into
-// OUT, inside its DOCUMENT markup. Prints
+// With --config: exports the document through an export configuration and its template: each page
+// (or the pages of RANGE, "N" or "N-M" from 1) is analysed and written through the configuration's
+// style into OUT, inside its DOCUMENT markup.
+// With --format: the export run with the format's built-in template writes into the folder OUTDIR
+// one file named after the document (or one per page, or one per article thread with --threads
+// and --per-page). Prints
 //   pages: N
-//   written: OUT
+//   written: PATH        (one line per file)
 // Nothing is written when the export fails.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
+#include "document/zpdocapi.h"
+#include "export/dvkexportprefs.h"
+#include "export/dvkexportrun.h"
 #include "export/dvkoutputdriver.h"
 #include "runtime/diag.h"
 #include "runtime/prefsread.h"
 
+#include "tools/tvtool/export_ebook.h"
 #include "tools/tvtool/tvtool.h"
 
 namespace {
@@ -38,16 +48,13 @@ bool parseRange(const char* text, int32_t* first, int32_t* last) {
   return true;
 }
 
-int run(TvArgs& args) {
-  const char* configPath = args.value("config");
-  if (!configPath) return tvtoolUsageError(args.command, "--config CFG is required");
-  int32_t first = 1, last = 0x7fffffff;
-  if (const char* range = args.value("pages"); range && !parseRange(range, &first, &last))
-    return tvtoolUsageError(args.command, "RANGE '%s' is not N or N-M", range);
+// Through a configuration's style into the file OUT: the configuration's own export, or an e-book
+// (ebook: its format) through the configuration or the format's own.
+int runConfigured(TvArgs& args, const char* configPath, const char* ebook, int32_t first, int32_t last) {
   EngineScope engine(args.password());
   if (engine.status) return tvtoolError();
   DVKPrefs* config = nullptr;
-  if (dvkPrefsLoad(&config, configPath, nullptr, nullptr) != 0 || !config) {
+  if (configPath && (dvkPrefsLoad(&config, configPath, nullptr, nullptr) != 0 || !config)) {
     dvkPrefsFree(config);
     return tvtoolError();
   }
@@ -64,7 +71,8 @@ int run(TvArgs& args) {
     rc = -1;
   } else {
     if (last > count) last = count;
-    rc = outputExportConfigured(doc, config, args.positional[1], first - 1, last - 1);
+    rc = ebook ? tvtoolExportEbook(ebook, doc, config, configPath, args.positional[1], first - 1, last - 1)
+               : outputExportConfigured(doc, config, args.positional[1], first - 1, last - 1);
   }
   statsFree(doc);
   dvkDocFree(doc);
@@ -76,11 +84,135 @@ int run(TvArgs& args) {
   return 0;
 }
 
+// The format names of --format and their codes.
+struct FormatName {
+  const char* name;
+  int code;
+};
+const FormatName kFormats[] = {
+    {"text", ORVALO_FORMAT_TEXT},      {"html", ORVALO_FORMAT_HTML},        {"html32", ORVALO_FORMAT_HTML32},
+    {"htmlfonts", ORVALO_FORMAT_HTML_FONTS}, {"htmlcss", ORVALO_FORMAT_HTML_CSS}, {"rtf", ORVALO_FORMAT_RTF},
+    {"doc", ORVALO_FORMAT_DOC},        {"sylk", ORVALO_FORMAT_SYLK},
+};
+
+// The export settings of a run from the command's options; false (with a usage error printed)
+// for an option it cannot take.
+bool settingsFromOptions(TvArgs& args, DVKExportPrefs* prefs, DVKExportRun* run, int* status) {
+  const char* format = args.value("format");
+  prefs->outputFormat = -1;
+  for (const FormatName& f : kFormats)
+    if (strcmp(format, f.name) == 0) prefs->outputFormat = f.code;
+  if (prefs->outputFormat < 0) {
+    *status = tvtoolUsageError(args.command,
+                               "FORMAT '%s' is none of text html html32 htmlfonts htmlcss rtf doc sylk epub epubcss palmdoc", format);
+    return false;
+  }
+  prefs->outputText = 1;
+  prefs->outputImages = 0;
+  prefs->bookmarks = args.has("bookmarks") ? 1 : 0;
+  prefs->filePerPage = args.has("per-page") ? 1 : 0;
+  if (const char* encoding = args.value("encoding")) {
+    std::string name = encoding, charset;
+    for (char c : name) charset += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    if (charset == "utf-8" || charset == "utf8") name = "UTF8", charset = "utf-8";
+    prefs->characterEncoding = 0;
+    run->encodingConverter = name;
+    run->encodingCharset = charset;
+  } else {
+    prefs->characterEncoding = -1;
+  }
+  return true;
+}
+
+std::string baseName(const char* path) {
+  std::string name = path;
+  const size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return name;
+}
+
+int runFormat(TvArgs& args, int32_t first, int32_t last) {
+  DVKExportPrefs prefs{};
+  // The settings of a new preference file, as a first run of the window has them.
+  DVKPrefs* defaults = dvkPrefsCreate("PALLEX", 100);
+  if (!defaults || dvkExportPrefsSetDefaults(defaults) != 0 || dvkExportPrefsLoad(&prefs, defaults) != 0) {
+    dvkPrefsFree(defaults);
+    return tvtoolError();
+  }
+  dvkPrefsFree(defaults);
+  DVKExportRun run;
+  run.prefs = &prefs;
+  int status = 0;
+  if (!settingsFromOptions(args, &prefs, &run, &status)) {
+    dvkExportPrefsFree(&prefs);
+    return status;
+  }
+  EngineScope engine(args.password());
+  if (engine.status) {
+    dvkExportPrefsFree(&prefs);
+    return tvtoolError();
+  }
+  ZPDoc* doc = zpDocOpen(args.positional[0]);
+  if (!doc) {
+    dvkExportPrefsFree(&prefs);
+    return tvtoolOpenError();
+  }
+  const int32_t count = zpDocGetPageCount(doc);
+  if (first > count) {
+    zpDocClose(doc);
+    dvkExportPrefsFree(&prefs);
+    return tvtoolUsageError(args.command, "RANGE starts past the last page (%d)", count);
+  }
+  run.firstPage = first - 1;
+  run.lastPage = std::min(last, count) - 1;
+  run.documentPath = args.positional[0];
+  run.outputFolder = args.positional[1];
+  run.outputName = baseName(args.positional[0]) + orvaloFormatExtension(prefs.outputFormat);
+  const int rc = args.has("threads") ? orvaloExportThreads(&run, doc, true) : orvaloExportPages(&run, doc);
+  if (run.runwayOwned) runwayFree(run.runway);
+  zpDocClose(doc);
+  dvkExportPrefsFree(&prefs);
+  if (rc) return tvtoolError();
+  printf("pages: %d\n", run.lastPage - run.firstPage + 1);
+  for (const std::string& path : run.written) printf("written: %s\n", path.c_str());
+  return 0;
+}
+
+int run(TvArgs& args) {
+  const char* configPath = args.value("config");
+  const char* format = args.value("format");
+  const bool ebook = format && tvtoolEbookFormatKnown(format);
+  if (!ebook && !configPath == !format)
+    return tvtoolUsageError(args.command, "give either --config CFG or --format FORMAT");
+  if (ebook && !configPath && !tvtoolEbookNeedsNoConfig(format))
+    return tvtoolUsageError(args.command, "--config CFG is required for --format %s", format);
+  int32_t first = 1, last = 0x7fffffff;
+  if (const char* range = args.value("pages"); range && !parseRange(range, &first, &last))
+    return tvtoolUsageError(args.command, "RANGE '%s' is not N or N-M", range);
+  if (configPath || ebook) return runConfigured(args, configPath, ebook ? format : nullptr, first, last);
+  return runFormat(args, first, last);
+}
+
 }  // namespace
 
 static TvCommandRegistration reg({
-    "export", "FILE OUT --config CFG [--pages RANGE]", "export pages through a configuration and its template",
-    "Analyses each page (or the pages of RANGE: N or N-M, from 1) and writes it through the style of\n"
-    "the export configuration CFG (its LIMITS, CHAR MAP, DOCUMENT FEATURES, text kinds and character\n"
-    "markup) into OUT. Document text is escaped for HTML or RTF when the configuration writes those.",
-    {"FILE", "OUT"}, 2, 2, {{"config", 1, nullptr}, {"pages", 1, nullptr}}, true, run});
+    "export",
+    "FILE OUT --config CFG [--pages RANGE] | FILE OUT --format epub|epubcss|palmdoc [--config CFG] |\n"
+    "    FILE OUTDIR --format FORMAT [--per-page] [--threads] [--encoding NAME] [--bookmarks]",
+    "export pages through a configuration or a built-in template",
+    "With --config: analyses each page (or the pages of RANGE: N or N-M, from 1) and writes it through\n"
+    "the style of the export configuration CFG (its LIMITS, CHAR MAP, DOCUMENT FEATURES, text kinds and\n"
+    "character markup) into OUT. Document text is escaped for HTML or RTF when the configuration writes those.\n"
+    "With --format (text html html32 htmlfonts htmlcss rtf doc sylk): the export run writes the document\n"
+    "into the folder OUTDIR with the format's built-in template, as one file named after the document,\n"
+    "one file per page (--per-page), or by article threads (--threads; with --per-page one file per\n"
+    "article, NAME_T01 ...), in the encoding NAME (an ICU or iconv name, e.g. ISO-8859-2); --bookmarks\n"
+    "puts the document's bookmarks (or the headings found) before the pages or on a page of their own.\n"
+    "--format epub or epubcss writes the EPUB book OUT through the shipped configuration (or CFG);\n"
+    "--format palmdoc writes a PalmDoc book OUT of the text of CFG (without CFG: plain paragraphs).",
+    {"FILE", "OUT"}, 2, 2,
+    {{"config", 1, nullptr}, {"pages", 1, nullptr}, {"format", 1, nullptr}, {"per-page", 0, nullptr},
+     {"threads", 0, nullptr}, {"encoding", 1, nullptr}, {"bookmarks", 0, nullptr}},
+    true, run});

@@ -152,8 +152,8 @@ TEST(CommandMap, CommandsOfLaterSubsystemsReportNotAvailable) {
     unsigned id;
     const char* name;
   } cases[] = {
-      {ID_FILE_SAVEASPDFA, "COrvaloUnekApp::OnFileSaveAsPdfa"},
-      {ID_FILE_OPENCOMPARE, "COrvaloUnekApp::OnFileOpenCompare"},
+      {ID_FILE_PAGES, "COrvaloUnekApp::OnExportAs"},
+      {ID_FILE_ARTICLES, "COrvaloUnekApp::OnArticles"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

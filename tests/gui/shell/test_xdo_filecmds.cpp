@@ -91,6 +91,35 @@ TEST(XdoFileCommands, SaveAsFinalLeavesTheEditorsDataOutAndDrawsAsBefore) {
   }
 }
 
+// Save as PDF/A writes the chosen file as a PDF/A document: its metadata names the part and
+// conformance, it carries an output intent, and its pages draw as before.
+TEST(XdoFileCommands, SaveAsPdfaWritesAPdfaDocumentThatDrawsAsBefore) {
+  if (!haveXdotool() || !have("qpdf") || !have("pdftoppm")) GTEST_SKIP() << "xdotool, qpdf and pdftoppm are needed";
+  WindowUser user;
+  const std::string pdf = user.dir.file("report.pdf");
+  if (!makeWindowTestPdf(user.dir, "pages:2", pdf)) GTEST_SKIP() << "reportlab is not installed";
+  const std::string out = user.dir.file("archive.pdf");
+  Child window = startWindow(user, {pdf}, {"TAVELO_TEST_VIEW_COMMANDS=40417", "TAVELO_TEST_ANSWERS=ok;form=Ada;file=" + out});
+  const std::string state = user.statePath();
+  const std::string log = user.dir.file("window.log");
+  ASSERT_TRUE(waitForState(state, "len(s['viewCommands']) == 1", 90)) << readFile(state) << readFile(log);
+  ASSERT_TRUE(waitForFilledFile(out, 60)) << readFile(state) << readFile(log);
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  const std::string body = run("qpdf --qdf --object-streams=disable " + q(out) + " -").out;
+  EXPECT_NE(body.find("pdfaid:part"), std::string::npos);
+  EXPECT_NE(body.find("/OutputIntents"), std::string::npos);
+  EXPECT_EQ(run("qpdf --show-encryption " + q(out)).out.find("not encrypted") != std::string::npos, true);
+  for (int page = 1; page <= 2; page++) {
+    const std::string n = std::to_string(page);
+    run("pdftoppm -r 50 -f " + n + " -l " + n + " -gray " + q(pdf) + " " + q(user.dir.file("a" + n)));
+    run("pdftoppm -r 50 -f " + n + " -l " + n + " -gray " + q(out) + " " + q(user.dir.file("b" + n)));
+    EXPECT_EQ(run("cmp " + q(user.dir.file("a" + n + "-" + n + ".pgm")) + " " + q(user.dir.file("b" + n + "-" + n + ".pgm")))
+                  .status,
+              0)
+        << "page " << page;
+  }
+}
+
 // Open in New Window starts the program again with the chosen file, in a process of its own.
 TEST(XdoFileCommands, OpenInNewWindowStartsAnotherProgramWithTheFile) {
   if (!haveXdotool() || !have("pgrep")) GTEST_SKIP() << "xdotool, xvfb-run, python3 and pgrep are needed";

@@ -1,0 +1,423 @@
+#include "export/dvkarticleexport.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/dvkdisplay.h"
+#include "analysis/dvkdocpages.h"
+#include "analysis/dvkgalley.h"
+#include "analysis/dvkpage.h"
+#include "analysis/dvkstats.h"
+#include "analysis/dvkthreadbeads.h"
+#include "analysis/runway.h"
+#include "annots/dvkannot.h"
+#include "annots/zparticle.h"
+#include "document/dvkdoc.h"
+#include "document/zpdocapi.h"
+#include "export/dvkcharmarkup.h"
+#include "export/dvkdocoutput.h"
+#include "export/dvkexportprefs.h"
+#include "export/dvkexportrun.h"
+#include "export/dvknozzle.h"
+#include "export/dvkoutput.h"
+#include "export/dvkoutputdriver.h"
+#include "export/dvkstyle.h"
+#include "runtime/diag.h"
+#include "runtime/dvkprogress.h"
+#include "runtime/gstr.h"
+#include "runtime/ichar.h"
+
+namespace {
+
+int badIndex(int32_t count) {
+  DVKERR(DVK_ERR_OUT_OF_RANGE, zpGStrTr("Doc has only %d threads"), count);
+  return DVK_ERR_OUT_OF_RANGE;
+}
+
+// The pages that hold a bead of the thread, in the order the beads first reach them.
+std::vector<int32_t> threadPages(ZPDoc* doc, ZPDict* thread) {
+  std::vector<int32_t> pages;
+  ZPDict* first = zpThreadGetFirstBead(thread);
+  ZPDict* bead = first;
+  for (int32_t guard = 0; bead && guard < kZpMaxBeads; guard++) {
+    const int32_t page = zpBeadGetPage(doc, bead);
+    if (page >= 0 && std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
+    bead = zpBeadGetNext(bead);
+    if (zpDictSame(bead, first) || (bead && zpBeadGetIndex(thread, bead) < 0)) break;
+  }
+  return pages;
+}
+
+std::string narrow(const ichar* text) {
+  if (!text) return std::string();
+  char* utf8 = istrtoUTF8Alloc(text);
+  std::string out = utf8 ? utf8 : "";
+  free(utf8);
+  return out;
+}
+
+}  // namespace
+
+int dvkDocGatherThreadStats(DVKDoc* doc, ZPDict* thread) {
+  if (!doc || !thread) return 0;
+  for (int32_t page : threadPages(doc->doc, thread))
+    if (int rc = statsGatherPage(doc, page)) return rc;
+  statsReorder(doc);
+  return 0;
+}
+
+int dvkDocThreadStats(DVKDoc* doc, int32_t index) {
+  const int32_t count = doc ? zpDocGetThreadCount(doc->doc) : 0;
+  if (index < 0 || index >= count) return badIndex(count);
+  return dvkDocGatherThreadStats(doc, zpDocGetThread(doc->doc, index));
+}
+
+int dvkDocGatherThread(DVKDoc* doc, ZPDict* thread) {
+  ZPDict* first = thread ? zpThreadGetFirstBead(thread) : nullptr;
+  if (!first) return 0;
+  if (int rc = dvkDocGatherThreadStats(doc, thread)) return rc;
+  ZPDict* bead = first;
+  DVKGalley* chain = nullptr;
+  for (int32_t guard = 0; bead && guard < kZpMaxBeads; guard++) {
+    const int32_t pageIndex = zpBeadGetPage(doc->doc, bead);
+    DVKPage* page = pageIndex >= 0 ? dvkDocGetPage(doc, pageIndex) : nullptr;
+    if (!page) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    dvkErrorClear();
+    ZPDict* next = dvkPageGatherBeads(page, bead, first, &chain, true);
+    if (!next && dvkErrorGetCode()) return dvkErrorGetCode();
+    // A walk that does not move on (a bead the ring does not hold) ends here.
+    if (!next || zpDictSame(next, first) || zpDictSame(next, bead) || zpBeadGetIndex(thread, next) < 0) break;
+    bead = next;
+  }
+  return 0;
+}
+
+int dvkDocExportThread(DVKDoc* doc, DVKStyle* style, int32_t index) {
+  const int32_t count = doc ? zpDocGetThreadCount(doc->doc) : 0;
+  if (!doc || index < 0 || index >= count) return badIndex(count);
+  Runway* runway = doc->runway;
+  runway->threadMode = 1;
+  dvkDocSetCurrentThread(doc, index);
+  runwayResetDisplayList(runway);
+  int rc = dvkDocGatherThread(doc, zpDocGetThread(doc->doc, index));
+  runwayClearDisplayMarks(runway);
+  dvkProgressMessage(runwayGetProgress(runway), 2, "%s", zpGStrTr("Outputting text"));
+  if (!rc) {
+    runwaySetDoc(runway, doc);
+    runwaySetStyle(runway, style);
+    rc = outputSectionMarkup(doc, style, DVK_SECTION_THREAD, 1);
+    if (!rc) rc = runwayOutputDisplayList(runway, style);
+    if (!rc) rc = outputSectionMarkup(doc, style, DVK_SECTION_THREAD, 0);
+  }
+  runwayClearDisplayMarks(runway);
+  runway->threadMode = 0;
+  runwayResetDisplayList(runway);
+  dvkDocFreePages(doc);
+  return rc;
+}
+
+int32_t* dvkDocThreadsStartingOnPage(DVKDoc* doc, int32_t page, int32_t* count) {
+  *count = 0;
+  std::vector<int32_t> found;
+  const int32_t threads = doc ? zpDocGetThreadCount(doc->doc) : 0;
+  for (int32_t t = 0; t < threads; t++)
+    if (zpDocGetThreadFirstPage(doc->doc, t) == page) found.push_back(t);
+  dvkErrorClear();
+  if (found.empty()) return nullptr;
+  auto* out = static_cast<int32_t*>(malloc(found.size() * sizeof(int32_t)));
+  if (!out) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("No room for thread list"));
+    return nullptr;
+  }
+  std::copy(found.begin(), found.end(), out);
+  *count = static_cast<int32_t>(found.size());
+  return out;
+}
+
+int32_t zpDocGetThreadFirstPage(ZPDoc* doc, int32_t index) {
+  ZPDict* thread = zpDocGetThread(doc, index);
+  ZPDict* first = thread ? zpThreadGetFirstBead(thread) : nullptr;
+  return first ? zpBeadGetPage(doc, first) : -1;
+}
+
+int32_t dvkDocGetThreadInfo(DVKDoc* doc, int32_t index, ichar* buffer, const char* key) {
+  buffer[0] = 0;
+  const int32_t count = doc ? zpDocGetThreadCount(doc->doc) : 0;
+  if (index < 0 || index >= count) {
+    badIndex(count);
+    return 0;
+  }
+  const int32_t length = zpThreadGetInfo(zpDocGetThread(doc->doc, index), key, buffer, 399);
+  return length < 0 ? 0 : length;
+}
+
+int32_t dvkDocGetThreadTitle(DVKDoc* doc, int32_t index, ichar* buffer) {
+  return dvkDocGetThreadInfo(doc, index, buffer, "Title");
+}
+
+// ---- Export by article threads -----------------------------------------------------------------
+
+namespace {
+
+std::string expandForDocument(DVKExportRun* run, const char* text) {
+  int64_t length = 0;
+  ichar* out = dvkDocExpandMacros(run->exportDoc, run->style, text, &length);
+  std::string result = narrow(out);
+  free(out);
+  return result;
+}
+
+int writeMarkupText(DVKExportRun* run, const std::string& text) {
+  if (text.empty()) return 0;
+  runwaySetDoc(run->runway, run->exportDoc);
+  return outputMacroTextC(run->exportDoc, run->style, text.c_str());
+}
+
+int writeDocument(DVKExportRun* run, int isStart) {
+  runwaySetDoc(run->runway, run->exportDoc);
+  runwaySetStyle(run->runway, run->style);
+  return outputSectionMarkup(run->exportDoc, run->style, DVK_SECTION_DOCUMENT, isStart);
+}
+
+std::string fileName(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string threadTitle(DVKExportRun* run, int32_t index) {
+  ichar buffer[400];
+  const int32_t length = dvkDocGetThreadTitle(run->exportDoc, index, buffer);
+  dvkErrorClear();
+  return length > 0 ? narrow(buffer) : std::string(zpGStrTr("No Title"));
+}
+
+std::string indexFileName(DVKExportRun* run) {
+  std::string index = expandForDocument(run, "[HTTP_SAFE [CLEAN_FILENAME]]") + "-Index" + run->outputExtension;
+  for (char& c : index)
+    if (c == '/') c = '_';
+  return index;
+}
+
+// The links of an article's file to the previous article, the index and the next article.
+int writeThreadNavigation(DVKExportRun* run, const std::vector<int32_t>& threads, size_t at) {
+  const DVKExportPrefs* p = run->prefs;
+  std::string bar = "<CENTER><SMALL>";
+  auto link = [&](const std::string& file, const ichar* text) {
+    const std::string label = narrow(text);
+    if (!label.empty()) bar += "<A HREF=\"" + file + "\">" + label + "</a> &nbsp;\n";
+  };
+  if (at > 0) link(fileName(orvaloThreadFileName(run, threads[at - 1] + 1)), p->linkTextPrevious);
+  link(indexFileName(run), p->linkTextFirst);
+  if (at + 1 < threads.size()) link(fileName(orvaloThreadFileName(run, threads[at + 1] + 1)), p->linkTextNext);
+  bar += "</SMALL></CENTER>";
+  // The names are the export's own and the texts the user's markup: written as they are.
+  ichar* wide = utf8toistrAlloc(bar.c_str());
+  if (!wide) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  const int rc = outputToNozzles(run->exportDoc, nullptr, wide, 0);
+  free(wide);
+  return rc;
+}
+
+int writePageBreak(DVKExportRun* run) {
+  const DVKExportPrefs* p = run->prefs;
+  if (!p->pageBreaks) return 0;
+  std::string text = narrow(p->pageBreakText);
+  std::string plain;
+  for (size_t i = 0; i < text.size(); i++) {
+    if (text[i] == '\\' && i + 1 < text.size()) {
+      const char next = text[++i];
+      plain += next == 'n' ? '\n' : next == 't' ? '\t' : next;
+    } else {
+      plain += text[i];
+    }
+  }
+  return writeMarkupText(run, plain.empty() ? "<HR>\n" : plain);
+}
+
+int exportThread(DVKExportRun* run, int32_t number, const std::vector<int32_t>& threads, size_t at) {
+  DVKExportPrefs* p = run->prefs;
+  const int32_t index = threads[at];
+  dvkDocSetCurrentThread(run->exportDoc, index);
+  dvkProgressMessage(run->progress, 1, zpGStrTr("Outputting article %d '%s'"), index + 1, threadTitle(run, index).c_str());
+  (void)number;
+  int rc = dvkDocThreadStats(run->exportDoc, index);
+  if (rc || !p->outputText) return rc;
+  const bool perThread = orvaloFilePerPage(run);
+  if (perThread) {
+    DVKNozzle* file = orvaloOpenOutput(run, orvaloThreadFileName(run, index + 1));
+    if (!file) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+    if ((rc = runwayPushNozzle(run->runway, file)) != 0) {
+      file->close(file);
+      return rc;
+    }
+    rc = writeDocument(run, 1);
+  }
+  const bool navigation = perThread && p->addPageLinks && isHtmlFormat(run);
+  if (!rc) rc = writeMarkupText(run, run->threadStart);
+  if (!rc && navigation) rc = writeThreadNavigation(run, threads, at);
+  if (!rc) rc = dvkDocExportThread(run->exportDoc, run->style, index);
+  if (!rc && navigation) rc = writePageBreak(run);
+  if (!rc && navigation) rc = writeThreadNavigation(run, threads, at);
+  if (!rc) rc = writeMarkupText(run, run->threadEnd);
+  dvkProgressStep(run->progress, run->pageBudget);
+  if (!rc && run->progress && run->progress->cancelled) {
+    DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("Cancelled"));
+    rc = DVK_ERR_CANCEL;
+  }
+  if (perThread) {
+    if (!rc) rc = writeDocument(run, 0);
+    const int pop = runwayPopNozzle(run->runway);
+    if (!rc) rc = pop;
+  }
+  if (!rc && p->outputImages) rc = dvkErrorNotInVersion("orvaloWritePictures");
+  return rc;
+}
+
+// The index of the articles: a link to each article's file (or anchor) with its title.
+int writeThreadIndex(DVKExportRun* run, const std::vector<int32_t>& threads) {
+  if (isPalmDocFormat(run) || isEpubFormat(run)) return 0;
+  const DVKStyle* style = run->style;
+  auto text = [](const ichar* t) { return narrow(t); };
+  const std::string name = fileName(run->documentPath);
+  char head[1024];
+  snprintf(head, sizeof head, zpGStrTr("<a name=\"toc\">\n<h2>Extracted %d threads from %s</h2>\n</a>"),
+           static_cast<int>(threads.size()), name.c_str());
+  // The index is markup of the export's own, with the document's texts escaped.
+  std::string out;
+  auto escaped = [](const std::string& s) {
+    std::string r;
+    for (char c : s) {
+      switch (c) {
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        case '&': r += "&amp;"; break;
+        case '"': r += "&quot;"; break;
+        default: r += c;
+      }
+    }
+    return r;
+  };
+  snprintf(head, sizeof head, zpGStrTr("<a name=\"toc\">\n<h2>Extracted %d threads from %s</h2>\n</a>"),
+           static_cast<int>(threads.size()), escaped(name).c_str());
+  out += head;
+  out += text(style->links[DVK_LINK_BOOKMARK_TREE].start) + "\n";
+  for (int32_t index : threads) {
+    out += text(style->links[DVK_LINK_BOOKMARK_ENTRY].start);
+    char link[600];
+    if (orvaloFilePerPage(run))
+      snprintf(link, sizeof link, "<a href=\"%s\">", escaped(fileName(orvaloThreadFileName(run, index + 1))).c_str());
+    else
+      snprintf(link, sizeof link, "<a href=\"#article_%02d\">", index + 1);
+    out += link + escaped(threadTitle(run, index)) + "</a>" + text(style->links[DVK_LINK_BOOKMARK_ENTRY].end) + "\n";
+  }
+  out += text(style->links[DVK_LINK_BOOKMARK_TREE].end) + "\n";
+  // Written as it is: the macro engine would read the titles' brackets as macros.
+  ichar* wide = utf8toistrAlloc(out.c_str());
+  if (!wide) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  const int rc = outputToNozzles(run->exportDoc, nullptr, wide, 0);
+  free(wide);
+  return rc;
+}
+
+}  // namespace
+
+std::string orvaloThreadFileName(DVKExportRun* run, int32_t number) {
+  std::string name;
+  char suffix[32];
+  if (orvaloFilePerPage(run)) {
+    name = expandForDocument(run, "[HTTP_SAFE [CLEAN_FILENAME]]");
+    snprintf(suffix, sizeof suffix, "_T%02d", number);
+    name += suffix + run->outputExtension;
+  } else {
+    name = expandForDocument(run, "[HTTP_SAFE [FILENAME]]");
+    snprintf(suffix, sizeof suffix, "#article_%02d", number);
+    name += suffix;
+  }
+  for (char& c : name)
+    if (c == ' ' || c == '/') c = '_';
+  std::string path = run->outputFolder.empty() || run->outputFolder.back() == '/' ? run->outputFolder + name
+                                                                                   : run->outputFolder + "/" + name;
+  if (path.size() > 511) path.resize(511);
+  return path;
+}
+
+int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads) {
+  if (!run || !run->prefs || !zpDoc) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "orvaloExportThreads");
+    return DVK_ERR_INVALID_ARG;
+  }
+  DVKExportPrefs* p = run->prefs;
+  if (run->outputExtension.empty()) run->outputExtension = orvaloFormatExtension(p->outputFormat);
+  int rc = orvaloExtractBegin(run, zpDoc, 1);
+  if (rc) return rc;
+  DVKDoc* doc = run->exportDoc;
+  if (isEpubFormat(run) || isPalmDocFormat(run)) rc = dvkErrorNotInVersion(__func__);
+  std::vector<int32_t> threads;
+  if (!rc) {
+    const int32_t count = zpDocGetThreadCount(dvkDocGetZPDoc(doc));
+    if (allThreads) {
+      for (int32_t t = 0; t < count; t++) threads.push_back(t);
+    } else {
+      int32_t n = 0;
+      int32_t* list = dvkDocThreadsStartingOnPage(doc, std::max<int32_t>(0, doc->currentPage), &n);
+      if (list) threads.assign(list, list + n);
+      free(list);
+    }
+    run->pageBudget = run->totalBudget / static_cast<float>(std::max<size_t>(1, threads.size()));
+  }
+  const bool perThread = orvaloFilePerPage(run);
+  if (!rc && p->outputText) {
+    if (orvaloHasMarkupText(run) && threads.size() > 1) {
+      // The articles by title, compared on their first 399 characters ignoring case.
+      std::vector<std::pair<std::u16string, int32_t>> keyed;
+      for (int32_t t : threads) {
+        ichar buffer[400];
+        dvkDocGetThreadTitle(doc, t, buffer);
+        std::u16string key(reinterpret_cast<const char16_t*>(buffer));
+        if (key.size() > 399) key.resize(399);
+        for (auto& c : key) c = static_cast<char16_t>(icharToLower(c));
+        keyed.push_back({key, t});
+      }
+      dvkErrorClear();
+      std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+      threads.clear();
+      for (auto& k : keyed) threads.push_back(k.second);
+    }
+    if (!perThread) {
+      DVKNozzle* file = orvaloOpenOutput(run, run->outputFolder.empty() || run->outputFolder.back() == '/'
+                                                  ? run->outputFolder + run->outputName
+                                                  : run->outputFolder + "/" + run->outputName);
+      if (!file) rc = dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+      else if ((rc = runwayPushNozzle(run->runway, file)) != 0) file->close(file);
+      if (!rc) rc = writeDocument(run, 1);
+      if (!rc && orvaloHasMarkupText(run)) rc = writeThreadIndex(run, threads);
+    } else if (orvaloHasMarkupText(run) && !threads.empty()) {
+      // The index of the article files.
+      const std::string index = indexFileName(run);
+      const std::string path = run->outputFolder.empty() || run->outputFolder.back() == '/' ? run->outputFolder + index
+                                                                                            : run->outputFolder + "/" + index;
+      DVKNozzle* file = orvaloOpenOutput(run, path);
+      if (!file) rc = dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+      else if ((rc = runwayPushNozzle(run->runway, file)) != 0) file->close(file);
+      if (!rc) rc = writeThreadIndex(run, threads);
+      if (file && !rc) rc = runwayPopNozzle(run->runway);
+    }
+  }
+  for (size_t i = 0; i < threads.size() && !rc; i++) rc = exportThread(run, static_cast<int32_t>(i + 1), threads, i);
+  if (!rc && p->outputText && !perThread) {
+    rc = writeDocument(run, 0);
+    const int pop = runwayPopNozzle(run->runway);
+    if (!rc) rc = pop;
+  }
+  runwayResetDisplayList(run->runway);
+  const std::string message = rc && dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+  const int end = orvaloExtractEnd(run, rc == 0);
+  if (rc) {
+    DVKERR(rc, "%s", message.c_str());
+    return rc;
+  }
+  return end;
+}
