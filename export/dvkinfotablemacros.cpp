@@ -510,6 +510,8 @@ int registerInfoTableMacros(Runway* runway) {
     free(state);
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
+  // The rows were expanded through the output map already.
+  info->buffered = 0;
   srepTargetSetFreeUserData(info, nullptr);
   if (int rc = srepAddTarget(engine, info)) {
     free(state);

@@ -334,6 +334,7 @@ int registerBookmarkMacros(Runway* runway) {
     free(data);
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
+  url->buffered = 0;  // the address is escaped for the markup here, not mapped again
   srepTargetSetFreeUserData(url, nullptr);
   if (int rc = srepAddTarget(engine, url)) {
     free(data);

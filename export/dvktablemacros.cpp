@@ -343,6 +343,7 @@ int registerTableMacros(Runway* runway) {
     free(counter);
     return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
+  target->buffered = 0;
   srepTargetSetFreeUserData(target, nullptr);
   if (int rc = srepAddTarget(engine, target)) {
     free(counter);

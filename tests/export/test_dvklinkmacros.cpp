@@ -136,6 +136,7 @@ File End =</a>;
 [-- END --]
 
 [CHAR MAP]
+38 =&amp\;;
 UTF-8 Output =true;
 Encoding =UTF-8;
 [-- END --]
