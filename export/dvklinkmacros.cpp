@@ -199,6 +199,33 @@ int urlPlain(ichar** pos, ichar* end, void* user) {
 
 // ---- Writing helpers -----------------------------------------------------------------------------
 
+// A rectangle of the page (PDF space) in the space the analysis measures text in (the page's turn
+// applied).
+ZPRect inTextSpace(const DVKPage* page, ZPRect r) {
+  dvkRectNormalise(&r);
+  if (page->quadSpace) dvkQuadSpaceMapRect(page->quadSpace, &r);
+  dvkRectNormalise(&r);
+  return r;
+}
+
+// The first link source of the page over the text rectangle, as findPageTarget takes it (wider than
+// 90 per cent of the text or 80 per cent of the link, higher than 70 per cent of the text), with the
+// link's rectangle turned as the page's text is.
+HyperSrc* linkCovering(DVKPage* page, const ZPRect& rect) {
+  DVKDoc* doc = page->document;
+  if (!doc || !doc->hyperSrc || !dvkDocHasPage(doc, page->pageIndex)) return nullptr;
+  const float width = rect.right - rect.left, height = rect.top - rect.bottom;
+  int32_t walked = 0;
+  for (HyperSrc* src = doc->hyperSrc[page->pageIndex]; src && walked < kMaxTargetsWalked; src = src->next, walked++) {
+    const ZPRect area = inTextSpace(page, src->rect);
+    const float w = std::min(rect.right, area.right) - std::max(rect.left, area.left);
+    const float h = std::min(rect.top, area.top) - std::max(rect.bottom, area.bottom);
+    if (w <= 0 || h <= 0) continue;
+    if ((w > 0.9f * width || w > 0.8f * (area.right - area.left)) && h > 0.7f * height) return src;
+  }
+  return nullptr;
+}
+
 bool empty(const ichar* text) { return !text || !*text; }
 
 const DVKMarkupEntry& linkEntry(const DVKStyle* style, int32_t kind) { return style->links[kind]; }
@@ -408,7 +435,7 @@ const DVKMarkupEntry* dvkStyleLinkMarkup(const DVKStyle* style, int32_t kind) {
 }
 
 HyperSrc* dvkPageWritableLink(DVKPage* page, const ZPRect* rect) {
-  HyperSrc* src = page && rect ? findPageTarget(page, rect) : nullptr;
+  HyperSrc* src = page && rect ? linkCovering(page, *rect) : nullptr;
   if (!src) return nullptr;
   if (src->kind == ZPLINK_KIND_GOTO) return src->target ? src : nullptr;
   if (src->kind != ZPLINK_KIND_URI && src->kind != ZPLINK_KIND_GOTOR && src->kind != ZPLINK_KIND_LAUNCH) return nullptr;
@@ -480,9 +507,7 @@ const DVKMarkupEntry* dvkPageDestinationFor(DVKPage* page, DVKStyle* style, cons
   for (DVKPageTarget* t = pageTargets(page); t && walked < kMaxTargetsWalked; t = t->next, walked++) {
     if (s.written.count(t)) continue;
     if (t->fit == 3) {
-      ZPRect place = t->rect;
-      dvkRectNormalise(&place);
-      if (rectsMeet(place, *rect)) {
+      if (rectsMeet(inTextSpace(page, t->rect), *rect)) {
         answer = t;
         best = 0;
       }

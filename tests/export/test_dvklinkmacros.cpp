@@ -285,6 +285,18 @@ Results are discussed here. Back to \hyperref[intro]{the introduction}.
   EXPECT_EQ(pageOfLink["the introduction"], 1) << text;  // \hyperref[intro]
 }
 
+TEST_F(LinkExport, LinksOfATurnedPageStillCoverTheirText) {
+  const std::string turned = dir.file("turned.pdf");
+  ToolRun rotate = run("qpdf --rotate=+90:1 " + q(pdf) + " " + q(turned));
+  ASSERT_EQ(rotate.status, 0) << rotate.out;
+  pdf = turned;
+  exportHtml();
+  const std::string text = readFile(html);
+  EXPECT_NE(text.find("<a href=\"https://example.com/a?b=1&amp;c=2\">A web link to example dot com.</a>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<a href=\"#t3\">First page: go to page three here.</a>"), std::string::npos) << text;
+  EXPECT_EQ(text.find("evil.example"), std::string::npos);
+}
+
 TEST_F(LinkExport, LinksLeadWhereQpdfSaysAndNoAddressInjectsMarkup) {
   const std::string text = readFile(html);
   ToolRun lint = run("xmllint --html --noout " + q(html));
