@@ -207,11 +207,14 @@ struct Grid {
   int newlines(float gap) {
     const int32_t n = static_cast<int32_t>(std::clamp(gap / H, 0.0f, 10000.0f));
     for (int32_t i = 0; i < n; i++)
-      if (int rc = outputToNozzles(doc, dvkStyleGetOutputMap(style), u"\n", 1)) return rc;
+      if (int rc = lineEnd()) return rc;
     return 0;
   }
 
   int blank() { return outputToNozzles(doc, dvkStyleGetOutputMap(style), u" ", 1); }
+  // A line end is the grid's own: the output map's entry for a line feed (a blank in plain text,
+  // where lines of a paragraph run on) does not apply to it.
+  int lineEnd() { return outputToNozzles(doc, nullptr, u"\n", 0); }
 
   int write() {
     if (rows.empty()) return 0;
@@ -248,7 +251,7 @@ struct Grid {
         for (int32_t k = 1; k < e.cells && s + 1 < count && r.slots[s + 1] < 0; k++) s++;
       }
       (void)started;
-      if (int rc = outputToNozzles(doc, dvkStyleGetOutputMap(style), u"\n", 1)) return rc;
+      if (int rc = lineEnd()) return rc;
       if (ri + 1 < rows.size()) {
         if (int rc = newlines(r.bottom - rows[ri + 1].top)) return rc;
       }

@@ -167,3 +167,26 @@ TEST_F(GriddedText, PagesWithoutTextAndPagesPastTheEnd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The text export that keeps the layout writes each page as its gridded text.
+TEST_F(GriddedText, TheTextExportKeepingTheLayoutWritesTheGrid) {
+  const std::string pdf = made()["lo-tables"];
+  ASSERT_FALSE(pdf.empty());
+  TempDir out;
+  ToolRun e = tvtool("export " + q(pdf) + " " + q(out.path) + " --format text --retain-layout --pages 2");
+  ASSERT_EQ(e.status, 0) << e.out;
+  const std::string text = readFile(out.file("lo-tables.txt"));
+  ToolRun grid = tvtool("gridded " + q(pdf) + " 2");
+  ASSERT_EQ(grid.status, 0);
+  size_t rows = 0;
+  for (const std::string& line : linesOf(grid.out)) {
+    if (fieldsOf(line).size() < 6) continue;
+    rows++;
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+  }
+  EXPECT_EQ(rows, 10u) << grid.out;
+}
+
+}  // namespace

@@ -111,6 +111,7 @@ bool settingsFromOptions(TvArgs& args, DVKExportPrefs* prefs, DVKExportRun* run,
   prefs->outputImages = 0;
   prefs->bookmarks = args.has("bookmarks") ? 1 : 0;
   prefs->filePerPage = args.has("per-page") ? 1 : 0;
+  prefs->retainLayout = args.has("retain-layout") ? 1 : 0;
   if (const char* encoding = args.value("encoding")) {
     std::string name = encoding, charset;
     for (char c : name) charset += static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -200,7 +201,7 @@ int run(TvArgs& args) {
 static TvCommandRegistration reg({
     "export",
     "FILE OUT --config CFG [--pages RANGE] | FILE OUT --format epub|epubcss|palmdoc [--config CFG] |\n"
-    "    FILE OUTDIR --format FORMAT [--per-page] [--threads] [--encoding NAME] [--bookmarks]",
+    "    FILE OUTDIR --format FORMAT [--per-page] [--threads] [--encoding NAME] [--bookmarks] [--retain-layout]",
     "export pages through a configuration or a built-in template",
     "With --config: analyses each page (or the pages of RANGE: N or N-M, from 1) and writes it through\n"
     "the style of the export configuration CFG (its LIMITS, CHAR MAP, DOCUMENT FEATURES, text kinds and\n"
@@ -209,10 +210,11 @@ static TvCommandRegistration reg({
     "into the folder OUTDIR with the format's built-in template, as one file named after the document,\n"
     "one file per page (--per-page), or by article threads (--threads; with --per-page one file per\n"
     "article, NAME_T01 ...), in the encoding NAME (an ICU or iconv name, e.g. ISO-8859-2); --bookmarks\n"
-    "puts the document's bookmarks (or the headings found) before the pages or on a page of their own.\n"
+    "puts the document's bookmarks (or the headings found) before the pages or on a page of their own;\n"
+    "--retain-layout keeps the page's layout (text: gridded text; HTML 3.2 kinds: each page one table).\n"
     "--format epub or epubcss writes the EPUB book OUT through the shipped configuration (or CFG);\n"
     "--format palmdoc writes a PalmDoc book OUT of the text of CFG (without CFG: plain paragraphs).",
     {"FILE", "OUT"}, 2, 2,
     {{"config", 1, nullptr}, {"pages", 1, nullptr}, {"format", 1, nullptr}, {"per-page", 0, nullptr},
-     {"threads", 0, nullptr}, {"encoding", 1, nullptr}, {"bookmarks", 0, nullptr}},
+     {"threads", 0, nullptr}, {"encoding", 1, nullptr}, {"bookmarks", 0, nullptr}, {"retain-layout", 0, nullptr}},
     true, run});
