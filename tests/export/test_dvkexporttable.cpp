@@ -224,7 +224,8 @@ TEST(TableRegion, TextOfTheTableTheRegionOverlaps) {
   dvkStyleSetOutputMap(style, map);
   ASSERT_EQ(dvkStyleSetSectionMarkup(runway, style, DVK_SECTION_TABLE, "{", "}"), 0);
   ASSERT_EQ(dvkStyleSetSectionMarkup(runway, style, DVK_SECTION_ROW, "(", ")"), 0);
-  ASSERT_EQ(dvkStyleSetSectionMarkup(runway, style, DVK_SECTION_CELL, "<", ">"), 0);
+  // The position macros of a cell's markup measure the cell.
+  ASSERT_EQ(dvkStyleSetSectionMarkup(runway, style, DVK_SECTION_CELL, "<[WIDTH]|", ">"), 0);
   runwaySetDoc(runway, doc);
   DVKPage* page = dvkDocGetPage(doc, 0);
   ASSERT_NE(page, nullptr);
@@ -244,7 +245,9 @@ TEST(TableRegion, TextOfTheTableTheRegionOverlaps) {
   free(utf8);
   free(text);
   EXPECT_EQ(got.front(), '{');
-  EXPECT_NE(got.find("(<Region"), std::string::npos) << got;
+  EXPECT_NE(got.find("|Region"), std::string::npos) << got;
+  EXPECT_EQ(got.find("<0.00|"), std::string::npos) << got;
+  EXPECT_EQ(std::count(got.begin(), got.end(), '<'), 12) << got;
   EXPECT_NE(got.find("Price per crate"), std::string::npos) << got;
   EXPECT_EQ(std::count(got.begin(), got.end(), '('), 4) << got;
   int32_t count = -1;
