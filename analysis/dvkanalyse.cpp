@@ -19,6 +19,7 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkparabreaks.h"
 #include "analysis/dvkparajoin.h"
+#include "analysis/dvkparastats.h"
 #include "analysis/dvkrtl.h"
 #include "analysis/dvkstory.h"
 #include "analysis/dvkstorybits.h"
@@ -60,6 +61,8 @@ void analyseClear(DVKPage* page, int withWords) {
 void analyseFreeResults(DVKPage* page) {
   if (!page) return;
   galleyInfoClear(page->galleyInfo);
+  // The paragraph statistics point at the paragraphs that go here.
+  dvkPageFreeParaStats(page);
   dvkPageFreeParaInfo(page);
   storiesFree(page);
   zoneFreeAll(page);

@@ -123,8 +123,8 @@ int dvkSynthBookmarkAdd(DVKPage* page, DVKLine* para, int32_t level) {
     ZPRect r{};
     zpQuadBounds(&r, &line->quad);
     if (!any) box = r;
-    else box = ZPRect{std::min(box.left, r.left), std::min(box.bottom, r.bottom), std::max(box.right, r.right),
-                      std::max(box.top, r.top)};
+    else box = ZPRect{std::max(box.top, r.top), std::min(box.left, r.left), std::min(box.bottom, r.bottom),
+                      std::max(box.right, r.right)};
     any = true;
   });
   return dvkSynthBookmarkAppend(page->document, page->pageIndex, level, text.get(), &box);

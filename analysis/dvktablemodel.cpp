@@ -462,7 +462,7 @@ constexpr int32_t kMaxRows = 100000, kMaxCells = 100000;
 }  // namespace
 
 int tableWrite(DVKTable* table, DVKStyle* style, int noEntity) {
-  if (!table || !style) return 0;
+  if (!table || !style || table->hdr.written) return 0;
   DVKPage* page = table->hdr.page;
   DVKDoc* doc = page ? page->document : nullptr;
   if (!doc) {
@@ -473,22 +473,34 @@ int tableWrite(DVKTable* table, DVKStyle* style, int noEntity) {
   const bool entity = !noEntity && hooks && hooks->entityMarkup && table->hdr.entity != DVK_ENTITY_NONE;
   DVKTable* savedTable = page->currentTable;
   page->currentTable = table;
+  // The position macros of the markup refer to the table, the row and the cell being written.
+  page->currentZoneBox = table->hdr.box;
   int rc = sectionMarkup(doc, style, kSectionTable, 1);
   if (!rc && entity) rc = hooks->entityMarkup(doc, style, table->hdr.entity, 1);
   int32_t rowNumber = 0;
   for (DVKRow* row = table->rows; row && !rc && rowNumber < kMaxRows; row = row->next) {
     table->curRow = row;
     table->curRowNumber = ++rowNumber;
+    page->currentZoneBox = row->box;
     rc = sectionMarkup(doc, style, kSectionRow, 1);
-    int32_t column = 0, cells = 0;
-    for (DVKCell* cell = row->cells; cell && !rc && cells < kMaxCells; cell = cell->next, cells++) {
+    int32_t column = 0;
+    std::vector<DVKCell*> order;
+    for (DVKCell* cell = row->cells; cell && static_cast<int32_t>(order.size()) < kMaxCells; cell = cell->next)
+      order.push_back(cell);
+    // A page of right-to-left text reads its rows from the right.
+    if (doc->features & DVK_FEATURE_HEBREW) std::reverse(order.begin(), order.end());
+    for (DVKCell* cell : order) {
+      if (rc) break;
       // The further columns of a spanning cell and the places a span from above covers are the
       // cell's own: they write nothing of their own.
       if (cell->continuation || cell->filler) continue;
       row->curCell = cell;
       row->curColumn = ++column;
       page->currentCell = cell;
-      page->currentParagraph = nullptr;
+      DVKItemHeader* first = cell->items;
+      auto* galley = first && first->kind == DITEM_GALLEY ? reinterpret_cast<DVKGalley*>(first) : nullptr;
+      page->currentParagraph = galley && galley->paraCount > 0 ? galley->paras[0] : nullptr;
+      page->currentZoneBox = cell->box;
       rc = sectionMarkup(doc, style, kSectionCell, 1);
       int32_t n = 0;
       std::vector<DVKItemHeader*> items;
@@ -512,11 +524,14 @@ int itemsWrite(DVKItemHeader** items, int32_t n, DVKStyle* style, int noEntity) 
     DVKItemHeader* item = items[i];
     if (!item || item->written) continue;
     // The first galley of a cell starts without a break before it.
-    if (item->kind == DITEM_GALLEY) {
-      auto* galley = reinterpret_cast<DVKGalley*>(item);
-      if (galley->paraCount > 0 && galley->paras[0] && i == 0) galley->paras[0]->flags |= DVK_LINE_CELL_FIRST;
-    }
-    if (int rc = ditemOutput(item, style, noEntity)) return rc;
+    DVKGalley* galley = item->kind == DITEM_GALLEY ? reinterpret_cast<DVKGalley*>(item) : nullptr;
+    if (galley && galley->paraCount > 0 && galley->paras[0] && i == 0) galley->paras[0]->flags |= DVK_LINE_CELL_FIRST;
+    // A galley in a cell is written alone: its link to the next galley is cut while it is written.
+    DVKGalley* next = galley ? galley->next : nullptr;
+    if (galley) galley->next = nullptr;
+    const int rc = ditemOutput(item, style, noEntity);
+    if (galley) galley->next = next;
+    if (rc) return rc;
   }
   return 0;
 }

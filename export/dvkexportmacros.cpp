@@ -3,10 +3,13 @@
 #include "export/dvkcasemacro.h"
 #include "export/dvkfontmacros.h"
 #include "export/dvkhtmlmacros.h"
+#include "export/dvkinfotablemacros.h"
 #include "export/dvkleadingmacro.h"
 #include "export/dvkpicoutput.h"
 #include "export/dvkpicturemacros.h"
+#include "export/dvklinkmacros.h"
 #include "export/dvkstylemacros.h"
+#include "export/dvktablemacros.h"
 #include "export/dvkthreadmacros.h"
 #include "runtime/diag.h"
 
@@ -21,9 +24,12 @@ int exportRegisterMacros(Runway* runway) {
   registerHtmlMacros(runway);
   addChCaseMacro(runway);
   addThreadMacros(runway);
+  registerTableMacros(runway);
+  registerInfoTableMacros(runway);
   addLeadingMacro(runway);
   registerPicLinkMacros(runway);
   registerImageMacros(runway);
+  registerBookmarkMacros(runway);
   dvkErrorClear();
   return 0;
 }

@@ -26,7 +26,9 @@
 #include "export/dvkdocoutput.h"
 #include "export/dvkepub.h"
 #include "export/dvkexportprefs.h"
+#include "export/dvkexporttable.h"
 #include "export/dvkgalleywriter.h"
+#include "export/dvkgridtext.h"
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
 #include "export/dvkoutputdriver.h"
@@ -146,10 +148,22 @@ int writePageText(DVKExportRun* run, DVKPage* page) {
   const uint32_t hebrew = hebrewPageIsRightToLeft(page) ? uint32_t(DVK_FEATURE_HEBREW) : 0u;
   dvkDocSetFeatures(doc, (features & ~uint32_t(DVK_FEATURE_HEBREW)) | hebrew, doc->xfeatures);
   int rc = dvkPageAnalyse(page);
-  if (!rc) rc = analyseBuildTables(page);
+  // Layout-keeping HTML writes the page as one table of its galleys (and pictures).
+  if (!rc) rc = layoutTables(run, run->prefs->retainLayout) ? dvkPageBuildTable(page, run->prefs->outputImages ? 1 : 0)
+                                                            : analyseBuildTables(page);
   if (!rc) {
     runwaySetDoc(run->runway, doc);
-    rc = fmt(run) == ORVALO_FORMAT_SYLK ? writePageTables(run, page) : outputZone(page, run->style, 0);
+    if (fmt(run) == ORVALO_FORMAT_SYLK) {
+      rc = writePageTables(run, page);
+    } else if ((fmt(run) == ORVALO_FORMAT_TEXT || fmt(run) == ORVALO_FORMAT_HTML) && run->prefs->retainLayout) {
+      // Layout-keeping text: the page as gridded text.
+      int64_t length = 0;
+      ichar* text = dvkPageGriddedText(page, run->style, nullptr, &length);
+      rc = text ? outputToNozzles(doc, nullptr, text, 0) : dvkErrorCodeOr(DVK_ERR_INTERNAL);
+      free(text);
+    } else {
+      rc = outputZone(page, run->style, 0);
+    }
   }
   dvkDocSetFeatures(doc, features, doc->xfeatures);
   return rc;

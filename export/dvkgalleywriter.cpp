@@ -19,6 +19,7 @@
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
 #include "export/dvkcharmarkup.h"
+#include "export/dvklinkmacros.h"
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
 #include "export/dvkoutputdriver.h"
@@ -276,9 +277,10 @@ struct Writer {
 
   int paragraphEnd(DVKLine* first) {
     const int32_t id = entityOf(first);
-    int rc = 0;
+    // A link ends with the paragraph it stands in.
+    int rc = dvkLinkClose(doc, style);
     // What the paragraph's runs left open closes inside it.
-    if (!isBody(id)) {
+    if (!rc && !isBody(id)) {
       rc = charFormatCloseAll(doc, style);
       if (!rc) rc = entity(id, 0);
     }
@@ -357,6 +359,10 @@ struct Writer {
   }
 
   int step() {
+    // A link covers the runs of one line.
+    if (flags & (kContinued | kNewPara | kListItem | kNewLine)) {
+      if (int rc = dvkLinkClose(doc, style)) return rc;
+    }
     bool closedByContinue = false;
     if (flags & kContinued) {
       if (int rc = continueGalley()) return rc;
@@ -397,6 +403,11 @@ struct Writer {
       if (int rc = outputDocumentText(doc, map, std::u16string(runText, 0, lead).c_str())) return rc;
     }
     if (lead == runText.size()) return 0;
+    if (word && line && line->page) {
+      // The anchor of a destination in front of the run, then the link around it.
+      if (int rc = dvkPageWriteDestination(line->page, style, &word->box)) return rc;
+      if (int rc = dvkLinkForRun(line->page, style, &word->box)) return rc;
+    }
     if (word) {
       ichar* markup = charFormatMarkupForRun(doc, style, word, runFlags);
       if (!markup) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -523,6 +534,7 @@ int outputGalleyItem(DVKStyle* style, DVKGalley* galley) {
   if (galley->paraCount <= 0) return rc;
   if (!rc && page->currentParagraph && tLastGalley && tLastGalley->hdr.page == page) rc = w.galleyGapBreaks(tLastGalley);
   while (!rc && w.nextRun()) rc = w.step();
+  if (!rc) rc = dvkLinkClose(doc, style);
   if (!rc && w.paraOpen) rc = w.paragraphEnd(w.currentLines);
   if (!rc && !w.isBody(w.galley->hdr.entity)) rc = w.entity(w.galley->hdr.entity, 0);
   if (w.galley->hdr.page) w.galley->hdr.page->currentZoneBox = w.galley->hdr.box;
@@ -548,5 +560,5 @@ int outputLineRuns(DVKPage* page, DVKStyle* style, DVKLine* line) {
     w.runFlags = static_cast<int32_t>(i) < line->wordCount ? line->wordFlags[i] : 0;
     if (int rc = w.textRun()) return rc;
   }
-  return 0;
+  return dvkLinkClose(doc, style);
 }

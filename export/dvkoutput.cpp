@@ -21,6 +21,7 @@
 #include "analysis/runway.h"
 #include "pdf/zpfobject.h"
 #include "runtime/diag.h"
+#include "export/dvklinkmacros.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
@@ -205,6 +206,7 @@ ichar* dvkPageExpandMacrosC(DVKPage* page, DVKStyle* style, const char* text8, i
 // ---- The outline -----------------------------------------------------------------------------
 
 int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style) {
+  if (dvkStyleHasBookmarkMarkup(style)) return dvkDocWriteBookmarks(doc, style);
   std::vector<ZPDict*> items;
   if (int rc = dvkDocGetOutlineItems(doc, &items)) return rc;
   DVKOutputMap* map = dvkStyleGetOutputMap(style);
@@ -220,11 +222,9 @@ int dvkDocExportOutline(DVKDoc* doc, DVKStyle* style) {
   return 0;
 }
 
-int dvkDocExportSynthBookmarks(DVKDoc* doc, DVKStyle* /*style*/) {
-  // An empty list writes nothing; writing found headings through a style's bookmark markup is not
-  // in this version.
+int dvkDocExportSynthBookmarks(DVKDoc* doc, DVKStyle* style) {
   if (!doc || !doc->synthBookmarks) return 0;
-  return dvkErrorNotInVersion("dvkDocExportSynthBookmarks");
+  return dvkDocWriteSynthBookmarks(doc, style);
 }
 
 int outputStyleGalleys(Runway* runway, DVKGalley** boxes, int32_t count) {

@@ -20,7 +20,9 @@
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
 #include "export/dvkcharmarkup.h"
+#include "export/dvkexporttable.h"
 #include "export/dvkgalleywriter.h"
+#include "export/dvklinkmacros.h"
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
 #include "export/dvkpicnaming.h"
@@ -192,6 +194,7 @@ int outputZone(DVKPage* page, DVKStyle* style, int32_t zone) {
   page->currentZoneBox = ZPRect{};
   outputGalleyForget();
   int rc = outputSectionMarkup(doc, style, DVK_SECTION_PAGE, 1);
+  if (!rc) rc = dvkPageFlushDestinations(page, style);
   for (int32_t i = 0; i < count && !rc; i++) {
     if (items[i]->written) continue;
     rc = ditemOutput(items[i], style, 0);
@@ -204,7 +207,18 @@ int outputZone(DVKPage* page, DVKStyle* style, int32_t zone) {
   return rc;
 }
 
+namespace {
+int documentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t last, bool bookmarks);
+}  // namespace
+
 int outputDocumentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t last) {
+  return documentPages(doc, style, first, last, false);
+}
+
+namespace {
+
+// With bookmarks the outline is written as the style's bookmark list after the document's start.
+int documentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t last, bool bookmarks) {
   if (!doc || !doc->runway || !style) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "outputDocumentPages");
     return DVK_ERR_INVALID_ARG;
@@ -215,7 +229,9 @@ int outputDocumentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t las
   Runway* runway = doc->runway;
   runwaySetStyle(runway, style);
   dvkStyleResetFormatting(style);
+  dvkLinkBeginDocument(doc, style);
   int rc = outputSectionMarkup(doc, style, DVK_SECTION_DOCUMENT, 1);
+  if (!rc && bookmarks) rc = dvkDocWriteBookmarks(doc, style);
   const uint32_t features = doc->features;
   const uint32_t hebrewOff = features & ~uint32_t(DVK_FEATURE_HEBREW);
   // The font statistics of the pages come first: bands and font indexes read the body size and
@@ -229,7 +245,9 @@ int outputDocumentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t las
     const uint32_t hebrew = hebrewPageIsRightToLeft(page) ? uint32_t(DVK_FEATURE_HEBREW) : 0u;
     dvkDocSetFeatures(doc, hebrewOff | hebrew, doc->xfeatures);
     rc = dvkPageAnalyse(page);
-    if (!rc) rc = analyseBuildTables(page);
+    // With "Tab Table" the page is written as one table of its galleys (and pictures).
+    if (!rc) rc = (features & DVK_FEATURE_TAB_TABLE) ? dvkPageBuildTable(page, (features & DVK_FEATURE_ILLUSTRATIONS) ? 1 : 0)
+                                                      : analyseBuildTables(page);
     if (!rc) rc = outputZone(page, style, 0);
     if (!rc) rc = outputPagePictures(page, style);
     dvkPageFree(page);
@@ -238,6 +256,8 @@ int outputDocumentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t las
   if (!rc) rc = outputSectionMarkup(doc, style, DVK_SECTION_DOCUMENT, 0);
   return rc;
 }
+
+}  // namespace
 
 void outputInstallHooks() { dvkInstallOutputHooks(&kHooks); }
 
@@ -290,7 +310,8 @@ int outputExportConfigured(DVKDoc* doc, const DVKPrefs* config, const char* outP
   }
   if (!rc) {
     runwaySetDoc(runway, doc);
-    rc = outputDocumentPages(doc, style, first, last);
+    // A configuration that gives bookmark markup has the outline written as its bookmark list.
+    rc = documentPages(doc, style, first, last, dvkStyleHasBookmarkMarkup(style));
     runwaySetDoc(runway, nullptr);
     const int pop = runwayPopNozzle(runway);
     if (!rc) rc = pop;

@@ -9,6 +9,7 @@
 #include "analysis/dvkdisplay.h"
 #include "analysis/dvklines.h"
 #include "analysis/dvkpage.h"
+#include "analysis/dvkparastats.h"
 #include "analysis/dvktablemodel.h"
 #include "analysis/runway.h"
 #include "annots/dvkannot.h"
@@ -65,14 +66,18 @@ int writeWithTerminator(ichar** pos, ichar* end, const char* text) {
 // ---- PARACOUNT ----
 int paraCountMatch(const ichar* name, void*) { return istrcmpc(name, "PARACOUNT") == 0; }
 
-int paraCountPlain(ichar**, ichar*, void* user) {
+int paraCountPlain(ichar** pos, ichar* end, void* user) {
   const DVKPage* page = nullptr;
   if (int rc = writtenPage(static_cast<Runway*>(user), "PARACOUNT", &page)) return rc;
   if (!page) return 0;
   if (!page->currentParagraph) return macroFail(DVK_ERR_NOT_IN_SCOPE, "PARACOUNT", false);
   // The number is that of the statistics record the info-table macros attach to a paragraph;
-  // a paragraph without one (every paragraph until those macros run) writes nothing.
-  return 0;
+  // a paragraph without one writes nothing.
+  const DVKParaStat* stat = dvkPageParaStatFor(page, static_cast<const DVKLine*>(page->currentParagraph));
+  if (!stat) return 0;
+  char text[16];
+  snprintf(text, sizeof text, "%d", stat->own);
+  return writeWithTerminator(pos, end, text);
 }
 
 // ---- HIGHLIGHT ----

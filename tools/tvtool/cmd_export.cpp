@@ -118,6 +118,7 @@ bool settingsFromOptions(TvArgs& args, DVKExportPrefs* prefs, DVKExportRun* run,
   if (prefs->outputImages) prefs->illustrations = 1;
   prefs->bookmarks = args.has("bookmarks") ? 1 : 0;
   prefs->filePerPage = args.has("per-page") ? 1 : 0;
+  prefs->retainLayout = args.has("retain-layout") ? 1 : 0;
   if (const char* encoding = args.value("encoding")) {
     std::string name = encoding, charset;
     for (char c : name) charset += static_cast<char>(tolower(static_cast<unsigned char>(c)));
@@ -207,7 +208,8 @@ int run(TvArgs& args) {
 static TvCommandRegistration reg({
     "export",
     "FILE OUT --config CFG [--pages RANGE] | FILE OUT --format epub|epubcss|palmdoc [--config CFG] |\n"
-    "    FILE OUTDIR --format FORMAT [--per-page] [--threads] [--encoding NAME] [--bookmarks] [--pictures]",
+    "    FILE OUTDIR --format FORMAT [--per-page] [--threads] [--encoding NAME] [--bookmarks] [--pictures]\n"
+    "    [--retain-layout]",
     "export pages through a configuration or a built-in template",
     "With --config: analyses each page (or the pages of RANGE: N or N-M, from 1) and writes it through\n"
     "the style of the export configuration CFG (its LIMITS, CHAR MAP, DOCUMENT FEATURES, text kinds and\n"
@@ -218,10 +220,12 @@ static TvCommandRegistration reg({
     "article, NAME_T01 ...), in the encoding NAME (an ICU or iconv name, e.g. ISO-8859-2); --bookmarks\n"
     "puts the document's bookmarks (or the headings found) before the pages or on a page of their own;\n"
     "--pictures writes the pages' pictures beside the text and links them from it.\n"
+    "--retain-layout keeps the page's layout (text: gridded text; HTML 3.2 kinds: each page one table).\n"
     "--format epub or epubcss writes the EPUB book OUT through the shipped configuration (or CFG);\n"
     "--format palmdoc writes a PalmDoc book OUT of the text of CFG (without CFG: plain paragraphs).\n"
     "With --config and --images DIR (and \"Illustrations\" on), each picture written goes into DIR as a file.",
     {"FILE", "OUT"}, 2, 2,
     {{"config", 1, nullptr}, {"pages", 1, nullptr}, {"format", 1, nullptr}, {"per-page", 0, nullptr},
-     {"threads", 0, nullptr}, {"encoding", 1, nullptr}, {"bookmarks", 0, nullptr}, {"pictures", 0, nullptr}, {"images", 1, nullptr}},
+     {"threads", 0, nullptr}, {"encoding", 1, nullptr}, {"bookmarks", 0, nullptr}, {"pictures", 0, nullptr}, {"images", 1, nullptr},
+     {"retain-layout", 0, nullptr}},
     true, run});
