@@ -593,9 +593,9 @@ DVKStyle* styleHtmlAbsolute(DVKExportRun* run, DVKOutputMap** map) {
 }
 
 int pictureType(const DVKExportRun* run) {
-  // Types 2 and up become PNG when text is written beside them.
+  // Types 2 and up become PNG (type 5) when text is written beside them: RTF embeds JPEG or PNG only.
   int type = run->prefs->imageFormat;
-  if (type >= 2 && run->prefs->outputText) type = 2;
+  if (type >= 2 && run->prefs->outputText) type = 5;
   return type;
 }
 
@@ -662,14 +662,15 @@ DVKStyle* styleRtf(DVKExportRun* run, DVKOutputMap** map) {
     rc = section(run, style, DVK_SECTION_GALLEY, "", "");
   const int type = pictureType(run);
   const std::string caption = captionsWanted(run) ? " \\par\\pard\\plain\\s2 [CAPTION]\\par" : "";
-  if (!rc && p->outputImages && (type == 1 || type == 2)) {
-    const char* ext = type == 1 ? ".jpg" : ".png";
+  const bool jpeg = type == 0 || type == 1, png = type == 5;
+  if (!rc && p->outputImages && (jpeg || png)) {
+    const char* ext = jpeg ? ".jpg" : ".png";
     std::string pic =
         p->retainLayout
             ? "\\par [ISINTABLE \"*\" \"\\pard \\absw[WIDTH tw clip]\\absh[HEIGHT tw clip]\\phpg\\posx[POSX "
               "tw]\\pvpg\\posy[POSY tw]\\nowrap\\dfrtext200\"] {"
             : "\\par [ISINTABLE \"*\" \"\\pard\"] \\nowidctlpar \\pncf0\\faauto \\plain \\qc \\f0\\fs24\\cf1  {";
-    pic += type == 1 ? "\\pict\\jpegblip" : "\\pict\\pngblip";
+    pic += jpeg ? "\\pict\\jpegblip" : "\\pict\\pngblip";
     pic += "\\picw[PIX_WIDTH]\\pich[PIX_HEIGHT]\\picwgoal[WIDTH tw]\\pichgoal[HEIGHT tw]\n*$aBY45$YPpu74FFd!!$[FTRUNC "
            "_T_[PAGENUM]-[PIC_NUM]" +
            std::string(ext) + "]$!!DFF47upPY$54YBa$*\n}" + caption;
