@@ -13,7 +13,6 @@ void CMainFrame::OnCompareVertical() { ReportCommandNotInVersion("CMainFrame::On
 void CMainFrame::OnViewCollections() { ReportCommandNotInVersion("CMainFrame::OnViewCollections"); }
 void CMainFrame::OnExportCollectionItems() { ReportCommandNotInVersion("CMainFrame::OnExportCollectionItems"); }
 void CMainFrame::OnFileCreateCollection() { ReportCommandNotInVersion("CMainFrame::OnFileCreateCollection"); }
-void CMainFrame::OnViewThumbnails() { ReportCommandNotInVersion("CMainFrame::OnViewThumbnails"); }
 void CMainFrame::OnAutoTranslate() { ReportCommandNotInVersion("CMainFrame::OnAutoTranslate"); }
 void CMainFrame::OnCompareHorizontalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontalAlt"); }
 void CMainFrame::OnCompareVerticalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareVerticalAlt"); }

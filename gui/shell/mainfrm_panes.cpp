@@ -1,0 +1,24 @@
+// The frame's pane switches that load what the pane shows: the thumbnail pane.
+#include <wx/aui/framemanager.h>
+
+#include "gui/features/ui/thumbnailpane.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/view/orvalounekdoc.h"
+#include "gui/view/orvalounekview_public.h"
+
+void CMainFrame::OnViewThumbnails() {
+  wxAuiPaneInfo& info = m_mgr.GetPane("Thumbnails");
+  if (!info.IsOk()) return;
+  const bool show = !info.IsShown();
+  ShowBarOrPane("Thumbnails", show);
+  auto* pane = dynamic_cast<ThumbnailPane*>(FindPaneWindow("Thumbnails"));
+  if (!pane) return;
+  if (show) {
+    // Shown, it draws the pictures of the active document.
+    pane->LoadDocument(GetFrameDoc(this));
+    return;
+  }
+  // Hidden, nothing is drawn for it; the keyboard goes back to the page.
+  pane->WaitForWorker();
+  if (COrvaloUnekView* view = GetFrameView(this); view && view->GetCanvas()) view->GetCanvas()->SetFocus();
+}
