@@ -316,6 +316,8 @@ int ThumbnailPane::LoadDocument(COrvaloUnekDoc* doc, bool noSource) {
     m_bitmaps.clear();
   }
   m_pList->SetItemCount(m_records.size());
+  // The page the view shows is the selected one.
+  if (m_pList->SelectedItems().empty()) SelectPage(doc->GetPageView()->GetCurPageNum());
   m_pList->RefreshAll();
   StartWorker();
   return 0;
@@ -383,7 +385,10 @@ void ThumbnailPane::OnResult(ThumbnailWorker::Result&& result) {
     m_pList->RefreshRow(i);
     break;
   }
-  if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
+  // A test driver's state follows the drawing now and then, not at every picture of a long file.
+  const int32_t rendered = RenderedCount();
+  if (rendered < 10 || rendered % 25 == 0 || size_t(rendered) == m_records.size())
+    if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
 }
 
 int32_t ThumbnailPane::RenderedCount() const {
