@@ -3,6 +3,7 @@
 // version" naming itself and shows it, so that a command never silently does nothing.
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
+#include "runtime/diag.h"
 
 void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame::OnToggleLockedObjects"); }
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
@@ -20,5 +21,17 @@ void CMainFrame::OnComparePDFs() { ReportCommandNotInVersion("CMainFrame::OnComp
 void CMainFrame::OnToggleDifferences() { ReportCommandNotInVersion("CMainFrame::OnToggleDifferences"); }
 void CMainFrame::OnRefreshComparison() { ReportCommandNotInVersion("CMainFrame::OnRefreshComparison"); }
 void CMainFrame::OnToggleComparisonPane() { ReportCommandNotInVersion("CMainFrame::OnToggleComparisonPane"); }
+int CMainFrame::OnCreateCollection(wxWindow*, const std::vector<std::string>&) {
+  ReportCommandNotInVersion("CMainFrame::OnCreateCollection");
+  return DVK_ERR_NOT_IN_VERSION;
+}
+int CMainFrame::CompareSideBySide(const std::string&, const std::string&) {
+  ReportCommandNotInVersion("CMainFrame::CompareSideBySide");
+  return DVK_ERR_NOT_IN_VERSION;
+}
+int CMainFrame::ComparePDFs(const std::string&, const std::string&) {
+  ReportCommandNotInVersion("CMainFrame::ComparePDFs");
+  return DVK_ERR_NOT_IN_VERSION;
+}
 void CMainFrame::OnHelpFinder() { ReportCommandNotInVersion("CMainFrame::OnHelpFinder"); }
 void CMainFrame::OnContextHelp() { ReportCommandNotInVersion("CMainFrame::OnContextHelp"); }

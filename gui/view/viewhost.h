@@ -117,6 +117,14 @@ class ViewHost {
   // stamp tool to keep it.
   virtual void SetStampIndex(int /*standard*/, int /*user*/) {}
 
+  // The frame's commands for files dropped together (UTF-8 paths): a new portfolio of them (its
+  // dialog lists them), the first one opened with the second shown beside it, and the two compared
+  // into a comparison document. 0, or the error code; the command shows its own failures. Without a
+  // frame: "not available in this version".
+  virtual int CreatePortfolioFromFiles(const std::vector<std::string>& files);
+  virtual int CompareFilesSideBySide(const std::string& first, const std::string& second);
+  virtual int CompareFilesForDifferences(const std::string& first, const std::string& second);
+
   // The frame's comments pane (gui/annots/annotview.h); null while the frame has none.
   virtual class CAnnotView* GetAnnotListPane() { return nullptr; }
 
