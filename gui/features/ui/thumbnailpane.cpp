@@ -10,6 +10,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/imagjpeg.h>
+#include <wx/menu.h>
 #include <wx/mstream.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -561,6 +562,19 @@ ThumbnailList::ThumbnailList(ThumbnailPane* pane, wxWindowID id)
   Bind(wxEVT_LEFT_UP, &ThumbnailList::OnLeftUp, this);
   Bind(wxEVT_KEY_DOWN, &ThumbnailList::OnKeyDown, this);
   Bind(wxEVT_TIMER, &ThumbnailList::OnDragTimer, this, kDragTimer);
+  // The "Pages" menu: the frame's page commands.
+  Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
+    static const struct {
+      int id;
+      const char* text;
+    } items[] = {{3146, "Extract Pages..."}, {4469, "Export Pages"},  {3145, "Delete Pages..."}, {40050, "Replace Pages..."},
+                 {3147, "Rotate Pages..."},  {3148, "Resize Pages..."}, {3168, "Re-order Pages..."}};
+    wxMenu menu;
+    for (const auto& item : items) menu.Append(item.id, wxString::FromUTF8(item.text));
+    const int chosen = GetPopupMenuSelectionFromUser(menu);
+    if (chosen != wxID_NONE)
+      if (ViewHost* host = ViewHost::Get()) host->RunCommand(unsigned(chosen));
+  });
   Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
     m_bDragging = m_bPressed = false;
     m_dragTimer.Stop();

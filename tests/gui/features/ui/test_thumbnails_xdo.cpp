@@ -14,10 +14,12 @@
 namespace {
 
 // count pages with "Body N" at the top; with busy, every page also draws one shared content stream
-// of many small filled squares, so that a picture takes a while to draw.
+// of many small filled squares, so that a picture takes a while to draw, and the file asks to open
+// with its thumbnails shown.
 std::string bodyPagesPdf(int count, bool busy = false) {
   const int first = busy ? 5 : 4;
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>"};
+  std::vector<std::string> objects = {busy ? "<< /Type /Catalog /Pages 2 0 R /PageMode /UseThumbs >>"
+                                           : "<< /Type /Catalog /Pages 2 0 R >>"};
   std::string kids;
   for (int i = 0; i < count; i++) kids += std::to_string(first + 2 * i) + " 0 R ";
   objects.push_back("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>");
@@ -111,6 +113,9 @@ TEST_F(ThumbnailsXdo, AClickGoesToThePageDeleteAndADragChangeTheSavedFile) {
   const std::string page = screenPointOnPage(state, 0, 0.5, 0.5);
   ASSERT_FALSE(page.empty());
   ASSERT_TRUE(saveWithCtrlS(state, page)) << readFile(state) << readFile(log);
+  // The saved file is loaded again: its pages are pictured from it.
+  EXPECT_TRUE(waitForState(state, "s['thumbnails']['count'] == 4 and s['thumbnails']['rendered'] == 4", 60))
+      << readFile(state);
   EXPECT_EQ(runStdout("qpdf --show-npages " + q(file)).out, "4\n");
   std::vector<std::string> expected = {"Body 1", "Body 2", "Body 4", "Body 5"};
   std::swap(expected[size_t(above)], expected[size_t(above) + 1]);
@@ -119,17 +124,18 @@ TEST_F(ThumbnailsXdo, AClickGoesToThePageDeleteAndADragChangeTheSavedFile) {
   EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
 }
 
-// The pictures of a long file come one by one from the worker; page turns are answered while it is
-// still drawing them.
+// A long file that opens with its thumbnails shown: the pictures come one by one from the worker,
+// and page turns are answered while it is still drawing them.
 TEST_F(ThumbnailsXdo, PagesTurnWhileTheWorkerDrawsTheThumbnailsOfALongFile) {
   WindowUser user;
   const std::string file = user.dir.file("long.pdf");
   writeFile(file, bodyPagesPdf(1000, true));
-  Child window = startWindow(user, {file}, {"TAVELO_TEST_VIEW_COMMANDS=40334"});
+  Child window = startWindow(user, {file});
   const std::string state = user.statePath();
   const std::string log = user.dir.file("window.log");
   ASSERT_TRUE(waitForState(state, std::string(kViewSettled) +
-                                      " and s['thumbnails'] and s['thumbnails']['count'] == 1000 and "
+                                      " and s['thumbnails'] and s['thumbnails']['shown'] and "
+                                      "s['thumbnails']['count'] == 1000 and "
                                       "s['thumbnails']['rendered'] >= 1 and s['thumbnails']['working']",
                            120))
       << readFile(state) << readFile(log);
