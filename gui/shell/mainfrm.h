@@ -294,6 +294,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   void RegisterDropTarget();
   // The drop dialog's choices for several files, handed to the frame's portfolio and comparison
   // commands below.
+  // The enabling of a frame command as its update handler gives it (the panes' own bars ask).
+  bool IsCommandEnabled(unsigned id) override;
   int CreatePortfolioFromFiles(const std::vector<std::string>& files) override;
   int CompareFilesSideBySide(const std::string& first, const std::string& second) override;
   int CompareFilesForDifferences(const std::string& first, const std::string& second) override;

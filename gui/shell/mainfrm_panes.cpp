@@ -1,10 +1,12 @@
-// The frame's pane switches that load what the pane shows: the thumbnail pane.
+// The frame's pane switches that load what the pane shows (the thumbnail pane), and the enabling
+// of the frame's commands that the panes' bars show.
 #include <wx/aui/framemanager.h>
 
 #include "gui/features/ui/thumbnailpane.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "platform/gui/cmdtarget.h"
 
 void CMainFrame::OnViewThumbnails() {
   wxAuiPaneInfo& info = m_mgr.GetPane("Thumbnails");
@@ -21,4 +23,11 @@ void CMainFrame::OnViewThumbnails() {
   // Hidden, nothing is drawn for it; the keyboard goes back to the page.
   pane->WaitForWorker();
   if (COrvaloUnekView* view = GetFrameView(this); view && view->GetCanvas()) view->GetCanvas()->SetFocus();
+}
+
+bool CMainFrame::IsCommandEnabled(unsigned id) {
+  CCmdUIState state(id);
+  // Without an update handler a command is enabled when something handles it.
+  if (!OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state)) return OnCmdMsg(id, CN_COMMAND_QUERY, nullptr);
+  return state.enabled;
 }

@@ -41,6 +41,8 @@ class ViewHost {
   virtual wxWindow* HostWindow() = 0;
   // Runs a command of the frame now (as its menu would); false when nothing handled it.
   virtual bool RunCommand(unsigned /*id*/) { return false; }
+  // Whether the frame's command may run now, as its menu item shows it; false without a frame.
+  virtual bool IsCommandEnabled(unsigned /*id*/) { return false; }
   // Opens a PDF file the view has just written (extracted pages, a split part) in a new instance
   // of the program. 0 or the error code (recorded).
   // Without a frame that can: "not available in this version".

@@ -20,6 +20,7 @@
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "document/zppagelabel.h"
+#include "gui/controls/cmdroute.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -232,7 +233,8 @@ ThumbnailPane::ThumbnailPane(wxWindow* parent, wxWindowID id)
       {3145, "Delete pages from the document", wxART_DELETE},
   };
   for (const Tool& t : tools) {
-    m_pBar->AddTool(t.id, uiText(unsigned(t.id), t.tip), wxArtProvider::GetBitmapBundle(t.art, wxART_TOOLBAR, icon),
+    const int toolId = CommandToWxId(unsigned(t.id));
+    m_pBar->AddTool(toolId, uiText(unsigned(t.id), t.tip), wxArtProvider::GetBitmapBundle(t.art, wxART_TOOLBAR, icon),
                     uiText(unsigned(t.id), t.tip));
     // The page commands are the frame's: the pane only forwards them.
     m_pBar->Bind(
@@ -240,9 +242,13 @@ ThumbnailPane::ThumbnailPane(wxWindow* parent, wxWindowID id)
         [command = t.id](wxCommandEvent&) {
           if (ViewHost* host = ViewHost::Get()) host->RunCommand(unsigned(command));
         },
-        t.id);
+        toolId);
   }
   m_pBar->Realize();
+  m_pBar->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) {
+    ViewHost* host = ViewHost::Get();
+    event.Enable(host && host->IsCommandEnabled(WxIdToCommand(event.GetId())));
+  });
   m_pList = new ThumbnailList(this, 2);
   m_pList->SetDropTarget(new ThumbnailDropTarget(this));
   auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -320,7 +326,8 @@ int ThumbnailPane::LoadDocument(COrvaloUnekDoc* doc, bool noSource) {
   // The page the view shows is the selected one.
   if (m_pList->SelectedItems().empty()) SelectPage(doc->GetPageView()->GetCurPageNum());
   m_pList->RefreshAll();
-  StartWorker();
+  // A worker drawing these records goes on (the panes are brought up to date often).
+  if (!WorkerRunning()) StartWorker();
   return 0;
 }
 
@@ -570,10 +577,11 @@ ThumbnailList::ThumbnailList(ThumbnailPane* pane, wxWindowID id)
     } items[] = {{3146, "Extract Pages..."}, {4469, "Export Pages"},  {3145, "Delete Pages..."}, {40050, "Replace Pages..."},
                  {3147, "Rotate Pages..."},  {3148, "Resize Pages..."}, {3168, "Re-order Pages..."}};
     wxMenu menu;
-    for (const auto& item : items) menu.Append(item.id, wxString::FromUTF8(item.text));
+    // Ids above what the toolkit takes go by their stand-ins.
+    for (const auto& item : items) menu.Append(CommandToWxId(unsigned(item.id)), wxString::FromUTF8(item.text));
     const int chosen = GetPopupMenuSelectionFromUser(menu);
     if (chosen != wxID_NONE)
-      if (ViewHost* host = ViewHost::Get()) host->RunCommand(unsigned(chosen));
+      if (ViewHost* host = ViewHost::Get()) host->RunCommand(WxIdToCommand(chosen));
   });
   Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
     m_bDragging = m_bPressed = false;
