@@ -296,6 +296,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // commands below.
   // The enabling of a frame command as its update handler gives it (the panes' own bars ask).
   bool IsCommandEnabled(unsigned id) override;
+  bool GetThumbnailSelection(int32_t& first, int32_t& last) override;
   int CreatePortfolioFromFiles(const std::vector<std::string>& files) override;
   int CompareFilesSideBySide(const std::string& first, const std::string& second) override;
   int CompareFilesForDifferences(const std::string& first, const std::string& second) override;

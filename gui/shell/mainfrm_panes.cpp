@@ -31,3 +31,9 @@ bool CMainFrame::IsCommandEnabled(unsigned id) {
   if (!OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state)) return OnCmdMsg(id, CN_COMMAND_QUERY, nullptr);
   return state.enabled;
 }
+
+bool CMainFrame::GetThumbnailSelection(int32_t& first, int32_t& last) {
+  first = last = -1;
+  auto* pane = dynamic_cast<ThumbnailPane*>(FindPaneWindow("Thumbnails"));
+  return pane && m_mgr.GetPane("Thumbnails").IsShown() && pane->GetSelectedRange(first, last);
+}

@@ -3,6 +3,7 @@
 // object derives from ViewAppState; the view and the layers of dialogs reach both through this
 // header only, so they include nothing of the frame or the application.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,12 @@ class ViewHost {
   virtual bool RunCommand(unsigned /*id*/) { return false; }
   // Whether the frame's command may run now, as its menu item shows it; false without a frame.
   virtual bool IsCommandEnabled(unsigned /*id*/) { return false; }
+  // The first and last page (0-based) selected in the shown thumbnail pane: false with both -1 when
+  // the pane is hidden or nothing is selected. The page dialogs propose it as their range.
+  virtual bool GetThumbnailSelection(int32_t& first, int32_t& last) {
+    first = last = -1;
+    return false;
+  }
   // Opens a PDF file the view has just written (extracted pages, a split part) in a new instance
   // of the program. 0 or the error code (recorded).
   // Without a frame that can: "not available in this version".
