@@ -83,7 +83,7 @@ class ThumbnailDropTarget : public wxFileDropTarget {
   bool OnDropFiles(wxCoord, wxCoord, const wxArrayString& names) override {
     for (const wxString& name : names) {
       const std::string path = name.utf8_string();
-      if (path.size() > 260 || wxFileName::DirExists(name) || name.Lower().Find(".pdf") == wxNOT_FOUND) continue;
+      if (!ThumbnailDropTakes(path, wxFileName::DirExists(name))) continue;
       COrvaloUnekDoc* doc = m_pane->GetDocument();
       COrvaloUnekView* view = doc ? doc->GetPageView() : nullptr;
       if (view && doc->GetEditorDoc()) {

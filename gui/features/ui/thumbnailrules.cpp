@@ -1,6 +1,7 @@
 #include "gui/features/ui/thumbnailrules.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "document/zppagelabel.h"
@@ -161,4 +162,11 @@ std::u16string ThumbnailLabelText(const char16_t* label, int32_t pageNumber) {
   }
   const std::string number = "(" + std::to_string(pageNumber) + ")";
   return std::u16string(number.begin(), number.end());
+}
+
+bool ThumbnailDropTakes(const std::string& path, bool isFolder) {
+  if (isFolder || path.empty() || path.size() > 260) return false;
+  std::string lower = path;
+  for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return lower.find(".pdf") != std::string::npos;
 }

@@ -80,3 +80,7 @@ void ThumbnailFit(double width, double height, int32_t p, int32_t* outWidth, int
 // The text under a picture: "(N)" without a label or with an empty one, else the label followed by
 // " (N)" unless the label is N itself (N is the 1-based page number).
 std::u16string ThumbnailLabelText(const char16_t* label, int32_t pageNumber);
+
+// Whether a file dropped on the list is taken (its pages inserted): a path of at most 260 bytes, not
+// a folder, whose lower-cased name contains ".pdf".
+bool ThumbnailDropTakes(const std::string& path, bool isFolder);

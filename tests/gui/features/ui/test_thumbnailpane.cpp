@@ -167,6 +167,16 @@ TEST(ThumbnailRules, GeometryFitAndLabels) {
   EXPECT_EQ(ThumbnailLabelText(u"3", 3), u"3");
 }
 
+TEST(ThumbnailRules, OnlyPdfFilesDroppedOnTheListAreTaken) {
+  struct Case {
+    const char* path;
+    bool folder, taken;
+  } cases[] = {{"/home/a/Report.PDF", false, true}, {"/home/a/b.pdf", false, true}, {"/home/a/notes.txt", false, false},
+               {"/home/a/folder.pdf", true, false},  {"", false, false}};
+  for (const Case& c : cases) EXPECT_EQ(ThumbnailDropTakes(c.path, c.folder), c.taken) << c.path;
+  EXPECT_FALSE(ThumbnailDropTakes("/" + std::string(300, 'a') + ".pdf", false));
+}
+
 // A page that never renders is tried kMaxTries times and the worker then ends by itself, every job
 // answered once.
 TEST(ThumbnailWorkerTest, AFailingPageIsTriedABoundedNumberOfTimes) {
