@@ -279,6 +279,13 @@ bool DropFileMultiDialog::OnInitDialog() {
 int DropFileMultiDialog::OnOK() {
   const int choice = GetChoice();
   int status = 0;
+  ViewHost* host = ViewHost::Get();
+  // The comparisons need the pair; a disabled radio cannot be checked, but a caller may check one.
+  if ((choice == DROP_MULTI_SIDE_BY_SIDE || choice == DROP_MULTI_HIGHLIGHT) && m_paths.size() != 2) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "Two documents are needed for a comparison");
+    m_nResult = showFailure(DVK_ERR_INVALID_ARG);
+    return m_nResult;
+  }
   switch (choice) {
     case DROP_MULTI_OPEN_ALL:
       // Every file is tried, in order; each open says why its file did not open.
@@ -293,13 +300,17 @@ int DropFileMultiDialog::OnOK() {
       RunJoinFilesDialog(m_pTarget ? m_pTarget->GetCanvas() : nullptr, m_paths);
       break;
     case DROP_MULTI_PORTFOLIO:
-      status = showFailure(dvkErrorNotInVersion("CMainFrame::OnCreateCollection"));
+      // The frame's commands show their own failures; without a frame nothing could do it.
+      status = host ? host->CreatePortfolioFromFiles(m_paths)
+                    : showFailure(dvkErrorNotInVersion("CMainFrame::OnCreateCollection"));
       break;
     case DROP_MULTI_SIDE_BY_SIDE:
-      status = showFailure(dvkErrorNotInVersion("CMainFrame::CompareSideBySide"));
+      status = host ? host->CompareFilesSideBySide(m_paths[0], m_paths[1])
+                    : showFailure(dvkErrorNotInVersion("CMainFrame::CompareSideBySide"));
       break;
     default:
-      status = showFailure(dvkErrorNotInVersion("CMainFrame::ComparePDFs"));
+      status = host ? host->CompareFilesForDifferences(m_paths[0], m_paths[1])
+                    : showFailure(dvkErrorNotInVersion("CMainFrame::ComparePDFs"));
       break;
   }
   // A choice that could not be made in this version is not offered first next time.

@@ -40,6 +40,13 @@
 
 namespace {
 
+// The pages selected in the thumbnail pane, else the current page (0-based), for a range to propose.
+std::pair<int32_t, int32_t> selectedOrCurrent(int32_t current) {
+  int32_t first = -1, last = -1;
+  if (ViewHost* host = ViewHost::Get(); host && host->GetThumbnailSelection(first, last)) return {first, last};
+  return {current, current};
+}
+
 std::string trim(const std::string& text) {
   size_t b = text.find_first_not_of(" \t");
   if (b == std::string::npos) return std::string();
@@ -416,7 +423,8 @@ int PageRangeDialog::DoModal() {
 
 DeletePageDialog::DeletePageDialog(wxWindow* parent, COrvaloUnekView* view)
     : PageRangeDialog(parent, view, "Delete Pages", RANGE_CURRENT | RANGE_RESTRICT) {
-  ProposeRange(m_nCurrent + 1, m_nCurrent + 1);
+  const auto [first, last] = selectedOrCurrent(m_nCurrent);
+  ProposeRange(first + 1, last + 1);
   Finish();
 }
 
@@ -598,7 +606,8 @@ Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode, const ZPRect* 
     m_pUnitName = unit->name;
     m_fFactor = unit->pointsPerUnit;
   }
-  ProposeRange(m_nCurrent + 1, m_nCurrent + 1);
+  const auto [first, last] = selectedOrCurrent(m_nCurrent);
+  ProposeRange(first + 1, last + 1);
   const char* labels[] = {"&Top:", "&Left:", "&Bottom:", "Ri&ght:"};
   auto* grid = new wxFlexGridSizer(3, wxSize(6, 4));
   for (int i = 0; i < 4; i++) {

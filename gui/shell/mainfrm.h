@@ -292,6 +292,21 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   void OnDropFiles(const std::vector<std::string>& paths);
   // The frame takes dropped files, and the views learn where image attributes are defined.
   void RegisterDropTarget();
+  // The drop dialog's choices for several files, handed to the frame's portfolio and comparison
+  // commands below.
+  // The enabling of a frame command as its update handler gives it (the panes' own bars ask).
+  bool IsCommandEnabled(unsigned id) override;
+  bool GetThumbnailSelection(int32_t& first, int32_t& last) override;
+  int CreatePortfolioFromFiles(const std::vector<std::string>& files) override;
+  int CompareFilesSideBySide(const std::string& first, const std::string& second) override;
+  int CompareFilesForDifferences(const std::string& first, const std::string& second) override;
+  // A new portfolio of files (the create-portfolio dialog lists them; the portfolio made is
+  // opened); the first file opened with the second beside it in the comparison view; the two files
+  // compared into a comparison document with the comparison options the profile keeps. 0 or the
+  // error code, shown to the user.
+  int OnCreateCollection(wxWindow* parent, const std::vector<std::string>& files);
+  int CompareSideBySide(const std::string& first, const std::string& second);
+  int ComparePDFs(const std::string& path1, const std::string& path2);
 
 #define FRAME_COMMAND(name) void name();
 #define FRAME_COMMAND_ID(name) void name(unsigned id);

@@ -19,6 +19,7 @@
 #include "gui/features/ui/classviewbar.h"
 #include "gui/annots/annotview.h"
 #include "gui/features/ui/featurepanes.h"
+#include "gui/features/ui/thumbnailpane.h"
 #include "gui/features/ui/signatureview.h"
 #include "gui/shell/customise.h"
 #include "gui/shell/mainfrm.h"

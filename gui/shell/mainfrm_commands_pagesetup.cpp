@@ -15,6 +15,7 @@
 #include "gui/dialogs/pagedialogs.h"
 #include "gui/dialogs/pagelabelsdialog.h"
 #include "gui/dialogs/splitdocdialog.h"
+#include "gui/features/ui/thumbnailpane.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
 #include "gui/view/orvalounekdoc.h"
@@ -119,9 +120,10 @@ void CMainFrame::OnPageLabels() {
   CPageLabels dialog(doc->GetPdfDoc(), this);
   dialog.SetCurPage(view->GetCurPageNum());
   RunModalOverView(dialog);
-  // The thumbnail pane shows no labels in this version: the document is all there is to bring up
-  // to date.
-  if (dialog.IsChanged()) doc->SetModifiedFlag();
+  if (!dialog.IsChanged()) return;
+  doc->SetModifiedFlag();
+  // The labels under the thumbnails are made again; their pictures stay.
+  if (auto* thumbnails = dynamic_cast<ThumbnailPane*>(FindPaneWindow("Thumbnails"))) thumbnails->RefreshThumbnails(doc);
 }
 
 void CMainFrame::OnSplitDocument() {

@@ -3,6 +3,7 @@
 // version" naming itself and shows it, so that a command never silently does nothing.
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/mainfrm_commands.h"
+#include "runtime/diag.h"
 
 void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame::OnToggleLockedObjects"); }
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
@@ -13,12 +14,23 @@ void CMainFrame::OnCompareVertical() { ReportCommandNotInVersion("CMainFrame::On
 void CMainFrame::OnViewCollections() { ReportCommandNotInVersion("CMainFrame::OnViewCollections"); }
 void CMainFrame::OnExportCollectionItems() { ReportCommandNotInVersion("CMainFrame::OnExportCollectionItems"); }
 void CMainFrame::OnFileCreateCollection() { ReportCommandNotInVersion("CMainFrame::OnFileCreateCollection"); }
-void CMainFrame::OnViewThumbnails() { ReportCommandNotInVersion("CMainFrame::OnViewThumbnails"); }
 void CMainFrame::OnCompareHorizontalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontalAlt"); }
 void CMainFrame::OnCompareVerticalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareVerticalAlt"); }
 void CMainFrame::OnComparePDFs() { ReportCommandNotInVersion("CMainFrame::OnComparePDFs"); }
 void CMainFrame::OnToggleDifferences() { ReportCommandNotInVersion("CMainFrame::OnToggleDifferences"); }
 void CMainFrame::OnRefreshComparison() { ReportCommandNotInVersion("CMainFrame::OnRefreshComparison"); }
 void CMainFrame::OnToggleComparisonPane() { ReportCommandNotInVersion("CMainFrame::OnToggleComparisonPane"); }
+int CMainFrame::OnCreateCollection(wxWindow*, const std::vector<std::string>&) {
+  ReportCommandNotInVersion("CMainFrame::OnCreateCollection");
+  return DVK_ERR_NOT_IN_VERSION;
+}
+int CMainFrame::CompareSideBySide(const std::string&, const std::string&) {
+  ReportCommandNotInVersion("CMainFrame::CompareSideBySide");
+  return DVK_ERR_NOT_IN_VERSION;
+}
+int CMainFrame::ComparePDFs(const std::string&, const std::string&) {
+  ReportCommandNotInVersion("CMainFrame::ComparePDFs");
+  return DVK_ERR_NOT_IN_VERSION;
+}
 void CMainFrame::OnHelpFinder() { ReportCommandNotInVersion("CMainFrame::OnHelpFinder"); }
 void CMainFrame::OnContextHelp() { ReportCommandNotInVersion("CMainFrame::OnContextHelp"); }

@@ -81,3 +81,13 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& paths) {
   }
   app->WriteTestState();
 }
+
+int CMainFrame::CreatePortfolioFromFiles(const std::vector<std::string>& files) { return OnCreateCollection(this, files); }
+
+int CMainFrame::CompareFilesSideBySide(const std::string& first, const std::string& second) {
+  return CompareSideBySide(first, second);
+}
+
+int CMainFrame::CompareFilesForDifferences(const std::string& first, const std::string& second) {
+  return ComparePDFs(first, second);
+}

@@ -353,6 +353,8 @@ void COrvaloUnekDoc::ApplyOpenedView() {
   // A document that opens with its outline shown (page mode UseOutlines) gets the bookmarks pane.
   if (ViewHost* frame = ViewHost::Get(); frame && frame->ActiveView() == view) {
     if (zpDocGetPageMode(GetPdfDoc()) == 1) frame->ShowBarOrPane("Bookmarks", true);
+    // One that opens with its thumbnails shown (UseThumbs) gets the thumbnail pane.
+    if (zpDocGetPageMode(GetPdfDoc()) == 2) frame->ShowBarOrPane("Thumbnails", true);
     // One that opens with its layers shown (UseOC) gets the layers pane.
     if (zpDocGetPageMode(GetPdfDoc()) == 4) frame->ShowBarOrPane("Layers", true);
     view->SyncPanesWithDocument();

@@ -27,6 +27,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
+#include "gui/features/ui/thumbnailpane.h"
 #include "gui/controls/resource.h"
 #include "gui/controls/taskdialog.h"
 #include "gui/dialogs/collectiondlg.h"
@@ -224,6 +225,9 @@ bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
     }
   }
   status(textOf(2526, "Saving..."));
+  // The thumbnail worker reads the file from disk: it stops before the file is replaced, and starts
+  // again on the file as saved.
+  if (ThumbnailPane* thumbnails = FindThumbnailPane()) thumbnails->WaitForWorker();
 
   // A copy of the old file, private to the user, to put back should the written file not open.
   std::string fallback;

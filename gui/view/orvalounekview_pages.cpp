@@ -9,10 +9,12 @@
 #include "fonts/zpfontlist.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
+#include "gui/features/ui/thumbnailpane.h"
 
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <wx/app.h>
 #include <wx/timer.h>
@@ -32,6 +34,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/pagerenderthread.h"
 #include "gui/view/viewhost.h"
+#include "gui/features/ui/thumbnailpane.h"
 #include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
@@ -114,6 +117,16 @@ void COrvaloUnekView::RenderFromSnapshot() {
   RedrawAll();
 }
 
+namespace {
+
+// The frame's thumbnail pane when it shows doc's pages.
+ThumbnailPane* thumbnailsOf(COrvaloUnekDoc* doc) {
+  ThumbnailPane* pane = FindThumbnailPane();
+  return pane && doc && pane->GetDocument() == doc ? pane : nullptr;
+}
+
+}  // namespace
+
 void COrvaloUnekView::RebuildAfterPageMapChange(COrvaloUnekDoc* doc, ZPDoc* pdf, bool release) {
   if (release) doc->ReleaseEditorDoc(false);
   if (doc->CreateEditorDoc(pdf) == 0) {
@@ -170,6 +183,9 @@ void COrvaloUnekView::DeletePages(const int32_t* pages, int32_t count, bool reco
     if (grouped) zpSelectUndoEndMark(select);
     RebuildAfterPageMapChange(doc, pdf, false);
   }
+  // The deletion went from the last entry: the last `deleted` entries are gone.
+  if (ThumbnailPane* thumbnails = thumbnailsOf(doc); thumbnails && deleted > 0)
+    thumbnails->DeletePageRecords(std::vector<int32_t>(pages + (count - deleted), pages + count));
   const int32_t n = doc->GetPageCount();
   if (target != 0 && n > 0) GoToPageNum(target > n ? n : target);
   else if (n > 0) GoToPage(GetCurPageNum() < n ? GetCurPageNum() : n - 1, 1);
@@ -195,6 +211,9 @@ void COrvaloUnekView::InsertPages(ZPDoc* target, const char* path, int32_t posit
     if (rc != 0 && rc != DVK_ERR_CANCEL) showPageOpFailure(2445);
   }
   RebuildAfterPageMapChange(doc, pdf, true);
+  // The new pages are pictured from the file they came from.
+  if (ThumbnailPane* thumbnails = thumbnailsOf(doc); thumbnails && rc == 0 && firstNew >= 0 && pdf->pageCount > oldCount)
+    thumbnails->InsertPageRecords(path ? path : "", firstNew, pdf->pageCount - oldCount, first < 0 ? 0 : first);
   // Inserted at the current page: the first inserted page is shown; elsewhere the view stays.
   if (rc == 0 && before && position == cur && firstNew >= 0) GoToPageNum(position + 1);
   else if (rc == 0 && !before && position + 1 == cur) GoToPageNum(cur + 1);
@@ -219,6 +238,9 @@ void COrvaloUnekView::InsertImagePage(ZPDoc* target, const char* path, int32_t p
     if (rc != 0) showPageOpFailure(2445);
   }
   RebuildAfterPageMapChange(doc, pdf, true);
+  // A page made of a picture has no PDF file to be pictured from until the document is saved.
+  if (ThumbnailPane* thumbnails = thumbnailsOf(doc); thumbnails && rc == 0 && index >= 0)
+    thumbnails->InsertPageRecords(std::string(), index, 1, 0);
   // The new page is shown; after a failure the view stays.
   if (rc == 0 && index >= 0) GoToPageNum(index + 1);
   else if (cur >= 0) GoToPage(cur < doc->GetPageCount() ? cur : doc->GetPageCount() - 1, 1);
@@ -242,6 +264,9 @@ void COrvaloUnekView::InsertBlankPage(ZPDoc* target, int32_t position, int befor
     if (rc != 0) showPageOpFailure(2445);
   }
   RebuildAfterPageMapChange(doc, pdf, true);
+  // A blank page has nothing to be pictured from.
+  if (ThumbnailPane* thumbnails = thumbnailsOf(doc); thumbnails && rc == 0)
+    thumbnails->InsertPageRecords(std::string(), before ? position : position + 1, 1, 0);
   if (cur >= 0) GoToPage(cur < doc->GetPageCount() ? cur : doc->GetPageCount() - 1, 1);
   RedrawAll();
   if (rc == 0) doc->SetModifiedFlag(true);
@@ -262,6 +287,8 @@ void COrvaloUnekView::MovePages(ZPDoc* pdfDoc, int32_t first, int32_t count, int
   const int rc = zpDocMovePages(pdf, first, count, target, before);
   if (rc != 0) showPageOpFailure(2448);
   RebuildAfterPageMapChange(doc, pdf, true);
+  if (ThumbnailPane* thumbnails = thumbnailsOf(doc); thumbnails && rc == 0)
+    thumbnails->MovePageRecords(first, count, target, before != 0);
   if (current) {
     const int32_t now = zpPageGetIndex(current);
     if (now >= 0) GoToPageNum(now + 1);
@@ -272,9 +299,11 @@ void COrvaloUnekView::MovePages(ZPDoc* pdfDoc, int32_t first, int32_t count, int
   if (rc == 0) doc->SetModifiedFlag(true);
 }
 
-void COrvaloUnekView::DropReorderPages(const int32_t*, int32_t, int32_t) {
-  // A drop on the thumbnail list is the thumbnail pane's to carry out.
-  dvkErrorNotInVersion("ThumbnailPane::ReorderPages");
+void COrvaloUnekView::DropReorderPages(const int32_t* pages, int32_t count, int32_t target) {
+  // A drop on the thumbnail list: the pane plans the moves and makes them through MovePages.
+  if (!pages || count <= 0) return;
+  if (ThumbnailPane* thumbnails = thumbnailsOf(GetDocument()))
+    thumbnails->ReorderPages(this, std::vector<int32_t>(pages, pages + count), target);
 }
 
 void COrvaloUnekView::RotatePages(const int32_t* pages, int32_t count, int turn, bool recordUndo) {

@@ -33,6 +33,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/features/ui/classviewbar.h"
 #include "gui/features/ui/featurepanes.h"
+#include "gui/features/ui/thumbnailpane.h"
 #include "gui/text/texttoolbar.h"
 #include "gui/view/croptool.h"
 #include "gui/view/docprogress.h"
@@ -202,6 +203,10 @@ COrvaloUnekView::~COrvaloUnekView() {
   // The layers pane's items are the document's layers.
   if (CClassViewBar* layers = host ? findPane<CClassViewBar>(host, "Layers") : nullptr; layers && layers->GetView() == this)
     layers->ClearLayers();
+  // So are the thumbnail pane's records.
+  if (ThumbnailPane* thumbnails = host ? findPane<ThumbnailPane>(host, "Thumbnails") : nullptr;
+      thumbnails && thumbnails->GetDocument() == GetDocument())
+    thumbnails->Clear(true);
   DetachCanvas();
   if (wxWindow* window = m_pChildFrame) {
     m_pChildFrame = nullptr;
@@ -336,6 +341,10 @@ void COrvaloUnekView::ReleaseDocumentState() {
   AnnotListForgetView(this);
   if (ViewHost* host = ViewHost::Get())
     if (CClassViewBar* layers = findPane<CClassViewBar>(host, "Layers"); layers && layers->GetView() == this) layers->ClearLayers();
+  // The thumbnail pane's records are of the document's pages.
+  if (ViewHost* host = ViewHost::Get())
+    if (ThumbnailPane* thumbnails = findPane<ThumbnailPane>(host, "Thumbnails"); thumbnails && thumbnails->GetDocument() == GetDocument())
+      thumbnails->Clear(true);
   // So are the link dialog's link and its view's page points.
   if (ViewHost* host = ViewHost::Get()) host->ForgetLinkDialogView(this);
   EndTools(true);
@@ -536,7 +545,10 @@ void COrvaloUnekView::WritePageBox() {
   m_pageBoxText = text;
   // Only the active document's view writes the frame's box.
   if (frame && frame->ActiveView() == this) frame->SetPageBoxText(wxString::FromUTF8(text));
-  // The thumbnail pane would mark the current page here; it shows no thumbnails yet.
+  // The thumbnail pane marks the page shown.
+  if (ThumbnailPane* thumbnails = frame && frame->ActiveView() == this ? FindThumbnailPane() : nullptr;
+      thumbnails && thumbnails->GetDocument() == GetDocument())
+    thumbnails->PageShown(cur);
 }
 
 // ---- Drawing --------------------------------------------------------------------------------------
@@ -1301,18 +1313,19 @@ void COrvaloUnekView::SyncPanesWithDocument() {
     frame->m_pPanesDocument = doc;
     // The export view, layers and annotation list panes do not exist yet.
     frame->ResetSignaturePane();
-    if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->Reset();
+    if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->Clear(true);
     if (auto* portfolio = findPane<CollectionPane>(frame, "Portfolios")) portfolio->Reset();
     if (auto* differences = findPane<CDifferenceView>(frame, "Differences")) differences->Reset();
     // Their contents come with the panes' own issues (each records "not available" until then).
     frame->ShowDocumentSignatures(doc);
-    if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->ShowDocument(doc);
   }
   if (doc && doc->IsLoaded() && Pdf()) {
     // The outline of a document changed or reloaded under the same document object too.
     if (wxWindow* bookmarks = frame->FindPaneWindow("Bookmarks")) SyncBookmarksPane(bookmarks, this);
     // The layers pane shows the layers of the document loaded now (a save loads it again).
     if (auto* layers = findPane<CClassViewBar>(frame, "Layers"); layers && !layers->Shows(this)) layers->FillLayers(this, Pdf());
+    // The thumbnails are of the document as loaded now (a save loads it again).
+    if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->ShowDocument(doc);
     // A portfolio shows its pane; any other document hides it.
     if (!zpDocIsCollection(Pdf())) frame->ShowBarOrPane("Portfolios", false);
   }

@@ -60,6 +60,18 @@ bool ViewHost::EditAreaAttributes(COrvaloUnekView*, ZPDict*) {
   return false;
 }
 
+int ViewHost::CreatePortfolioFromFiles(const std::vector<std::string>&) {
+  return dvkErrorNotInVersion("CMainFrame::OnCreateCollection");
+}
+
+int ViewHost::CompareFilesSideBySide(const std::string&, const std::string&) {
+  return dvkErrorNotInVersion("CMainFrame::CompareSideBySide");
+}
+
+int ViewHost::CompareFilesForDifferences(const std::string&, const std::string&) {
+  return dvkErrorNotInVersion("CMainFrame::ComparePDFs");
+}
+
 bool ViewHost::ShowCropDialog(COrvaloUnekView*, int, const ZPRect*) {
   dvkErrorNotInVersion("ViewHost::ShowCropDialog");
   return false;

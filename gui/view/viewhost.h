@@ -3,6 +3,7 @@
 // object derives from ViewAppState; the view and the layers of dialogs reach both through this
 // header only, so they include nothing of the frame or the application.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,14 @@ class ViewHost {
   virtual wxWindow* HostWindow() = 0;
   // Runs a command of the frame now (as its menu would); false when nothing handled it.
   virtual bool RunCommand(unsigned /*id*/) { return false; }
+  // Whether the frame's command may run now, as its menu item shows it; false without a frame.
+  virtual bool IsCommandEnabled(unsigned /*id*/) { return false; }
+  // The first and last page (0-based) selected in the shown thumbnail pane: false with both -1 when
+  // the pane is hidden or nothing is selected. The page dialogs propose it as their range.
+  virtual bool GetThumbnailSelection(int32_t& first, int32_t& last) {
+    first = last = -1;
+    return false;
+  }
   // Opens a PDF file the view has just written (extracted pages, a split part) in a new instance
   // of the program. 0 or the error code (recorded).
   // Without a frame that can: "not available in this version".
@@ -116,6 +125,14 @@ class ViewHost {
   // The stamp the stamp tool places next (the stamp dialog's choice); without a frame there is no
   // stamp tool to keep it.
   virtual void SetStampIndex(int /*standard*/, int /*user*/) {}
+
+  // The frame's commands for files dropped together (UTF-8 paths): a new portfolio of them (its
+  // dialog lists them), the first one opened with the second shown beside it, and the two compared
+  // into a comparison document. 0, or the error code; the command shows its own failures. Without a
+  // frame: "not available in this version".
+  virtual int CreatePortfolioFromFiles(const std::vector<std::string>& files);
+  virtual int CompareFilesSideBySide(const std::string& first, const std::string& second);
+  virtual int CompareFilesForDifferences(const std::string& first, const std::string& second);
 
   // The frame's comments pane (gui/annots/annotview.h); null while the frame has none.
   virtual class CAnnotView* GetAnnotListPane() { return nullptr; }

@@ -37,20 +37,6 @@ int CDifferenceView::ShowDifferences(COrvaloUnekView*, int, ZPDoc*, const void*,
 
 int CDifferenceView::Reset() { return 0; }
 
-ThumbnailPane::ThumbnailPane(wxWindow* parent, wxWindowID id)
-    : CFeaturePane(parent, id, "Thumbnails of the document's pages will be shown here.") {}
-int ThumbnailPane::Load(COrvaloUnekDoc*, int) { return dvkErrorNotInVersion("ThumbnailPane::Load"); }
-bool ThumbnailPane::GetSelection(int& first, int& last) {
-  first = last = -1;
-  dvkErrorNotInVersion("ThumbnailPane::GetSelection");
-  return false;
-}
-int ThumbnailPane::SetCurrentPage(int) { return dvkErrorNotInVersion("ThumbnailPane::SetCurrentPage"); }
-int ThumbnailPane::ReloadLabels(COrvaloUnekDoc*) { return dvkErrorNotInVersion("ThumbnailPane::ReloadLabels"); }
-
-int ThumbnailPane::Reset() { return 0; }
-int ThumbnailPane::ShowDocument(COrvaloUnekDoc*) { return dvkErrorNotInVersion("ThumbnailPane::ShowDocument"); }
-
 CollectionPane::CollectionPane(wxWindow* parent, wxWindowID id)
     : CFeaturePane(parent, id, "The member files of a portfolio will be listed here.") {}
 int CollectionPane::Load(COrvaloUnekDoc*) { return dvkErrorNotInVersion("CollectionPane::Load"); }

@@ -33,21 +33,6 @@ class CDifferenceView : public CFeaturePane {
   int Reset();
 };
 
-// Page thumbnails of the active document.
-class ThumbnailPane : public CFeaturePane {
- public:
-  ThumbnailPane(wxWindow* parent, wxWindowID id);
-  int Load(COrvaloUnekDoc* doc, int flags);
-  // The selected pages; false (and DVK_ERR_NOT_IN_VERSION) while the pane holds no thumbnails.
-  bool GetSelection(int& first, int& last);
-  int SetCurrentPage(int page);
-  int ReloadLabels(COrvaloUnekDoc* doc);
-  // Empties the pane for another document (it holds nothing yet: 0); shows a document's
-  // thumbnails (DVK_ERR_NOT_IN_VERSION in this version).
-  int Reset();
-  int ShowDocument(COrvaloUnekDoc* doc);
-};
-
 // The members of a portfolio document.
 class CollectionPane : public CFeaturePane {
  public:
