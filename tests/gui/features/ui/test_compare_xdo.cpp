@@ -92,4 +92,30 @@ TEST(CompareXdo, TheDifferencesPaneListsThePageAndAClickShowsThePlaceInBothViews
       << readFile(state);
 }
 
+TEST(CompareXdo, ByAppearanceThePaneListsTheDifferingPageAndTheViewShowsTheDifferencePictures) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  if (run("/usr/bin/python3 -c 'import reportlab'").status != 0) GTEST_SKIP() << "reportlab is not installed";
+  WindowUser user;
+  const std::string one = user.dir.file("one.pdf"), two = user.dir.file("two.pdf");
+  ASSERT_TRUE(makePair(user.dir, one, two));
+  // Compared with itself first: nothing to show; then with the other file.
+  Child window = startWindow(user, {one}, {"TAVELO_TEST_KEYS=Cmd=40419,Cmd=40419",
+                                           "TAVELO_TEST_ANSWERS=form=|" + one + "|#0;form=|" + two + "|#0"});
+  const std::string state = user.statePath();
+  ASSERT_TRUE(waitForState(state, std::string(kViewDrawn) + " and s['driver'] == 'keys done' and " +
+                                      "s.get('comparison') and s['comparison']['pages'] and "
+                                      "all(p['drawn'] for p in s['comparison']['pages']) and s['differences']",
+                           120))
+      << readFile(state) << readFile(user.dir.file("window.log"));
+  EXPECT_EQ(stateQuery(state, "s['messages']"), "['The files are the same.']");
+  // Only page 2 differs.
+  EXPECT_EQ(stateQuery(state, "len(s['differences'])"), "1");
+  EXPECT_EQ(stateQuery(state, "s['differences'][0]['label'].startswith('Page 2: ') and "
+                              "s['differences'][0]['label'].endswith('% different')"),
+            "True")
+      << stateQuery(state, "s['differences']");
+  EXPECT_EQ(stateQuery(state, "s['comparison']['showDifferences']"), "True");
+  EXPECT_EQ(stateQuery(state, kAligned), "True") << readFile(state);
+}
+
 }  // namespace
