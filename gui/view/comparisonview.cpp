@@ -27,8 +27,10 @@ std::string rectJson(const ViewRect& r, const wxPoint& origin) {
   return text;
 }
 
-// Text differences are framed in red, the chosen one twice as wide.
+// Text differences are framed in red, the chosen one thicker.
 const wxColour kMarkColour(255, 0, 0);
+// Larger pages at the zoom are drawn in parts.
+constexpr int64_t kWholePageMaxPixels = int64_t{1} << 24;
 
 }  // namespace
 
@@ -152,6 +154,11 @@ void CComparisonView::Follow() {
 
 void CComparisonView::OnRendered(PageRenderResult&& result) {
   if (result.view != this || result.status != 0) return;
+  if (result.request.useArea) {
+    auto it = m_areas.find(result.request.page);
+    if (it == m_areas.end() || !(it->second.request == result.request)) return;  // an older part
+    it->second.picture = result.picture;
+  }
   Refresh(false);
 }
 
@@ -181,8 +188,6 @@ void CComparisonView::OnPaint(wxPaintEvent&) {
   const int32_t gx = layout.GapX(zoom), gy = layout.GapY(zoom);
   std::vector<PageRenderRequest> requests;
   std::vector<int32_t> keep;
-  ZPDoc* comparison = Comparison();
-  const bool textMarks = m_bShowDifferences && comparison && zpDocGetComparisonMode(m_pPageView->GetPdfDoc()) == DVK_COMPARE_TEXT;
   for (const ComparisonPagePlace& place : m_places) {
     bool drawn = false;
     const ViewRect& r = place.rect;
@@ -192,43 +197,93 @@ void CComparisonView::OnPaint(wxPaintEvent&) {
       dc.SetBrush(*wxWHITE_BRUSH);
       dc.DrawRectangle(r.left, r.top, r.Width(), r.Height());
       keep.push_back(place.page);
-      std::shared_ptr<const OCPicture> picture = m_pRenderer ? m_pRenderer->Find(place.page, zoom, 0) : nullptr;
-      if (picture && !picture->IsEmpty()) {
-        wxImage image = picture->ToImage();
-        if (image.GetWidth() != r.Width() || image.GetHeight() != r.Height())
-          image.Rescale(std::max(1, r.Width()), std::max(1, r.Height()), wxIMAGE_QUALITY_NEAREST);
-        dc.DrawBitmap(wxBitmap(image), r.left, r.top, false);
-        drawn = true;
-      } else if (m_pRenderer) {
-        PageRenderRequest request;
-        request.page = place.page;
-        request.zoom = zoom;
-        requests.push_back(request);
-      }
+      drawn = DrawPage(dc, layout, place.page, r, &requests);
     }
     m_drawn.push_back(drawn);
-    if (!textMarks) continue;
-    int32_t count = 0;
-    const ZPDifference* records = zpDocGetDifferences(comparison, &count);
-    dc.SetBrush(*wxTRANSPARENT_BRUSH);
-    for (int32_t k = 0; k < count; k++) {
-      if (records[k].pageIndex != place.page) continue;
-      const ViewRect mark = layout.ViewRectToClient(layout.PageToScreenRect(place.page, records[k].rect));
-      const bool chosen = k == m_nSelected;
-      dc.SetPen(wxPen(kMarkColour, chosen ? 3 : 1));
-      dc.DrawRectangle(mark.left - 2, mark.top - 2, mark.Width() + 4, mark.Height() + 4);
-      m_marks.push_back(mark);
-      if (chosen) {
-        m_selectedRect = mark;
-        m_bSelectedShown = true;
-      }
-    }
-    dc.SetPen(*wxTRANSPARENT_PEN);
+    DrawMarks(dc, layout, place.page);
   }
+  // The parts of pages that left the screen are let go.
+  for (auto it = m_areas.begin(); it != m_areas.end();)
+    it = std::find(keep.begin(), keep.end(), it->first) == keep.end() ? m_areas.erase(it) : std::next(it);
   if (m_pRenderer) {
     m_pRenderer->Keep(keep);
     if (!requests.empty()) m_pRenderer->Render(this, requests);
   }
+}
+
+bool CComparisonView::DrawPage(wxDC& dc, COrvaloUnekViewLayout& layout, int32_t page, const ViewRect& r,
+                               std::vector<PageRenderRequest>* requests) {
+  if (!m_pRenderer) return false;
+  const double zoom = layout.GetZoomFactor();
+  const ViewRect whole = layout.GetPageRect(page);
+  if (int64_t(whole.Width()) * whole.Height() <= kWholePageMaxPixels) {
+    std::shared_ptr<const OCPicture> picture = m_pRenderer->Find(page, zoom, 0);
+    if (picture && !picture->IsEmpty()) {
+      wxImage image = picture->ToImage();
+      if (image.GetWidth() != r.Width() || image.GetHeight() != r.Height())
+        image.Rescale(std::max(1, r.Width()), std::max(1, r.Height()), wxIMAGE_QUALITY_NEAREST);
+      dc.DrawBitmap(wxBitmap(image), r.left, r.top, false);
+      return true;
+    }
+    PageRenderRequest request;
+    request.page = page;
+    request.zoom = zoom;
+    requests->push_back(request);
+    return false;
+  }
+  // Too big to draw whole at this zoom: the visible part with a margin, drawn again once the
+  // visible part leaves what was drawn.
+  const ViewRect visible = layout.GetVisibleArea();
+  const ViewRect needed{std::max(whole.left, visible.left), std::max(whole.top, visible.top),
+                        std::min(whole.right, visible.right), std::min(whole.bottom, visible.bottom)};
+  if (needed.Width() <= 0 || needed.Height() <= 0) return false;
+  AreaShown& area = m_areas[page];
+  const bool covers = area.zoom == zoom && area.rect.left <= needed.left && area.rect.top <= needed.top &&
+                      needed.right <= area.rect.right && needed.bottom <= area.rect.bottom;
+  if (!covers) {
+    constexpr int32_t kMargin = 256;
+    const ViewRect grown{std::max(whole.left, needed.left - kMargin), std::max(whole.top, needed.top - kMargin),
+                         std::min(whole.right, needed.right + kMargin), std::min(whole.bottom, needed.bottom + kMargin)};
+    ZPRect points{};
+    if (layout.ScreenToPageRectOn(page, grown, &points) != 0) return false;
+    area = AreaShown{};
+    area.zoom = zoom;
+    area.rect = grown;
+    area.request.page = page;
+    area.request.zoom = zoom;
+    area.request.useArea = true;
+    area.request.area = points;
+    area.request.width = grown.Width();
+    area.request.height = grown.Height();
+  }
+  if (!area.picture) {
+    requests->push_back(area.request);
+    return false;
+  }
+  const ViewRect at = layout.ViewRectToClient(area.rect);
+  dc.DrawBitmap(wxBitmap(area.picture->ToImage()), at.left, at.top, false);
+  return true;
+}
+
+void CComparisonView::DrawMarks(wxDC& dc, COrvaloUnekViewLayout& layout, int32_t page) {
+  ZPDoc* comparison = Comparison();
+  if (!m_bShowDifferences || !comparison || zpDocGetComparisonMode(m_pPageView->GetPdfDoc()) != DVK_COMPARE_TEXT) return;
+  int32_t count = 0;
+  const ZPDifference* records = zpDocGetDifferences(comparison, &count);
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  for (int32_t k = 0; k < count; k++) {
+    if (records[k].pageIndex != page) continue;
+    const ViewRect mark = layout.ViewRectToClient(layout.PageToScreenRect(page, records[k].rect));
+    const bool chosen = k == m_nSelected;
+    dc.SetPen(wxPen(kMarkColour, chosen ? 3 : 1));
+    dc.DrawRectangle(mark.left - 2, mark.top - 2, mark.Width() + 4, mark.Height() + 4);
+    m_marks.push_back(mark);
+    if (chosen) {
+      m_selectedRect = mark;
+      m_bSelectedShown = true;
+    }
+  }
+  dc.SetPen(*wxTRANSPARENT_PEN);
 }
 
 void CComparisonView::OnMouse(wxMouseEvent& event) {

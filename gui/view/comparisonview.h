@@ -9,18 +9,19 @@
 // of the file, waits on a condition for requests and is joined when the view goes.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/dc.h>
 #include <wx/window.h>
 
 #include "gui/view/orvalounekview_private.h"
+#include "gui/view/pagerenderthread.h"
 #include "runtime/zpmatrix.h"
 
 class COrvaloUnekView;
-class PageRenderThread;
-struct PageRenderResult;
 struct ZPDifference;
 struct ZPDoc;
 
@@ -81,6 +82,11 @@ class CComparisonView : public wxWindow {
   ZPDoc* ShownDoc(std::string* path) const;
   void StartWorker();
   void OnRendered(PageRenderResult&& result);
+  // The page's picture at r (client pixels); false, and the drawing asked for, when it is not there.
+  bool DrawPage(wxDC& dc, COrvaloUnekViewLayout& layout, int32_t page, const ViewRect& r,
+                std::vector<PageRenderRequest>* requests);
+  // With Show differences in a text comparison: the page's differences framed.
+  void DrawMarks(wxDC& dc, COrvaloUnekViewLayout& layout, int32_t page);
   void OnPaint(wxPaintEvent& event);
   void OnMouse(wxMouseEvent& event);
   void OnWheel(wxMouseEvent& event);
@@ -88,6 +94,14 @@ class CComparisonView : public wxWindow {
   COrvaloUnekView* m_pPageView;
   bool m_bShowDifferences = false;
   int32_t m_nSelected = -1;
+  // A page too big to draw whole at the zoom is drawn in parts: the visible part and a margin.
+  struct AreaShown {
+    double zoom = 0;
+    ViewRect rect{0, 0, 0, 0};  // view pixels
+    PageRenderRequest request;
+    std::shared_ptr<const OCPicture> picture;  // null while it is drawn
+  };
+  std::map<int32_t, AreaShown> m_areas;
   std::unique_ptr<PageRenderThread> m_pRenderer;
   std::string m_rendererPath;
   uint64_t m_nGeneration = 0;

@@ -5,6 +5,7 @@
 
 #include <dirent.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -89,6 +90,19 @@ TEST_F(ComparisonViewWindow, ItsWorkerSleepsBetweenRequestsAndIsJoinedWhenTheVie
                                 std::string::npos;
   };
   EXPECT_TRUE(PumpUntil(follows)) << comparison->StateJson(comparison->ClientToScreen(wxPoint(0, 0)));
+
+  // At a zoom where a page is too big to draw whole, the visible part of it is drawn.
+  ASSERT_EQ(view->SetZoom(8.0, ZOOM_FREE), 0);
+  const auto bigAndDrawn = [&] {
+    const std::string state = comparison->StateJson(wxPoint(0, 0));
+    const size_t at = state.find("\"pages\": [{\"page\": ");
+    const size_t rect = at == std::string::npos ? at : state.find("\"rect\": [", at);
+    if (rect == std::string::npos) return false;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    if (sscanf(state.c_str() + rect, "\"rect\": [%d, %d, %d, %d]", &left, &top, &right, &bottom) != 4) return false;
+    return right - left > 4000 && drawn();
+  };
+  EXPECT_TRUE(PumpUntil(bigAndDrawn)) << comparison->StateJson(wxPoint(0, 0));
 
   world->frame->CloseComparison(view);
   EXPECT_EQ(view->GetComparisonView(), nullptr);
