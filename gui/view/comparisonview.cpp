@@ -9,7 +9,9 @@
 
 #include "analysis/dvkcomparedoc.h"
 #include "document/zpdocapi.h"
+#include "gui/controls/filewindows.h"
 #include "gui/view/dvkoffscreenclass.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pagerenderthread.h"
 #include "runtime/global.h"
@@ -78,6 +80,7 @@ CComparisonView::CComparisonView(wxWindow* documentWindow, COrvaloUnekView* page
 
 CComparisonView::~CComparisonView() {
   *m_pAlive = nullptr;
+  RemoveFileNameLabels();
   // The worker's destructor cancels its drawing and joins it.
   m_pRenderer.reset();
 }
@@ -123,7 +126,37 @@ void CComparisonView::StartWorker() {
   });
 }
 
+void CComparisonView::MakeFileNameLabels() {
+  if (m_pOwnLabel || !m_pPageView) return;
+  ZPDoc* pdf = m_pPageView->GetPdfDoc();
+  const char* other = pdf ? zpDocGetComparisonPath(pdf) : nullptr;
+  wxWindow* canvas = m_pPageView->GetCanvas();
+  if (!other || !canvas) return;
+  auto* own = new CFileNameWindow(this, this, other);
+  if (own->Create()) {
+    own->Show(1);
+    m_pOwnLabel = own;
+  } else {
+    delete own;
+  }
+  const std::string path = m_pPageView->GetDocument() ? m_pPageView->GetDocument()->GetLoadedPath() : std::string();
+  auto* mine = new CFileNameWindow(canvas, this, path.c_str());
+  if (mine->Create()) {
+    mine->Show(1);
+    m_pPageViewLabel = mine;
+  } else {
+    delete mine;
+  }
+}
+
+void CComparisonView::RemoveFileNameLabels() {
+  if (m_pOwnLabel) m_pOwnLabel->Destroy();
+  if (m_pPageViewLabel) m_pPageViewLabel->Destroy();
+  m_pOwnLabel = m_pPageViewLabel = nullptr;
+}
+
 void CComparisonView::Restart() {
+  RemoveFileNameLabels();
   m_pRenderer.reset();
   m_rendererPath.clear();
   m_nSelected = -1;
@@ -174,6 +207,7 @@ void CComparisonView::OnPaint(wxPaintEvent&) {
   m_bSelectedShown = false;
   ZPDoc* shown = ShownDoc(nullptr);
   if (!m_pPageView || !shown || m_pPageView->IsClosing()) return;
+  MakeFileNameLabels();
   COrvaloUnekViewLayout& layout = m_pPageView->GetLayout();
   const double zoom = layout.GetZoomFactor();
   m_lastScrollX = layout.GetDeviceScrollPosition().x;

@@ -55,7 +55,10 @@ class CComparisonView : public wxWindow {
 
   COrvaloUnekView* GetPageView() const { return m_pPageView; }
   // The page view goes first: the view forgets it and draws nothing more.
-  void ForgetPageView() { m_pPageView = nullptr; }
+  void ForgetPageView() {
+    m_pPageView = nullptr;
+    m_pPageViewLabel = nullptr;  // it went with the page view's window
+  }
   bool GetShowDifferences() const { return m_bShowDifferences; }
   // Repaints only when the mark changes.
   void SetShowDifferences(bool show);
@@ -81,6 +84,10 @@ class CComparisonView : public wxWindow {
   // appearance mode its base (the difference pictures); its file's path.
   ZPDoc* ShownDoc(std::string* path) const;
   void StartWorker();
+  // The labels with each view's file name, near its bottom-left corner; made once there is
+  // something to name, taken away with the view or when the comparison changes.
+  void MakeFileNameLabels();
+  void RemoveFileNameLabels();
   void OnRendered(PageRenderResult&& result);
   // The page's picture at r (client pixels); false, and the drawing asked for, when it is not there.
   bool DrawPage(wxDC& dc, COrvaloUnekViewLayout& layout, int32_t page, const ViewRect& r,
@@ -102,6 +109,8 @@ class CComparisonView : public wxWindow {
     std::shared_ptr<const OCPicture> picture;  // null while it is drawn
   };
   std::map<int32_t, AreaShown> m_areas;
+  wxWindow* m_pOwnLabel = nullptr;
+  wxWindow* m_pPageViewLabel = nullptr;
   std::unique_ptr<PageRenderThread> m_pRenderer;
   std::string m_rendererPath;
   uint64_t m_nGeneration = 0;

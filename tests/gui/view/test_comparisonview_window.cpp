@@ -68,6 +68,9 @@ TEST_F(ComparisonViewWindow, ItsWorkerSleepsBetweenRequestsAndIsJoinedWhenTheVie
   };
   ASSERT_TRUE(PumpUntil(drawn)) << comparison->StateJson(wxPoint(0, 0));
   EXPECT_EQ(comparison->RunningWorkers(), 1);
+  // Each view names its file in a label.
+  EXPECT_NE(comparison->FindWindow(4851), nullptr);
+  EXPECT_NE(view->GetCanvas()->FindWindow(4851), nullptr);
   EXPECT_EQ(threads(&running), before + 1);
   // Idle, the worker waits on its condition: no thread but this one runs (a polling loop would).
   bool asleep = false;
@@ -107,6 +110,7 @@ TEST_F(ComparisonViewWindow, ItsWorkerSleepsBetweenRequestsAndIsJoinedWhenTheVie
   world->frame->CloseComparison(view);
   EXPECT_EQ(view->GetComparisonView(), nullptr);
   EXPECT_EQ(world->frame->GetComparisonSplit(view), COMPARE_LAYOUT_NONE);
+  EXPECT_EQ(view->GetCanvas()->FindWindow(4851), nullptr);
   // The worker is joined as the view goes.
   EXPECT_EQ(threads(&running), before);
   EXPECT_NE(zpDocGetComparisonDoc(shown.file.pdf), nullptr);  // the attachment stays with the document
