@@ -1372,6 +1372,9 @@ void COrvaloUnekView::OnDestroy() {
   if (auto* comparison = dynamic_cast<CComparisonView*>(FindComparisonView())) comparison->ForgetPageView();
   ViewHost* frame = ViewHost::Get();
   if (!frame) return;
+  // The differences pane forgets a comparison of this view's document.
+  if (auto* differences = findPane<CDifferenceView>(frame, "Differences"); differences && differences->Shows(this))
+    differences->Reset();
   // The last document window takes the comparison, signatures and portfolio panes with it.
   if (m_pChildFrame && !frame->HasOtherDocumentWindow(m_pChildFrame)) {
     for (const char* pane : {"Differences", "Signatures", "Portfolios"}) frame->ShowBarOrPane(pane, false);

@@ -56,6 +56,8 @@ class CDifferenceView : public wxPanel {
   // The entry chosen: the page view goes to its page (and place); the comparison view marks it.
   void SelectEntry(size_t index);
 
+  // Whether the pane lists a comparison of view's document.
+  bool Shows(const COrvaloUnekView* view) const { return m_bFilled && view && view == m_pView; }
   int GetMode() const { return m_nMode; }
   bool IsFilled() const { return m_bFilled; }
   const std::vector<DifferenceEntry>& Entries() const { return m_entries; }
