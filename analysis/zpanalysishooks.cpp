@@ -1,5 +1,6 @@
 #include "analysis/zpanalysishooks.h"
 
+#include "analysis/dvkcomparedoc.h"
 #include "analysis/dvkdocpages.h"
 #include "analysis/runway.h"
 #include "analysis/zptable.h"
@@ -18,6 +19,7 @@ int contentsAnalyse(ZPPage* page) {
 DVKProgress* runProgress(Runway* run) { return runwayGetProgress(run); }
 
 constexpr ZPRecordHooks kHooks = {
+    .docClosing = zpDocComparisonClosing,
     .contentsAnalyse = contentsAnalyse,
     .editorDocMade = dvkDocAnalysisMade,
     .editorDocClosing = dvkDocFreePageObjects,

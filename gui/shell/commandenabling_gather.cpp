@@ -1,6 +1,7 @@
 // Fills the enabling rules' record from the running frame.
 #include <wx/aui/auibook.h>
 
+#include "analysis/dvkcomparedoc.h"
 #include "document/zpdoc_state.h"
 #include "document/zpresourcepages.h"
 #include "gui/controls/commandenabling.h"
@@ -75,10 +76,12 @@ CommandState GatherCommandState(CMainFrame& frame) {
       s.hasResourcePages = zpDocHasResourcePages(pdf) != 0;
       s.docHasFields = zpDocHasFields(pdf) != 0;
       s.hasSignatures = zpDocHasSignatures(pdf, nullptr);
+      s.comparison = zpDocHasComparisonDoc(pdf);
     }
   }
   if (view) {
     s.pageView = true;
+    s.comparisonSplit = frame.GetComparisonSplit(view);
     s.viewDocLoaded = GetViewPdfDoc(view) != nullptr;
     s.currentPage = view->GetCurPage() != nullptr;
     s.mouseMode = view->GetMouseMode();

@@ -23,11 +23,15 @@
 #include "gui/view/viewhost.h"
 #include "platform/gui/cmdtarget.h"
 
+class CComparisonView;  // the comparison view (gui/view/comparisonview.h)
 class COEMChildFrame;
 class COcrEngine;  // text recognition and scanning (gui/features/ui/ocrengine.h)
 class COrvaloUnekDoc;
 class COrvaloUnekView;
 struct ColourValue;  // colour find-and-replace
+struct CompareOptions;  // the Compare Files dialog's options (gui/dialogs/comparefilesdlg.h)
+struct DVKCompareJob;   // a comparison run (analysis/dvkcompare.h)
+struct ZPDifference;
 struct CommandState;  // the command rules' record (gui/controls/commandenabling.h)
 struct DocStatusFacts;  // the status panes' facts (gui/shell/statusbar.h)
 class CLinkDialog;
@@ -126,6 +130,29 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   void ApplyBarLayout(std::string_view topRows, std::string_view bottomRows, std::string_view hiddenBars);
   // Shows or hides a docking pane or bar by name; false when there is none.
   bool ShowBarOrPane(const std::string& name, bool show) override;
+
+  // Document comparison (mainfrm_compare.cpp). Each gives 0 or the error it showed.
+  // Compares two files in a mode (options of the Compare Files dialog) and shows the result beside
+  // the active document (the second file in the comparison view, the differences in their pane);
+  // identical files say so.
+  int ComparePDFs(const std::string& path1, const std::string& path2, const CompareOptions& options);
+  // Opens the first file (or takes its open document) and shows the second beside it.
+  int CompareSideBySide(const std::string& path1, const std::string& path2);
+  // Shows path beside the view's document, compared by text (the differences pane lists them).
+  int CompareWithFile(COrvaloUnekView* view, const std::string& path) override;
+  // Attaches the comparison to the view's document and shows it: comparisonPath in the comparison
+  // view, pictures (appearance mode; may be empty) its difference document, differences (text
+  // mode; taken over) and result kept with it. kind: COMPARE_LAYOUT_SIDE_BY_SIDE or _ABOVE_BELOW.
+  int OpenAndCompare(COrvaloUnekView* view, const std::string& comparisonPath, const std::string& pictures, int mode,
+                     std::vector<ZPDifference>* differences, const DVKCompareJob* result, int kind);
+  // The split of the view's window: opened with the comparison view in the second pane, closed
+  // (the page view fills the window again), and what it is (COMPARE_LAYOUT_*).
+  CComparisonView* OpenComparisonSplit(COrvaloUnekView* view, int kind);
+  void CloseComparison(COrvaloUnekView* view);
+  void CloseActiveComparison();
+  int GetComparisonSplit(COrvaloUnekView* view) const;
+  // The PDF document of the active view for a comparison, after offering to save it when modified.
+  COrvaloUnekDoc* GetDocForCompare();
 
   // What the frame shows now.
   std::vector<wxString> GetMenuTitles() const;
@@ -301,12 +328,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   int CompareFilesSideBySide(const std::string& first, const std::string& second) override;
   int CompareFilesForDifferences(const std::string& first, const std::string& second) override;
   // A new portfolio of files (the create-portfolio dialog lists them; the portfolio made is
-  // opened); the first file opened with the second beside it in the comparison view; the two files
-  // compared into a comparison document with the comparison options the profile keeps. 0 or the
-  // error code, shown to the user.
+  // opened). 0 or the error code, shown to the user.
   int OnCreateCollection(wxWindow* parent, const std::vector<std::string>& files);
-  int CompareSideBySide(const std::string& first, const std::string& second);
-  int ComparePDFs(const std::string& path1, const std::string& path2);
 
 #define FRAME_COMMAND(name) void name();
 #define FRAME_COMMAND_ID(name) void name(unsigned id);

@@ -18,6 +18,7 @@
 #include "gui/controls/resource.h"
 #include "gui/features/ui/classviewbar.h"
 #include "gui/annots/annotview.h"
+#include "gui/features/ui/differenceview.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/thumbnailpane.h"
 #include "gui/features/ui/signatureview.h"

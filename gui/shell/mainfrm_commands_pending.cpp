@@ -9,27 +9,11 @@ void CMainFrame::OnToggleLockedObjects() { ReportCommandNotInVersion("CMainFrame
 void CMainFrame::OnGrabUnderlying() { ReportCommandNotInVersion("CMainFrame::OnGrabUnderlying"); }
 void CMainFrame::OnBookLayout() { ReportCommandNotInVersion("CMainFrame::OnBookLayout"); }
 void CMainFrame::OnPageScroll() { ReportCommandNotInVersion("CMainFrame::OnPageScroll"); }
-void CMainFrame::OnCompareHorizontal() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontal"); }
-void CMainFrame::OnCompareVertical() { ReportCommandNotInVersion("CMainFrame::OnCompareVertical"); }
 void CMainFrame::OnViewCollections() { ReportCommandNotInVersion("CMainFrame::OnViewCollections"); }
 void CMainFrame::OnExportCollectionItems() { ReportCommandNotInVersion("CMainFrame::OnExportCollectionItems"); }
 void CMainFrame::OnFileCreateCollection() { ReportCommandNotInVersion("CMainFrame::OnFileCreateCollection"); }
-void CMainFrame::OnCompareHorizontalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareHorizontalAlt"); }
-void CMainFrame::OnCompareVerticalAlt() { ReportCommandNotInVersion("CMainFrame::OnCompareVerticalAlt"); }
-void CMainFrame::OnComparePDFs() { ReportCommandNotInVersion("CMainFrame::OnComparePDFs"); }
-void CMainFrame::OnToggleDifferences() { ReportCommandNotInVersion("CMainFrame::OnToggleDifferences"); }
-void CMainFrame::OnRefreshComparison() { ReportCommandNotInVersion("CMainFrame::OnRefreshComparison"); }
-void CMainFrame::OnToggleComparisonPane() { ReportCommandNotInVersion("CMainFrame::OnToggleComparisonPane"); }
 int CMainFrame::OnCreateCollection(wxWindow*, const std::vector<std::string>&) {
   ReportCommandNotInVersion("CMainFrame::OnCreateCollection");
-  return DVK_ERR_NOT_IN_VERSION;
-}
-int CMainFrame::CompareSideBySide(const std::string&, const std::string&) {
-  ReportCommandNotInVersion("CMainFrame::CompareSideBySide");
-  return DVK_ERR_NOT_IN_VERSION;
-}
-int CMainFrame::ComparePDFs(const std::string&, const std::string&) {
-  ReportCommandNotInVersion("CMainFrame::ComparePDFs");
   return DVK_ERR_NOT_IN_VERSION;
 }
 void CMainFrame::OnHelpFinder() { ReportCommandNotInVersion("CMainFrame::OnHelpFinder"); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/controls/productdefs.h"
+#include "gui/dialogs/comparefilesdlg.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/orvalounekdoc.h"
@@ -88,6 +89,7 @@ int CMainFrame::CompareFilesSideBySide(const std::string& first, const std::stri
   return CompareSideBySide(first, second);
 }
 
+// Dropped files are compared with the comparison options the profile keeps.
 int CMainFrame::CompareFilesForDifferences(const std::string& first, const std::string& second) {
-  return ComparePDFs(first, second);
+  return ComparePDFs(first, second, LoadCompareOptions());
 }

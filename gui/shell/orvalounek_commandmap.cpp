@@ -91,7 +91,6 @@ void COrvaloUnekApp::OnUpdateFileOpenCompare(CCmdUI* pCmdUI) { UpdateForLoadedDo
 // version does not have yet: each records "not available in this version" and shows it.
 void COrvaloUnekApp::OnExportAs() { ReportCommandNotInVersion("COrvaloUnekApp::OnExportAs"); }
 void COrvaloUnekApp::OnArticles() { ReportCommandNotInVersion("COrvaloUnekApp::OnArticles"); }
-void COrvaloUnekApp::OnFileOpenCompare() { ReportCommandNotInVersion("COrvaloUnekApp::OnFileOpenCompare"); }
 // The file a document asked to have opened after its own open ended (a recovered autosave file).
 void COrvaloUnekApp::OnOpenPendingDocument() {
   const wxString path = m_pszDeferredOpenPath;

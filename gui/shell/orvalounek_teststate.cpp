@@ -87,8 +87,10 @@
 #include "gui/controls/resource.h"
 #include "gui/controls/xhyperlink.h"
 #include "gui/controls/singleinstance.h"
+#include "gui/features/ui/differenceview.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/thumbnailpane.h"
+#include "gui/view/comparisonview.h"
 #include "gui/features/ui/linkdialog.h"
 #include "gui/features/ui/signatureview.h"
 #include "gui/shell/mainfrm.h"
@@ -269,6 +271,12 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"driver\": " + quoted(g_driverState) + ",\n";
   json += "  \"bookmarks\": " + BookmarksPaneStateJson(frame->FindPaneWindow("Bookmarks"), frame->GetScreenPosition()) + ",\n";
   json += "  \"thumbnails\": " + ThumbnailPaneStateJson(frame->FindPaneWindow("Thumbnails"), frame->GetScreenPosition()) + ",\n";
+  json += "  \"differences\": " + DifferenceViewStateJson(frame->FindPaneWindow("Differences"), frame->GetScreenPosition()) + ",\n";
+  {
+    COrvaloUnekView* shown = GetFrameView(frame);
+    CComparisonView* comparison = shown ? shown->GetComparisonView() : nullptr;
+    json += "  \"comparison\": " + (comparison ? comparison->StateJson(frame->GetScreenPosition()) : std::string("null")) + ",\n";
+  }
   json += "  \"signatures\": " + SignatureViewStateJson(frame->FindPaneWindow("Signatures"), frame->GetScreenPosition()) + ",\n";
   json += "  \"toolRects\": " + FrameToolRectsJson(frame) + ",\n";
   // The ribbon look: the ribbon's tabs, panels and buttons, the zoom slider, and the texts of the

@@ -209,8 +209,8 @@ void COrvaloUnekView::ApplyScroll() {
 
 int COrvaloUnekView::SyncScrollSizes(int mapMode, const ViewPoint& total) {
   if (mapMode != VIEW_MAP_TEXT) return dvkErrorNotInVersion("COrvaloUnekView::SyncScrollSizes (mapping modes other than pixels)");
-  // A comparison view beside this one would take the same sizes first; FindComparisonView finds
-  // none in this version. The layout keeps no record for the old sizes that would need freeing: its
+  // A comparison view beside this one has no sizes of its own: it draws where this view's layout
+  // places the pages. The layout keeps no record for the old sizes that would need freeing: its
   // page rectangles are what the sizes come from.
   if (!m_pCanvas) return 0;
   const ViewWindowState& w = m_pLayout->GetWindow();
@@ -229,9 +229,8 @@ void COrvaloUnekView::InvalidateComparisonView() {
 }
 
 wxWindow* COrvaloUnekView::FindComparisonView() const {
-  // Documents are not compared side by side in this version: no comparison view stands beside a
-  // page view, so there is none to find.
-  return nullptr;
+  // The comparison view is a child of the same document window, known by its window name.
+  return m_pChildFrame ? m_pChildFrame->FindWindow("ComparisonView") : nullptr;
 }
 
 void COrvaloUnekView::OnCanvasSize() {

@@ -2,6 +2,7 @@
 // the drawing of the pages from the renderer's pictures, activation and the permission test. The
 // window and its message handlers are in orvalounekview_messages.cpp.
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/comparisonview.h"
 
 #include "annots/zpacroform.h"
 #include "gui/view/textlinktool.h"
@@ -16,6 +17,7 @@
 #include <wx/settings.h>
 #include <wx/timer.h>
 
+#include "analysis/dvkcomparedoc.h"
 #include "analysis/dvkpage.h"
 #include "content/zplayer.h"
 #include "document/dvkdoc.h"
@@ -32,6 +34,7 @@
 #include "gui/controls/resource.h"
 #include "gui/controls/appprefs.h"
 #include "gui/features/ui/classviewbar.h"
+#include "gui/features/ui/differenceview.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/thumbnailpane.h"
 #include "gui/text/texttoolbar.h"
@@ -660,6 +663,8 @@ void COrvaloUnekView::DrawPages(wxDC* dc, std::vector<int32_t>* visible) {
   // Eight screen pixels in page units for the tools' snapping.
   zpSetSnapDistance(float(8.0 / z));
   if (!DocWorkUnderWay()) FollowScrollPosition();
+  // The comparison view beside this one shows the same places.
+  if (auto* comparison = dynamic_cast<CComparisonView*>(FindComparisonView())) comparison->Follow();
 }
 
 void COrvaloUnekView::FollowScrollPosition() {
@@ -1315,7 +1320,14 @@ void COrvaloUnekView::SyncPanesWithDocument() {
     frame->ResetSignaturePane();
     if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->Clear(true);
     if (auto* portfolio = findPane<CollectionPane>(frame, "Portfolios")) portfolio->Reset();
-    if (auto* differences = findPane<CDifferenceView>(frame, "Differences")) differences->Reset();
+    if (auto* differences = findPane<CDifferenceView>(frame, "Differences")) {
+      differences->Reset();
+      // A document compared before shows its differences again.
+      ZPDoc* comparison = zpDocGetComparisonDoc(Pdf());
+      if (const DVKCompareJob* result = comparison ? zpDocGetComparisonResult(comparison) : nullptr)
+        differences->ShowDifferences(this, zpDocGetComparisonMode(Pdf()), comparison, result->percentages.data(),
+                                     int32_t(result->percentages.size()));
+    }
     // Their contents come with the panes' own issues (each records "not available" until then).
     frame->ShowDocumentSignatures(doc);
   }
@@ -1369,8 +1381,13 @@ void COrvaloUnekView::ForgetWindow() {
 }
 
 void COrvaloUnekView::OnDestroy() {
+  // The comparison view beside this one may outlive it for a moment in the same window.
+  if (auto* comparison = dynamic_cast<CComparisonView*>(FindComparisonView())) comparison->ForgetPageView();
   ViewHost* frame = ViewHost::Get();
   if (!frame) return;
+  // The differences pane forgets a comparison of this view's document.
+  if (auto* differences = findPane<CDifferenceView>(frame, "Differences"); differences && differences->Shows(this))
+    differences->Reset();
   // The last document window takes the comparison, signatures and portfolio panes with it.
   if (m_pChildFrame && !frame->HasOtherDocumentWindow(m_pChildFrame)) {
     for (const char* pane : {"Differences", "Signatures", "Portfolios"}) frame->ShowBarOrPane(pane, false);

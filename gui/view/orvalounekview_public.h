@@ -29,6 +29,7 @@ struct ZPPage;
 struct ZPUndoInfo;
 class COrvaloUnekDoc;
 class COrvaloUnekViewLayout;
+class CComparisonView;
 class ViewHost;
 class LayoutPageSource;
 class OCMemDC;
@@ -352,6 +353,11 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void InvalidateComparisonView();
   // The comparison view that stands beside this view, scrolled along with it; null when none.
   wxWindow* FindComparisonView() const;
+  // The same as a comparison view.
+  CComparisonView* GetComparisonView() const;
+  // Shows the PDF file at path (UTF-8) beside this view's document, compared by text; the frame
+  // does the work. 0 or the error (shown).
+  int CompareWithFile(const std::string& path);
   // Invalidates the whole client area.
   void RedrawAll();
   // Tells the frame the current page: "current / count" in its page-number box, at once; unless

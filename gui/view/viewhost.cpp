@@ -22,6 +22,8 @@ ViewHost* ViewHost::Get() { return hostSlot().load(); }
 
 ViewHost::~ViewHost() { SetHosting(false); }
 
+int ViewHost::CompareWithFile(COrvaloUnekView*, const std::string&) { return dvkErrorNotInVersion("CMainFrame::CompareWithFile"); }
+
 int ViewHost::OpenWrittenFile(const std::string& path) {
   DVKERR(DVK_ERR_NOT_AVAILABLE, "Opening %s in a new window is not available in this version", path.c_str());
   return DVK_ERR_NOT_AVAILABLE;

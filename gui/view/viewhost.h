@@ -54,6 +54,9 @@ class ViewHost {
   // of the program. 0 or the error code (recorded).
   // Without a frame that can: "not available in this version".
   virtual int OpenWrittenFile(const std::string& path);
+  // Shows the file at path (UTF-8) beside the view's document, compared by text. 0 or the error
+  // code (shown). Without a frame that can: "not available in this version".
+  virtual int CompareWithFile(COrvaloUnekView* view, const std::string& path);
   // A switch of the user's configuration ("NoSystemFonts", "LockLeft" ...); false without a frame.
   virtual bool GetUserConfigFlag(const char* /*name*/) { return false; }
 

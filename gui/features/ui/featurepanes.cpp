@@ -29,13 +29,6 @@ CFeaturePane::CFeaturePane(wxWindow* parent, wxWindowID id, const wxString& hold
   SetSizer(sizer);
 }
 
-CDifferenceView::CDifferenceView(wxWindow* parent, wxWindowID id)
-    : CFeaturePane(parent, id, "The differences found by a document comparison will be listed here.") {}
-int CDifferenceView::ShowDifferences(COrvaloUnekView*, int, ZPDoc*, const void*, int) {
-  return dvkErrorNotInVersion("CDifferenceView::ShowDifferences");
-}
-
-int CDifferenceView::Reset() { return 0; }
 
 CollectionPane::CollectionPane(wxWindow* parent, wxWindowID id)
     : CFeaturePane(parent, id, "The member files of a portfolio will be listed here.") {}

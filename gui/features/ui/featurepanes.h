@@ -23,16 +23,6 @@ class CFeaturePane : public wxPanel {
   wxString holds_;
 };
 
-// The differences of a document comparison.
-class CDifferenceView : public CFeaturePane {
- public:
-  CDifferenceView(wxWindow* parent, wxWindowID id);
-  // Fills the pane from a comparison; DVK_ERR_NOT_IN_VERSION in this version.
-  int ShowDifferences(COrvaloUnekView* view, int mode, ZPDoc* comparison, const void* differences, int pageCount);
-  // Empties the pane for another document (it holds nothing yet: 0).
-  int Reset();
-};
-
 // The members of a portfolio document.
 class CollectionPane : public CFeaturePane {
  public:
