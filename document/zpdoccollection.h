@@ -117,3 +117,17 @@ int zpDocSetCollectionSortSchema(ZPDoc* doc);
 // Embeds one file as pair k of names (key index k) with sort index s. 0 or an error code.
 int zpDocAddEmbeddedFile(ZPDoc* doc, ZPArray* names, int32_t k, const ZPCollectionData* data,
                          int32_t s);
+
+// ---- Members as files of their own --------------------------------------------------------------
+// Whether a portfolio takes the file: a PDF, or a file whose extension the MIME table knows.
+int zpDocIsCollectionFileType(const char* path);
+// The member's display name made a plain file name for writing into a folder: the part after the
+// last '/' or '\', control characters replaced by '_', and "file" for a part that is empty, "." or
+// "..". A display name is the file's to choose, so it never names a place outside the folder.
+// out (outSize bytes, at least 2), or NULL with DVK_ERR_BUFFER_TOO_SMALL.
+char* zpCollectionFileNameOf(const char* displayName, char* out, size_t outSize);
+// Writes member index of the portfolio into folder under zpCollectionFileNameOf its display name:
+// a PDF member with every page of its document (opened with the portfolio as its parent when it is
+// not open yet), any other member as its extracted bytes. The path written goes to outPath
+// (ZPCOLLECTION_PATH_SIZE bytes) when given. 0, or the error code (recorded).
+int zpDocExportCollectionFile(ZPDoc* portfolio, int32_t index, const char* folder, char* outPath);
