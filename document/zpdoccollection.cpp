@@ -838,6 +838,9 @@ void zpDocSortCollection(ZPDoc* doc) {
 int zpDocSaveCollection(const char* path, ZPDoc* doc, int option1, int option2, int option3, int option4, int option5,
                         ZPSaveOptions* options) {
   if (!doc || !path) return 0;
+  // A member shown in a window is saved as its portfolio: written alone it would take the
+  // portfolio's file and lose every other member.
+  doc = portfolioOf(doc);
   int32_t count = 0;
   ZPExternalFile* files = entriesOf(doc, &count);
   bool stamping = zpGetStampingPortfolio() != 0;

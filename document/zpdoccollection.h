@@ -101,7 +101,8 @@ int zpDocLoadCollection(ZPDoc* doc);
 void zpDocFreeCollection(ZPDoc* doc);
 // Sorts the entries by the Collection's Sort (display name without case when equal or unsorted).
 void zpDocSortCollection(ZPDoc* doc);
-// Saves the portfolio: modified members re-embedded, then the portfolio itself. 0 or an error code.
+// Saves the portfolio (a member given: its portfolio): modified members re-embedded, then the
+// portfolio itself. 0 or an error code.
 int zpDocSaveCollection(const char* path, ZPDoc* doc, int option1, int option2, int option3,
                         int option4, int option5, ZPSaveOptions* options);
 ZPCollectionData* createCollectionData(const char* const* paths, int32_t count, int32_t* outCount,

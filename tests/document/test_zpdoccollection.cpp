@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "doc_testutil.h"
+#include "document/zpdoc_pagemap.h"
 #include "document/zpdoccollection.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpserialise.h"
@@ -396,6 +397,28 @@ TEST_F(CollectionFiles, MembersAreWrittenIntoTheFolderUnderTheirNames) {
   EXPECT_EQ(zpDocExportCollectionFile(doc, 2, folder.c_str(), written), DVK_ERR_OUT_OF_RANGE);
   zpDocFreeCollection(doc);
   zpDocClose(doc);
+}
+
+// Saving a member as a window shows it writes the whole portfolio, the member's change in it.
+TEST_F(CollectionFiles, SavingAMemberSavesItsPortfolio) {
+  std::vector<const char*> paths = {pdf.c_str(), text.c_str()};
+  ZPDoc* doc = zpDocCreateCollection(paths.data(), 2, nullptr);
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  const std::string out = dir.file("portfolio.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpDocClose(doc);
+  ZPDoc* back = zpDocOpen(out.c_str());
+  ASSERT_NE(back, nullptr);
+  ZPDoc* member = zpDocOpenCollectionFile(back, 0);
+  ASSERT_NE(member, nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(zpDocDeletePage(member, 0), 0) << dvkErrorGetMessage();
+  const std::string again = dir.file("again.pdf");
+  ASSERT_EQ(zpSerialise(again.c_str(), member, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpDocClose(member);  // closes the portfolio with it
+  EXPECT_EQ(qpdfKeys(again), (std::vector<std::string>{"Report.pdf", "notes.TXT"}));
+  const std::string saved = dir.file("saved-member.pdf");
+  writeFile(saved, qpdfAttachment(again, "Report.pdf"));
+  EXPECT_EQ(runStdout("qpdf --show-npages " + q(saved)).out, "1\n");
 }
 
 }  // namespace
