@@ -198,6 +198,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // opened, Bates numbering opens nothing.
   void OnJoinPDFs(wxWindow* parent, const std::vector<std::string>& files);
   void OnAddBatesNumbering(wxWindow* parent);
+  // Files into one new portfolio (mainfrm_portfolio.cpp): the portfolio dialog, preset with files
+  // dropped on the window; the new portfolio is opened when the user asks for it.
+  void OnCreateCollection(wxWindow* parent, const std::vector<std::string>& files);
 
   // Title: the frame's own title text, and the window text built from it and the active document.
   void SetAppTitle(const char* utf8Title);

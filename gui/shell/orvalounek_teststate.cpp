@@ -87,6 +87,7 @@
 #include "gui/controls/resource.h"
 #include "gui/controls/xhyperlink.h"
 #include "gui/controls/singleinstance.h"
+#include "gui/features/ui/collectionpane.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/linkdialog.h"
 #include "gui/features/ui/signatureview.h"
@@ -267,6 +268,7 @@ std::string frameState(CMainFrame* frame) {
   json += "  \"worstLoadedExcess\": " + std::to_string(g_worstLoadedExcess) + ",\n";
   json += "  \"driver\": " + quoted(g_driverState) + ",\n";
   json += "  \"bookmarks\": " + BookmarksPaneStateJson(frame->FindPaneWindow("Bookmarks"), frame->GetScreenPosition()) + ",\n";
+  json += "  \"portfolio\": " + CollectionPaneStateJson(frame->FindPaneWindow("Portfolios"), frame->GetScreenPosition()) + ",\n";
   json += "  \"signatures\": " + SignatureViewStateJson(frame->FindPaneWindow("Signatures"), frame->GetScreenPosition()) + ",\n";
   json += "  \"toolRects\": " + FrameToolRectsJson(frame) + ",\n";
   // The ribbon look: the ribbon's tabs, panels and buttons, the zoom slider, and the texts of the

@@ -32,6 +32,7 @@
 #include "gui/controls/resource.h"
 #include "gui/controls/appprefs.h"
 #include "gui/features/ui/classviewbar.h"
+#include "gui/features/ui/collectionpane.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/text/texttoolbar.h"
 #include "gui/view/croptool.h"
@@ -1313,8 +1314,14 @@ void COrvaloUnekView::SyncPanesWithDocument() {
     if (wxWindow* bookmarks = frame->FindPaneWindow("Bookmarks")) SyncBookmarksPane(bookmarks, this);
     // The layers pane shows the layers of the document loaded now (a save loads it again).
     if (auto* layers = findPane<CClassViewBar>(frame, "Layers"); layers && !layers->Shows(this)) layers->FillLayers(this, Pdf());
-    // A portfolio shows its pane; any other document hides it.
-    if (!zpDocIsCollection(Pdf())) frame->ShowBarOrPane("Portfolios", false);
+    // A portfolio, or a member of one, lists its files in its pane; any other document hides it.
+    ZPDoc* portfolio = zpDocGetCollectionParent(Pdf()) ? zpDocGetCollectionParent(Pdf()) : Pdf();
+    if (!zpDocIsCollection(portfolio)) {
+      frame->ShowBarOrPane("Portfolios", false);
+    } else if (auto* files = findPane<CollectionPane>(frame, "Portfolios"); files && !files->Shows(doc, portfolio)) {
+      files->LoadCollection(doc);
+      frame->ShowBarOrPane("Portfolios", true);
+    }
   }
 }
 

@@ -51,13 +51,6 @@ int ThumbnailPane::ReloadLabels(COrvaloUnekDoc*) { return dvkErrorNotInVersion("
 int ThumbnailPane::Reset() { return 0; }
 int ThumbnailPane::ShowDocument(COrvaloUnekDoc*) { return dvkErrorNotInVersion("ThumbnailPane::ShowDocument"); }
 
-CollectionPane::CollectionPane(wxWindow* parent, wxWindowID id)
-    : CFeaturePane(parent, id, "The member files of a portfolio will be listed here.") {}
-int CollectionPane::Load(COrvaloUnekDoc*) { return dvkErrorNotInVersion("CollectionPane::Load"); }
-
-int CollectionPane::Reset() { return 0; }
-int CollectionPane::Refill(COrvaloUnekDoc*) { return dvkErrorNotInVersion("CollectionPane::Refill"); }
-
 // ---- The bookmarks pane
 
 namespace {

@@ -48,17 +48,6 @@ class ThumbnailPane : public CFeaturePane {
   int ShowDocument(COrvaloUnekDoc* doc);
 };
 
-// The members of a portfolio document.
-class CollectionPane : public CFeaturePane {
- public:
-  CollectionPane(wxWindow* parent, wxWindowID id);
-  int Load(COrvaloUnekDoc* doc);
-  // Empties the pane for another document (it holds nothing yet: 0); fills it from a portfolio
-  // (DVK_ERR_NOT_IN_VERSION in this version).
-  int Reset();
-  int Refill(COrvaloUnekDoc* doc);
-};
-
 // The bookmarks pane: the outline tree of the active document under a small tool bar (New Bookmark
 // 3424, Delete Bookmark 3425, Add font filter 4650, Automatic Bookmarks 3064, Find & replace
 // 40008). The frame makes it; the view has it follow its document.
