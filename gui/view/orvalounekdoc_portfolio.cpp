@@ -45,10 +45,10 @@ int COrvaloUnekDoc::ShowPortfolioDocument(ZPDoc* portfolio, int32_t index) {
   m_switchingMember = 0;
   if (rc) return rc;
   if (index >= 0) zpDocSetCollectionParent(shown, portfolio);
-  // The window stands for the portfolio's file: that is what a save writes.
+  // The window stands for the portfolio's file: that is what a save writes. The pages are drawn
+  // from the shown document's own file, which stays the loaded path.
   SetPathName(path, false);
   SetTitle(title);
-  m_loadedPath = path;
   ApplyOpenedView();
   return 0;
 }

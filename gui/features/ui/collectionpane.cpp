@@ -289,7 +289,9 @@ void CollectionPane::OnSelected(wxListEvent& event) {
       ShowMessageUtf8(dvkErrorGetMessage());
       dvkErrorClear();
     }
+    // The keys stay with the list the user clicked (Delete, the arrows).
     if (index < m_list->GetItemCount()) m_list->EnsureVisible(index);
+    m_list->SetFocus();
   });
 }
 

@@ -1,4 +1,4 @@
-// The feature panes that the main frame docks (differences, thumbnails, portfolios).
+// The feature panes that the main frame docks (differences, thumbnails).
 // This version has their windows only: each says what it will hold,
 // and every service that needs the feature itself records "not available in this version".
 #pragma once

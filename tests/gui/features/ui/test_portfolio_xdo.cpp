@@ -103,7 +103,7 @@ TEST_F(PortfolioXdo, AMemberNamedToClimbOutIsExportedInsideTheFolderChosen) {
   const std::string folder = user.dir.file("exported");
   ASSERT_EQ(run("mkdir " + q(folder)).status, 0);
   std::optional<Child> window;
-  window.emplace(startWindow(user, {portfolio}, {"TAVELO_TEST_KEYS=Cmd=40004", "TAVELO_TEST_ANSWERS=ok;folder=" + folder}));
+  window.emplace(startWindow(user, {portfolio}, {"TAVELO_TEST_KEYS=Cmd=40004", "TAVELO_TEST_ANSWERS=ok;folder=" + folder + ";yes"}));
   const std::string state = user.statePath();
   const auto why = [&] { return readFile(state) + readFile(user.dir.file("window.log")); };
   ASSERT_TRUE(waitForState(state, "s['portfolio'] and len(s['portfolio']) == 2", 90)) << why();
@@ -120,6 +120,16 @@ TEST_F(PortfolioXdo, AMemberNamedToClimbOutIsExportedInsideTheFolderChosen) {
       state, "(lambda r: '%d %d' % (s['frame']['x'] + (r[0] + r[2]) // 2, s['frame']['y'] + (r[1] + r[3]) // 2))"
              "(s['portfolio'][0]['rect'])");
   ASSERT_EQ(xdo(state, "mousemove " + row + " click 1").status, 0);
-  EXPECT_TRUE(waitForState(state, "s['view']['pageBox'] == '1 / 2'", 60)) << why();
+  ASSERT_TRUE(waitForState(state, "s['view']['pageBox'] == '1 / 2' and s['portfolio'][0]['selected']", 60)) << why();
+
+  // Delete in the pane takes the shown member out (after the question); the member that took its
+  // place is shown, and the save writes the portfolio without it.
+  ASSERT_EQ(xdo(state, "key Delete").status, 0);
+  ASSERT_TRUE(waitForState(state, "len(s['portfolio']) == 1 and s['view']['pageBox'] == '1 / 1'", 60)) << why();
+  EXPECT_EQ(stateQuery(state, "s['portfolio'][0]['name']"), "notes.txt");
+  ASSERT_TRUE(saveWithCtrlS(state, screenPointOfCanvas(state))) << why();
+  const ToolRun listed = runStdout("qpdf --list-attachments " + q(portfolio));
+  EXPECT_TRUE(has(listed.out, "notes.txt") && !has(listed.out, "x.pdf")) << listed.out;
+  EXPECT_EQ(run("qpdf --check " + q(portfolio) + " >/dev/null 2>&1").status, 0);
   window.reset();
 }
