@@ -88,7 +88,29 @@ TEST_F(PortfolioXdo, APortfolioOfAPdfAPictureAndATextFileListsItsThreeMembers) {
              "(s['portfolio'][0]['rect'])");
   ASSERT_EQ(xdo(state, "mousemove " + member + " click 1").status, 0);
   EXPECT_TRUE(waitForState(state, "s['view']['pageBox'] == '1 / 2' and s['portfolio'][0]['selected']", 60)) << why();
+
+  // The text file dragged onto the PDF member goes before it and stays selected; the save writes
+  // the new order.
+  const auto centre = [&](int row) {
+    return stateQuery(state, "(lambda r: '%d %d' % (s['frame']['x'] + (r[0] + r[2]) // 2, s['frame']['y'] + (r[1] + r[3]) // 2))"
+                             "(s['portfolio'][" + std::to_string(row) + "]['rect'])");
+  };
+  const std::string from = centre(2), to = centre(0);
+  ASSERT_EQ(xdo(state, "mousemove " + from + " click 1").status, 0);
+  ASSERT_TRUE(waitForState(state, "s['portfolio'][2]['selected']", 60)) << why();
+  std::string steps = "mousemove " + from + " mousedown 1 sleep 0.3";
+  for (int i = 0; i < 6; i++) steps += " mousemove_relative -- 0 -4 sleep 0.15";
+  steps += " mousemove " + to + " sleep 0.3 mouseup 1";
+  ASSERT_EQ(xdo(state, steps).status, 0);
+  ASSERT_TRUE(waitForState(state, "'|'.join(m['name'] for m in s['portfolio']) == 'notes.txt|report.pdf|picture.png' and "
+                                  "s['portfolio'][0]['selected'] and s['document']['modified']",
+                           60))
+      << why();
+  ASSERT_TRUE(saveWithCtrlS(state, screenPointOfCanvas(state))) << why();
   window.reset();
+  EXPECT_EQ(run("qpdf --check " + q(out + ".pdf") + " >/dev/null 2>&1").status, 0);
+  const ToolRun members = tvtool("portfolio-list " + q(out + ".pdf"));
+  EXPECT_EQ(members.out, "1 other notes.txt\n2 pdf report.pdf\n3 picture picture.png\n") << members.out;
 }
 
 TEST_F(PortfolioXdo, AMemberNamedToClimbOutIsExportedInsideTheFolderChosen) {
