@@ -18,10 +18,12 @@
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/pagerenderthread.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
+#include "runtime/global.h"
 #include "runtime/ichar.h"
 #include "runtime/jsontext.h"
 
@@ -149,17 +151,10 @@ CollectionPane::CollectionPane(wxWindow* parent, wxWindowID id)
   m_bar->Realize();
   m_list = new wxListCtrl(this, kListId, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_NO_HEADER);
   m_list->InsertColumn(0, wxString());
-  const int side = FromDIP(32);
-  m_images = new wxImageList(side, side, true, 5);
-  for (uint8_t kind : {uint8_t(ZPEXTFILE_PDF), uint8_t(ZPEXTFILE_PICTURE), uint8_t(ZPEXTFILE_MEDIA), uint8_t(ZPEXTFILE_OTHER)}) {
-    wxBitmap bitmap = wxArtProvider::GetBitmap(CollectionKindIcon(kind), wxART_OTHER, wxSize(side, side));
-    if (!bitmap.IsOk()) bitmap = wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, wxSize(side, side));
-    if (bitmap.IsOk() && bitmap.GetSize() != wxSize(side, side)) {
-      wxImage image = bitmap.ConvertToImage();
-      bitmap = wxBitmap(image.Rescale(side, side));
-    }
-    m_images->Add(bitmap.IsOk() ? bitmap : wxBitmap(side, side));
-  }
+  m_alive = std::make_shared<CollectionPane*>(this);
+  m_side = CollectionCellGeometryFor(GetDPI().x).picture;
+  m_images = new wxImageList(m_side, m_side, true, 8);
+  ResetImages();
   m_list->SetImageList(m_images, wxIMAGE_LIST_SMALL);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(m_bar, 0, wxEXPAND);
@@ -202,6 +197,79 @@ CollectionPane::CollectionPane(wxWindow* parent, wxWindowID id)
   });
 }
 
+CollectionPane::~CollectionPane() {
+  StopRendering();
+  *m_alive = nullptr;
+  m_list->SetImageList(nullptr, wxIMAGE_LIST_SMALL);
+  delete m_images;
+}
+
+void CollectionPane::ResetImages() {
+  m_images->RemoveAll();
+  const wxSize size(m_side, m_side);
+  for (uint8_t kind : {uint8_t(ZPEXTFILE_PDF), uint8_t(ZPEXTFILE_PICTURE), uint8_t(ZPEXTFILE_MEDIA), uint8_t(ZPEXTFILE_OTHER)}) {
+    wxBitmap bitmap = wxArtProvider::GetBitmap(CollectionKindIcon(kind), wxART_OTHER, size);
+    if (!bitmap.IsOk()) bitmap = wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, size);
+    if (bitmap.IsOk() && bitmap.GetSize() != size) bitmap = wxBitmap(bitmap.ConvertToImage().Rescale(m_side, m_side));
+    m_images->Add(bitmap.IsOk() ? bitmap : wxBitmap(size));
+  }
+}
+
+void CollectionPane::StopRendering() {
+  m_generation++;
+  m_renderer.reset();  // waits for the worker to close its document
+}
+
+void CollectionPane::RenderMembersFrom(int32_t from) {
+  m_renderer.reset();
+  int32_t count = 0;
+  ZPExternalFile* files = m_portfolio ? zpDocGetCollectionFiles(m_portfolio, &count) : nullptr;
+  int32_t member = from;
+  while (files && member < count && files[member].kind != ZPEXTFILE_PDF) member++;
+  if (!files || member >= count || !wxTheApp) return;
+  std::weak_ptr<CollectionPane*> alive = m_alive;
+  const uint64_t generation = m_generation;
+  m_renderer = std::make_unique<PageRenderThread>(
+      dvkGlobalGet(), std::string(files[member].openPath), std::string(), [alive, generation, member](PageRenderResult&& result) {
+        if (!wxTheApp) return;
+        auto shared = std::make_shared<PageRenderResult>(std::move(result));
+        wxTheApp->CallAfter([alive, generation, member, shared] {
+          std::shared_ptr<CollectionPane*> pane = alive.lock();
+          if (pane && *pane && (*pane)->m_generation == generation) (*pane)->OnMemberRendered(member, *shared);
+        });
+      });
+  // A page of a usual size fills the picture; the drawing is fitted to it afterwards.
+  PageRenderRequest request;
+  request.page = 0;
+  request.zoom = double(m_side) / 792.0;
+  m_renderer->Render(this, request);
+}
+
+void CollectionPane::OnMemberRendered(int32_t member, PageRenderResult& result) {
+  if (result.status == 0 && result.picture && !result.picture->IsEmpty() && member < m_list->GetItemCount()) {
+    wxImage page = result.picture->ToImage();
+    const double scale = std::min(double(m_side) / page.GetWidth(), double(m_side) / page.GetHeight());
+    const int w = std::max(1, int(page.GetWidth() * scale)), h = std::max(1, int(page.GetHeight() * scale));
+    page.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
+    wxImage cell(m_side, m_side);
+    cell.InitAlpha();
+    unsigned char* alpha = cell.GetAlpha();
+    std::fill(alpha, alpha + m_side * m_side, 0);
+    cell.Paste(page, (m_side - w) / 2, (m_side - h) / 2);
+    for (int y = 0; y < h; y++)
+      for (int x = 0; x < w; x++) cell.SetAlpha((m_side - w) / 2 + x, (m_side - h) / 2 + y, 255);
+    const int image = m_images->Add(wxBitmap(cell));
+    if (image >= 0) {
+      m_list->SetItemImage(member, image);
+      if (size_t(member) < m_pictured.size()) m_pictured[size_t(member)] = true;
+    }
+  }
+  // The next member once this worker is done with its document.
+  CallAfter([this, member, generation = m_generation] {
+    if (generation == m_generation) RenderMembersFrom(member + 1);
+  });
+}
+
 COrvaloUnekView* CollectionPane::ActiveView() const {
   ViewHost* host = ViewHost::Get();
   return host ? host->ActiveView() : nullptr;
@@ -240,17 +308,22 @@ int CollectionPane::LoadCollection(COrvaloUnekDoc* doc) {
     if (i == shown) m_list->SetItemState(i, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
   }
   m_filling = false;
+  m_pictured.assign(size_t(count > 0 ? count : 0), false);
   m_list->SetColumnWidth(0, std::max(m_list->GetClientSize().x - FromDIP(4), FromDIP(40)));
+  RenderMembersFrom(0);
   return 0;
 }
 
 void CollectionPane::Clear(bool redraw) {
+  StopRendering();
   m_filling = true;
   m_list->DeleteAllItems();
   m_filling = false;
   m_doc = nullptr;
   m_portfolio = nullptr;
   m_dragged.clear();
+  m_pictured.clear();
+  ResetImages();
   if (redraw) Refresh();
 }
 
@@ -434,7 +507,8 @@ std::string CollectionPane::StateJson(const wxPoint& origin) const {
     const int kind = files && i < count ? files[i].kind : 0;
     json += (i ? ", " : "") + std::string("{\"name\": ") + dvkJsonQuote(m_list->GetItemText(i).utf8_string()) +
             ", \"kind\": " + std::to_string(kind) + ", \"selected\": " +
-            (m_list->GetItemState(i, wxLIST_STATE_SELECTED) ? "true" : "false") + ", \"rect\": " + rect + "}";
+            (m_list->GetItemState(i, wxLIST_STATE_SELECTED) ? "true" : "false") + ", \"picture\": " +
+            (size_t(i) < m_pictured.size() && m_pictured[size_t(i)] ? "true" : "false") + ", \"rect\": " + rect + "}";
   }
   return json + "]";
 }

@@ -3,6 +3,7 @@
 // are added (tool bar or dropped files), removed, reordered by dragging, exported and inspected.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 
 class COrvaloUnekDoc;
 class COrvaloUnekView;
+class PageRenderThread;
+struct PageRenderResult;
 class wxImageList;
 class wxListCtrl;
 class wxListEvent;
@@ -76,6 +79,8 @@ std::vector<std::string> CollectionDroppedFiles(const std::vector<std::string>& 
 class CollectionPane : public wxPanel {
  public:
   CollectionPane(wxWindow* parent, wxWindowID id);
+  // Waits for the worker that draws the members' first pages.
+  ~CollectionPane() override;
 
   // Lists the portfolio of the document (the portfolio itself or the parent of its shown member);
   // an empty list for a document that is neither. 0.
@@ -95,7 +100,8 @@ class CollectionPane : public wxPanel {
   bool Shows(COrvaloUnekDoc* doc, ZPDoc* portfolio) const;
 
   // The list's rows as shown, for the window tests: a JSON array of {"name", "kind", "selected",
-  // "rect"} with rect [left, top, right, bottom] in pixels from origin (null while off the screen).
+  // "picture", "rect"} with picture true once a PDF member shows its first page and rect [left,
+  // top, right, bottom] in pixels from origin (null while off the screen).
   std::string StateJson(const wxPoint& origin) const;
   // The member indexes selected, ascending.
   std::vector<int32_t> SelectedMembers() const;
@@ -114,6 +120,12 @@ class CollectionPane : public wxPanel {
   void OnBeginDrag(wxListEvent& event);
   void OnDragUp(wxMouseEvent& event);
   void Select(const std::vector<int32_t>& members);
+  // The first pages of PDF members are drawn one member at a time, each on a worker that opens the
+  // member's own file (never the document the window edits); from is the first member to look at.
+  void RenderMembersFrom(int32_t from);
+  void OnMemberRendered(int32_t member, PageRenderResult& result);
+  void StopRendering();
+  void ResetImages();
 
   wxToolBar* m_bar = nullptr;
   wxListCtrl* m_list = nullptr;
@@ -121,6 +133,11 @@ class CollectionPane : public wxPanel {
   COrvaloUnekDoc* m_doc = nullptr;
   ZPDoc* m_portfolio = nullptr;
   std::vector<int32_t> m_dragged;
+  std::vector<bool> m_pictured;  // per row: the row shows its first page
+  std::unique_ptr<PageRenderThread> m_renderer;
+  uint64_t m_generation = 0;     // answers of an older list are dropped
+  std::shared_ptr<CollectionPane*> m_alive;
+  int m_side = 0;                // the picture's side in pixels
   bool m_filling = false;
 };
 

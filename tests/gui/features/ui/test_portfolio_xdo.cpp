@@ -77,6 +77,8 @@ TEST_F(PortfolioXdo, APortfolioOfAPdfAPictureAndATextFileListsItsThreeMembers) {
   EXPECT_EQ(stateQuery(state, "'|'.join('%s %d' % (m['name'], m['kind']) for m in s['portfolio'])"),
             "report.pdf 1|picture.png 2|notes.txt 4");
   EXPECT_EQ(stateQuery(state, "[p['shown'] for p in s['panes'] if p['name'] == 'Portfolios']"), "[True]");
+  // The PDF member shows its first page, drawn on a worker; the others their kind's picture.
+  EXPECT_TRUE(waitForState(state, "[m['picture'] for m in s['portfolio']] == [True, False, False]", 60)) << why();
   const ToolRun listed = runStdout("qpdf --list-attachments " + q(out + ".pdf"));
   EXPECT_TRUE(has(listed.out, "report.pdf") && has(listed.out, "picture.png") && has(listed.out, "notes.txt")) << listed.out;
   EXPECT_EQ(run("qpdf --check " + q(out + ".pdf") + " >/dev/null 2>&1").status, 0);
