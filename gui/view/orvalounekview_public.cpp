@@ -199,6 +199,8 @@ COrvaloUnekView::~COrvaloUnekView() {
   if (TextToolBar* bar = HostTextToolBar(); bar && bar->view == this) bar->Detach();
   if (host && host->m_pPanesDocument && host->m_pPanesDocument == GetDocument()) host->m_pPanesDocument = nullptr;
   if (wxWindow* bookmarks = host ? host->FindPaneWindow("Bookmarks") : nullptr) ForgetBookmarksView(bookmarks, this);
+  if (auto* files = host ? findPane<CollectionPane>(host, "Portfolios") : nullptr; files && files->ShowsDocument(GetDocument()))
+    files->Clear(true);
   AnnotListForgetView(this);
   // The layers pane's items are the document's layers.
   if (CClassViewBar* layers = host ? findPane<CClassViewBar>(host, "Layers") : nullptr; layers && layers->GetView() == this)
@@ -335,6 +337,11 @@ void COrvaloUnekView::ReleaseDocumentState() {
     if (wxWindow* bookmarks = host->FindPaneWindow("Bookmarks")) ForgetBookmarksView(bookmarks, this);
   // So are the comments pane's.
   AnnotListForgetView(this);
+  // The portfolio pane lists the files of the portfolio about to go; a member switch keeps it.
+  if (ViewHost* host = ViewHost::Get())
+    if (auto* files = findPane<CollectionPane>(host, "Portfolios");
+        files && files->ShowsDocument(GetDocument()) && !GetDocument()->m_switchingMember)
+      files->Clear(true);
   if (ViewHost* host = ViewHost::Get())
     if (CClassViewBar* layers = findPane<CClassViewBar>(host, "Layers"); layers && layers->GetView() == this) layers->ClearLayers();
   // So are the link dialog's link and its view's page points.

@@ -96,6 +96,8 @@ class CollectionPane : public wxPanel {
     return 0;
   }
   int Refill(COrvaloUnekDoc* doc) { return Reload(doc); }
+  // Whether the list shows the files of that document's portfolio.
+  bool ShowsDocument(const COrvaloUnekDoc* doc) const { return doc && doc == m_doc; }
   // Whether the list shows that portfolio for that document as it is now.
   bool Shows(COrvaloUnekDoc* doc, ZPDoc* portfolio) const;
 
