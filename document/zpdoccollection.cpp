@@ -16,6 +16,8 @@
 #include "document/zpdoc.h"
 #include "document/zpdoc_pagemap.h"
 #include "document/zpdoc_restrict.h"
+#include "document/zpdocapi.h"
+#include "document/zpdocmerge.h"
 #include "pdf/zpd.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -836,6 +838,9 @@ void zpDocSortCollection(ZPDoc* doc) {
 int zpDocSaveCollection(const char* path, ZPDoc* doc, int option1, int option2, int option3, int option4, int option5,
                         ZPSaveOptions* options) {
   if (!doc || !path) return 0;
+  // A member shown in a window is saved as its portfolio: written alone it would take the
+  // portfolio's file and lose every other member.
+  doc = portfolioOf(doc);
   int32_t count = 0;
   ZPExternalFile* files = entriesOf(doc, &count);
   bool stamping = zpGetStampingPortfolio() != 0;
@@ -1198,5 +1203,60 @@ int zpDocMoveCollectionFiles(ZPDoc* doc, int32_t from, int32_t to, int before) {
     rc = zpDictPutInt(item, "DravikSort", i);
   }
   if (!rc) zpDocSetModified(doc);
+  return rc;
+}
+
+// ---- Members as files of their own --------------------------------------------------------------
+
+int zpDocIsCollectionFileType(const char* path) {
+  if (!path || !*path) return 0;
+  return zpIsKnownFileType(path) || zpDocCanOpen(path) ? 1 : 0;
+}
+
+char* zpCollectionFileNameOf(const char* displayName, char* out, size_t outSize) {
+  const char* name = displayName ? displayName : "";
+  for (const char* p = name; *p; p++)
+    if (*p == '/' || *p == '\\') name = p + 1;
+  std::string leaf;
+  for (const char* p = name; *p; p++) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    leaf += c < 0x20 || c == 0x7f ? '_' : static_cast<char>(c);
+  }
+  if (leaf.empty() || leaf == "." || leaf == "..") leaf = "file";
+  if (!out || outSize < 2 || leaf.size() >= outSize) {
+    DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "File name of portfolio member '%s' is too long", name);
+    return nullptr;
+  }
+  memcpy(out, leaf.c_str(), leaf.size() + 1);
+  return out;
+}
+
+int zpDocExportCollectionFile(ZPDoc* portfolio, int32_t index, const char* folder, char* outPath) {
+  int32_t count = 0;
+  ZPExternalFile* files = entriesOf(portfolio, &count);
+  if (!files || index < 0 || index >= count || !folder || !*folder) {
+    DVKERR(DVK_ERR_OUT_OF_RANGE, "Portfolio file %d", index);
+    return DVK_ERR_OUT_OF_RANGE;
+  }
+  char leaf[ZPCOLLECTION_PATH_SIZE];
+  if (!zpCollectionFileNameOf(files[index].name, leaf, sizeof leaf)) return DVK_ERR_BUFFER_TOO_SMALL;
+  std::string target = folder;
+  if (target.back() != '/') target += '/';
+  target += leaf;
+  if (target.size() >= ZPCOLLECTION_PATH_SIZE) {
+    DVKERR(DVK_ERR_BUFFER_TOO_SMALL, "Path of portfolio member '%s' is too long", leaf);
+    return DVK_ERR_BUFFER_TOO_SMALL;
+  }
+  int rc;
+  if (files[index].kind == ZPEXTFILE_PDF) {
+    // The member's pages as the window shows them, edits included.
+    ZPDoc* member = zpDocOpenCollectionFile(portfolio, index);
+    rc = member ? zpDocExtractPages(member, target.c_str(), 0, zpDocGetPageCount(member), 0, 0, nullptr)
+                : dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+  } else {
+    rc = dvkCopyFile(files[index].extractedPath, target.c_str(), nullptr);
+    if (rc) DVKERR(rc, "Cannot copy portfolio member '%s' to '%s'", files[index].name, target.c_str());
+  }
+  if (!rc && outPath) copyPath(outPath, target.c_str());
   return rc;
 }

@@ -101,7 +101,8 @@ int zpDocLoadCollection(ZPDoc* doc);
 void zpDocFreeCollection(ZPDoc* doc);
 // Sorts the entries by the Collection's Sort (display name without case when equal or unsorted).
 void zpDocSortCollection(ZPDoc* doc);
-// Saves the portfolio: modified members re-embedded, then the portfolio itself. 0 or an error code.
+// Saves the portfolio (a member given: its portfolio): modified members re-embedded, then the
+// portfolio itself. 0 or an error code.
 int zpDocSaveCollection(const char* path, ZPDoc* doc, int option1, int option2, int option3,
                         int option4, int option5, ZPSaveOptions* options);
 ZPCollectionData* createCollectionData(const char* const* paths, int32_t count, int32_t* outCount,
@@ -117,3 +118,17 @@ int zpDocSetCollectionSortSchema(ZPDoc* doc);
 // Embeds one file as pair k of names (key index k) with sort index s. 0 or an error code.
 int zpDocAddEmbeddedFile(ZPDoc* doc, ZPArray* names, int32_t k, const ZPCollectionData* data,
                          int32_t s);
+
+// ---- Members as files of their own --------------------------------------------------------------
+// Whether a portfolio takes the file: a PDF, or a file whose extension the MIME table knows.
+int zpDocIsCollectionFileType(const char* path);
+// The member's display name made a plain file name for writing into a folder: the part after the
+// last '/' or '\', control characters replaced by '_', and "file" for a part that is empty, "." or
+// "..". A display name is the file's to choose, so it never names a place outside the folder.
+// out (outSize bytes, at least 2), or NULL with DVK_ERR_BUFFER_TOO_SMALL.
+char* zpCollectionFileNameOf(const char* displayName, char* out, size_t outSize);
+// Writes member index of the portfolio into folder under zpCollectionFileNameOf its display name:
+// a PDF member with every page of its document (opened with the portfolio as its parent when it is
+// not open yet), any other member as its extracted bytes. The path written goes to outPath
+// (ZPCOLLECTION_PATH_SIZE bytes) when given. 0, or the error code (recorded).
+int zpDocExportCollectionFile(ZPDoc* portfolio, int32_t index, const char* folder, char* outPath);

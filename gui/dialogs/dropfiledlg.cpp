@@ -205,7 +205,8 @@ int DropFileDialog::OnOK() {
       if (m_pTarget) m_pTarget->PlacePagesFromFile(path.c_str());
       break;
     default:
-      status = showFailure(dvkErrorNotInVersion("COrvaloUnekView::CompareWithFile"));
+      // The comparison shows its own failures.
+      status = m_pTarget ? m_pTarget->CompareWithFile(m_path) : showFailure(dvkErrorNotInVersion("COrvaloUnekView::CompareWithFile"));
       break;
   }
   // A choice that could not be made in this version is not offered first next time.

@@ -3,6 +3,7 @@
 
 #include "analysis/dvkcomparedoc.h"
 #include "document/zpdoc_state.h"
+#include "document/zpdoccollection.h"
 #include "document/zpresourcepages.h"
 #include "gui/controls/commandenabling.h"
 #include "gui/controls/orvalounekgui.h"
@@ -65,6 +66,8 @@ CommandState GatherCommandState(CMainFrame& frame) {
   s.doc = doc != nullptr;
   if (doc) {
     s.docLoaded = doc->GetPdfDoc() != nullptr;
+    ZPDoc* parent = s.docLoaded ? zpDocGetCollectionParent(doc->GetPdfDoc()) : nullptr;
+    s.portfolio = s.docLoaded && zpDocIsCollection(parent ? parent : doc->GetPdfDoc());
     // Typing into a form field counts: Save writes it in.
     s.modified = doc->IsModified() || (view && view->HasPendingFieldInput());
     s.hasPath = !doc->GetPathName().empty();

@@ -225,6 +225,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // opened, Bates numbering opens nothing.
   void OnJoinPDFs(wxWindow* parent, const std::vector<std::string>& files);
   void OnAddBatesNumbering(wxWindow* parent);
+  // Files into one new portfolio (mainfrm_portfolio.cpp): the portfolio dialog, preset with files
+  // dropped on the window; the new portfolio is opened when the user asks for it.
+  void OnCreateCollection(wxWindow* parent, const std::vector<std::string>& files);
 
   // Title: the frame's own title text, and the window text built from it and the active document.
   void SetAppTitle(const char* utf8Title);
@@ -327,9 +330,6 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   int CreatePortfolioFromFiles(const std::vector<std::string>& files) override;
   int CompareFilesSideBySide(const std::string& first, const std::string& second) override;
   int CompareFilesForDifferences(const std::string& first, const std::string& second) override;
-  // A new portfolio of files (the create-portfolio dialog lists them; the portfolio made is
-  // opened). 0 or the error code, shown to the user.
-  int OnCreateCollection(wxWindow* parent, const std::vector<std::string>& files);
 
 #define FRAME_COMMAND(name) void name();
 #define FRAME_COMMAND_ID(name) void name(unsigned id);

@@ -17,6 +17,7 @@
 
 #include "gui/controls/resource.h"
 #include "gui/features/ui/classviewbar.h"
+#include "gui/features/ui/collectionpane.h"
 #include "gui/annots/annotview.h"
 #include "gui/features/ui/differenceview.h"
 #include "gui/features/ui/featurepanes.h"

@@ -213,8 +213,6 @@ void CMainFrame::OnUpdateSummarise(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, p
 void CMainFrame::OnUpdateWindowList(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateInsertSignature(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateCollections(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateExportCollectionItems(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
-void CMainFrame::OnUpdateFileCreateCollection(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAddBatesNumbering(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateAutoCrop(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }
 void CMainFrame::OnUpdateFileSaveFinal(CCmdUI* pCmdUI) { UpdateFrameCommand(*this, pCmdUI); }

@@ -83,7 +83,11 @@ void CMainFrame::OnDropFiles(const std::vector<std::string>& paths) {
   app->WriteTestState();
 }
 
-int CMainFrame::CreatePortfolioFromFiles(const std::vector<std::string>& files) { return OnCreateCollection(this, files); }
+// The portfolio dialog shows what goes wrong itself; a cancelled dialog is no failure.
+int CMainFrame::CreatePortfolioFromFiles(const std::vector<std::string>& files) {
+  OnCreateCollection(this, files);
+  return 0;
+}
 
 int CMainFrame::CompareFilesSideBySide(const std::string& first, const std::string& second) {
   return CompareSideBySide(first, second);

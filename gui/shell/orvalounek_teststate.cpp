@@ -88,6 +88,7 @@
 #include "gui/controls/xhyperlink.h"
 #include "gui/controls/singleinstance.h"
 #include "gui/features/ui/differenceview.h"
+#include "gui/features/ui/collectionpane.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/thumbnailpane.h"
 #include "gui/view/comparisonview.h"
@@ -277,6 +278,7 @@ std::string frameState(CMainFrame* frame) {
     CComparisonView* comparison = shown ? shown->GetComparisonView() : nullptr;
     json += "  \"comparison\": " + (comparison ? comparison->StateJson(frame->GetScreenPosition()) : std::string("null")) + ",\n";
   }
+  json += "  \"portfolio\": " + CollectionPaneStateJson(frame->FindPaneWindow("Portfolios"), frame->GetScreenPosition()) + ",\n";
   json += "  \"signatures\": " + SignatureViewStateJson(frame->FindPaneWindow("Signatures"), frame->GetScreenPosition()) + ",\n";
   json += "  \"toolRects\": " + FrameToolRectsJson(frame) + ",\n";
   // The ribbon look: the ribbon's tabs, panels and buttons, the zoom slider, and the texts of the

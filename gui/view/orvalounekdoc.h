@@ -101,6 +101,9 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   void UpdateTitle();
   // Shows member index of the window's portfolio in the window; 0 or the error code (recorded).
   int OpenCollectionMember(int32_t index);
+  // Shows member index of the portfolio in the window, or with index -1 the portfolio itself; the
+  // PDF documents stay open (orvalounekdoc_portfolio.cpp). 0 or the error code (recorded).
+  int ShowPortfolioDocument(ZPDoc* portfolio, int32_t index);
   void MakeUntitled();
   // Save (nothing to do for an unchanged document that has a file) and Save As.
   void OnFileSave();

@@ -581,10 +581,3 @@ int COrvaloUnekDoc::_loadPDFutf8(const char* utf8Path) {
   }
   return result;
 }
-
-// The window shows one portfolio member at a time with the portfolio pane, which this version
-// does not have yet: the callers' walks from member to member stop here, saying so.
-int COrvaloUnekDoc::OpenCollectionMember(int32_t index) {
-  (void)index;
-  return dvkErrorNotInVersion("COrvaloUnekDoc::OpenCollectionMember");
-}

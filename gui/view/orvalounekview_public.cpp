@@ -35,6 +35,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/features/ui/classviewbar.h"
 #include "gui/features/ui/differenceview.h"
+#include "gui/features/ui/collectionpane.h"
 #include "gui/features/ui/featurepanes.h"
 #include "gui/features/ui/thumbnailpane.h"
 #include "gui/text/texttoolbar.h"
@@ -202,6 +203,8 @@ COrvaloUnekView::~COrvaloUnekView() {
   if (TextToolBar* bar = HostTextToolBar(); bar && bar->view == this) bar->Detach();
   if (host && host->m_pPanesDocument && host->m_pPanesDocument == GetDocument()) host->m_pPanesDocument = nullptr;
   if (wxWindow* bookmarks = host ? host->FindPaneWindow("Bookmarks") : nullptr) ForgetBookmarksView(bookmarks, this);
+  if (auto* files = host ? findPane<CollectionPane>(host, "Portfolios") : nullptr; files && files->ShowsDocument(GetDocument()))
+    files->Clear(true);
   AnnotListForgetView(this);
   // The layers pane's items are the document's layers.
   if (CClassViewBar* layers = host ? findPane<CClassViewBar>(host, "Layers") : nullptr; layers && layers->GetView() == this)
@@ -342,6 +345,11 @@ void COrvaloUnekView::ReleaseDocumentState() {
     if (wxWindow* bookmarks = host->FindPaneWindow("Bookmarks")) ForgetBookmarksView(bookmarks, this);
   // So are the comments pane's.
   AnnotListForgetView(this);
+  // The portfolio pane lists the files of the portfolio about to go; a member switch keeps it.
+  if (ViewHost* host = ViewHost::Get())
+    if (auto* files = findPane<CollectionPane>(host, "Portfolios");
+        files && files->ShowsDocument(GetDocument()) && !GetDocument()->m_switchingMember)
+      files->Clear(true);
   if (ViewHost* host = ViewHost::Get())
     if (CClassViewBar* layers = findPane<CClassViewBar>(host, "Layers"); layers && layers->GetView() == this) layers->ClearLayers();
   // The thumbnail pane's records are of the document's pages.
@@ -1340,6 +1348,14 @@ void COrvaloUnekView::SyncPanesWithDocument() {
     if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->ShowDocument(doc);
     // A portfolio shows its pane; any other document hides it.
     if (!zpDocIsCollection(Pdf())) frame->ShowBarOrPane("Portfolios", false);
+    // A portfolio, or a member of one, lists its files in its pane; any other document hides it.
+    ZPDoc* portfolio = zpDocGetCollectionParent(Pdf()) ? zpDocGetCollectionParent(Pdf()) : Pdf();
+    if (!zpDocIsCollection(portfolio)) {
+      frame->ShowBarOrPane("Portfolios", false);
+    } else if (auto* files = findPane<CollectionPane>(frame, "Portfolios"); files && !files->Shows(doc, portfolio)) {
+      files->LoadCollection(doc);
+      frame->ShowBarOrPane("Portfolios", true);
+    }
   }
 }
 

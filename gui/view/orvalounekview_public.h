@@ -980,6 +980,19 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // Asks for a file name, turns all the document's text into outlines and saves the document
   // under that name; the file the document was read from is not changed. 0 or the error code.
   int CreateTextOutlines();
+  // ---- Portfolio members (orvalounekview_portfolio.cpp)
+  // Deletes the listed members (ascending indexes) of the shown document's portfolio, from the
+  // last to the first; when the shown member goes, the member that took its place is shown. The
+  // members deleted (the first failure is reported and ends the deletion).
+  int32_t DeleteCollectionMembers(const int32_t* indexes, int32_t count);
+  // Adds the files to the shown document's portfolio; 0 or the error code (reported).
+  int AddToCollection(const std::vector<std::string>& paths);
+  // Moves member from next to member to (before it, or after it); 0 or the error code (reported).
+  int MoveCollectionMember(ZPDoc* portfolio, int32_t from, int32_t to, bool before);
+  // Writes the members whose selected mark is set into files of their own: one member to a file
+  // the user names, several into a folder the user chooses, each under the last part of its
+  // display name. The files written.
+  int32_t ExtractCollectionMembers(ZPDoc* portfolio);
   // ---- Form data files (orvalounekview_formdata.cpp)
   // Asks for a file name and type, and writes every field's value there as FDF or XFDF; the type
   // chosen is kept for the next time.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "doc_testutil.h"
+#include "document/zpdoc_pagemap.h"
 #include "document/zpdoccollection.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpserialise.h"
@@ -347,6 +348,77 @@ TEST_F(CollectionFiles, PortfolioInputContributesItsFiles) {
   EXPECT_EQ(createCollectionData(nullptr, 0, &n, 0), nullptr);
   std::vector<const char*> none = {unknown.c_str()};
   EXPECT_EQ(zpDocCreateCollection(none.data(), 1, nullptr), nullptr);
+}
+
+// A member's display name is the file's own text: written out, only its last part is used, so a
+// name such as "../x.pdf" or "/etc/y" lands inside the chosen folder.
+TEST(CollectionFileName, OnlyTheLastPartOfTheDisplayName) {
+  struct Case {
+    const char* name;
+    const char* leaf;
+  } cases[] = {
+      {"report.pdf", "report.pdf"}, {"../x.pdf", "x.pdf"},     {"/etc/passwd", "passwd"}, {"a\\..\\b.txt", "b.txt"},
+      {"..", "file"},               {"sub/..", "file"},         {"", "file"},              {"dir/", "file"},
+      {"tab\there", "tab_here"},    {"C:\\x\\y.png", "y.png"},
+  };
+  for (const Case& c : cases) {
+    char out[64];
+    ASSERT_NE(zpCollectionFileNameOf(c.name, out, sizeof out), nullptr) << c.name;
+    EXPECT_STREQ(out, c.leaf) << c.name;
+  }
+  char tiny[4];
+  EXPECT_EQ(zpCollectionFileNameOf("long.pdf", tiny, sizeof tiny), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_BUFFER_TOO_SMALL);
+}
+
+TEST_F(CollectionFiles, MembersAreWrittenIntoTheFolderUnderTheirNames) {
+  EXPECT_TRUE(zpDocIsCollectionFileType(text.c_str()));
+  EXPECT_TRUE(zpDocIsCollectionFileType(pdf.c_str()));
+  EXPECT_FALSE(zpDocIsCollectionFileType(unknown.c_str()));
+  EXPECT_FALSE(zpDocIsCollectionFileType(nullptr));
+  std::vector<const char*> paths = {pdf.c_str(), png.c_str()};
+  ZPDoc* doc = zpDocCreateCollection(paths.data(), 2, nullptr);
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  int32_t n = 0;
+  ZPExternalFile* files = zpDocGetCollectionFiles(doc, &n);
+  ASSERT_EQ(n, 2);
+  // A hostile portfolio's names climb out of the folder; what is written stays inside it.
+  snprintf(files[0].name, sizeof files[0].name, "../x.pdf");
+  snprintf(files[1].name, sizeof files[1].name, "/tmp/../../picture.png");
+  const std::string folder = dir.file("out");
+  ASSERT_EQ(run("mkdir " + q(folder)).status, 0);
+  char written[ZPCOLLECTION_PATH_SIZE];
+  ASSERT_EQ(zpDocExportCollectionFile(doc, 0, folder.c_str(), written), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(std::string(written), folder + "/x.pdf");
+  EXPECT_EQ(runStdout("qpdf --show-npages " + q(folder + "/x.pdf")).out, "2\n");
+  EXPECT_FALSE(exists(dir.file("x.pdf")));
+  ASSERT_EQ(zpDocExportCollectionFile(doc, 1, folder.c_str(), written), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(readFile(folder + "/picture.png"), readFile(png));
+  EXPECT_EQ(zpDocExportCollectionFile(doc, 2, folder.c_str(), written), DVK_ERR_OUT_OF_RANGE);
+  zpDocFreeCollection(doc);
+  zpDocClose(doc);
+}
+
+// Saving a member as a window shows it writes the whole portfolio, the member's change in it.
+TEST_F(CollectionFiles, SavingAMemberSavesItsPortfolio) {
+  std::vector<const char*> paths = {pdf.c_str(), text.c_str()};
+  ZPDoc* doc = zpDocCreateCollection(paths.data(), 2, nullptr);
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  const std::string out = dir.file("portfolio.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpDocClose(doc);
+  ZPDoc* back = zpDocOpen(out.c_str());
+  ASSERT_NE(back, nullptr);
+  ZPDoc* member = zpDocOpenCollectionFile(back, 0);
+  ASSERT_NE(member, nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(zpDocDeletePage(member, 0), 0) << dvkErrorGetMessage();
+  const std::string again = dir.file("again.pdf");
+  ASSERT_EQ(zpSerialise(again.c_str(), member, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpDocClose(member);  // closes the portfolio with it
+  EXPECT_EQ(qpdfKeys(again), (std::vector<std::string>{"Report.pdf", "notes.TXT"}));
+  const std::string saved = dir.file("saved-member.pdf");
+  writeFile(saved, qpdfAttachment(again, "Report.pdf"));
+  EXPECT_EQ(runStdout("qpdf --show-npages " + q(saved)).out, "1\n");
 }
 
 }  // namespace

@@ -30,13 +30,6 @@ CFeaturePane::CFeaturePane(wxWindow* parent, wxWindowID id, const wxString& hold
 }
 
 
-CollectionPane::CollectionPane(wxWindow* parent, wxWindowID id)
-    : CFeaturePane(parent, id, "The member files of a portfolio will be listed here.") {}
-int CollectionPane::Load(COrvaloUnekDoc*) { return dvkErrorNotInVersion("CollectionPane::Load"); }
-
-int CollectionPane::Reset() { return 0; }
-int CollectionPane::Refill(COrvaloUnekDoc*) { return dvkErrorNotInVersion("CollectionPane::Refill"); }
-
 // ---- The bookmarks pane
 
 namespace {

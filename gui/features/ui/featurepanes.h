@@ -1,4 +1,4 @@
-// The feature panes that the main frame docks (differences, thumbnails, portfolios).
+// The feature panes that the main frame docks (differences, thumbnails).
 // This version has their windows only: each says what it will hold,
 // and every service that needs the feature itself records "not available in this version".
 #pragma once
@@ -21,17 +21,6 @@ class CFeaturePane : public wxPanel {
 
  private:
   wxString holds_;
-};
-
-// The members of a portfolio document.
-class CollectionPane : public CFeaturePane {
- public:
-  CollectionPane(wxWindow* parent, wxWindowID id);
-  int Load(COrvaloUnekDoc* doc);
-  // Empties the pane for another document (it holds nothing yet: 0); fills it from a portfolio
-  // (DVK_ERR_NOT_IN_VERSION in this version).
-  int Reset();
-  int Refill(COrvaloUnekDoc* doc);
 };
 
 // The bookmarks pane: the outline tree of the active document under a small tool bar (New Bookmark
