@@ -1346,8 +1346,6 @@ void COrvaloUnekView::SyncPanesWithDocument() {
     if (auto* layers = findPane<CClassViewBar>(frame, "Layers"); layers && !layers->Shows(this)) layers->FillLayers(this, Pdf());
     // The thumbnails are of the document as loaded now (a save loads it again).
     if (auto* thumbnails = findPane<ThumbnailPane>(frame, "Thumbnails")) thumbnails->ShowDocument(doc);
-    // A portfolio shows its pane; any other document hides it.
-    if (!zpDocIsCollection(Pdf())) frame->ShowBarOrPane("Portfolios", false);
     // A portfolio, or a member of one, lists its files in its pane; any other document hides it.
     ZPDoc* portfolio = zpDocGetCollectionParent(Pdf()) ? zpDocGetCollectionParent(Pdf()) : Pdf();
     if (!zpDocIsCollection(portfolio)) {

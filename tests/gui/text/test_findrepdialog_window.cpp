@@ -249,14 +249,14 @@ TEST_F(FindRepDialogWindow, ThePortfolioRangeGoesOnIntoTheMembersAfterTheShownDo
   range.kind = SEARCH_PORTFOLIO;
   find->SetRange(range);
   EXPECT_EQ(find->GetRangeText(), "Search all pages in all documents in portfolio");
-  // Not found in the portfolio's own pages: the search goes to its first member, which this
-  // version's window cannot show yet, and says so rather than that the text is nowhere.
+  // Not found in the portfolio's own pages: the search goes on into its members and finds the
+  // word in the second, which the window shows.
   find->FindNext();
-  EXPECT_FALSE(find->WasFound());
-  ASSERT_EQ(world->messages.size(), 1u);
-  EXPECT_NE(world->messages[0].find("not available in this version"), std::string::npos) << world->messages[0];
-  // The document's own range searches it alone.
+  EXPECT_TRUE(find->WasFound());
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  // The document's own range searches it alone: the first member's word is not in the second.
   world->messages.clear();
+  find->SetSearch("Alpha", false, false);
   range.kind = SEARCH_DOCUMENT;
   find->SetRange(range);
   find->FindNext();

@@ -129,14 +129,14 @@ TEST_F(DropDialogsWindow, TheChoiceMadeIsDoneAndPreselectedNextTime) {
   EXPECT_EQ(file.doc->GetPageCount(), 9);
   EXPECT_EQ(view->m_nDropFileChoice, DROP_FILE_INSERT);
 
-  // A comparison is not built: it says so, and the choice offered first stays the insert.
+  // A comparison with the open document is made and offered first next time; the document keeps
+  // its pages.
   cancel = false;
   choose = DROP_FILE_COMPARE;
   world->messages.clear();
-  EXPECT_FALSE(view->OnDropFiles(dropped));
-  ASSERT_EQ(world->messages.size(), 1u);
-  EXPECT_NE(world->messages[0].find("not available"), std::string::npos) << world->messages[0];
-  EXPECT_EQ(view->m_nDropFileChoice, DROP_FILE_INSERT);
+  EXPECT_TRUE(view->OnDropFiles(dropped));
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  EXPECT_EQ(view->m_nDropFileChoice, DROP_FILE_COMPARE);
   EXPECT_EQ(file.doc->GetPageCount(), 9);
 }
 
@@ -182,27 +182,44 @@ TEST_F(DropDialogsWindow, SeveralDroppedPdfsOfferAComparisonOnlyForAPairOfTheSam
     EXPECT_EQ(dialog.GetChoice(), c.checked);
   }
 
-  // Through the drop: the multi-file choice comes up; a portfolio is not built and says so, and
-  // the stored choice stays what it was; Cancel does nothing.
+  // Through the drop: the multi-file choice comes up; the portfolio choice opens the portfolio
+  // dialog with the files (cancelled here, which is no failure) and is offered first next time;
+  // Cancel does nothing.
   ASSERT_TRUE(WriteProfileInt("DropFileMultiDialog", "initRadio", DROP_MULTI_OPEN_ALL));
   std::vector<std::string> titles;
   bool cancel = false;
   world->dialog = [&](CDialog& shown) {
     titles.push_back(shown.GetTitle().utf8_string());
-    if (cancel) return int(IDCANCEL);
-    dynamic_cast<DropFileMultiDialog&>(shown).GetRadio(DROP_MULTI_PORTFOLIO)->SetValue(true);
+    auto* choice = dynamic_cast<DropFileMultiDialog*>(&shown);
+    if (cancel || !choice) return int(IDCANCEL);
+    choice->GetRadio(DROP_MULTI_PORTFOLIO)->SetValue(true);
     return int(IDOK);
   };
+  // The portfolio dialog runs its work with itself open, so it is shown as it is: a hook of the
+  // toolkit's closes it.
+  struct CloseShown : wxModalDialogHook {
+    std::vector<std::string> shown;
+    CloseShown() { Register(); }
+    ~CloseShown() override { Unregister(); }
+    int Enter(wxDialog* dialog) override {
+      shown.push_back(dialog->GetTitle().utf8_string());
+      return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+  } closer;
   world->messages.clear();
   const std::vector<std::string> three{four, other, five};
-  EXPECT_FALSE(file.view->OnDropFiles(three));
-  EXPECT_EQ(titles, (std::vector<std::string>{"Drag & Drop"}));
-  ASSERT_EQ(world->messages.size(), 1u);
-  EXPECT_NE(world->messages[0].find("not available"), std::string::npos) << world->messages[0];
-  EXPECT_EQ(GetProfileInt("DropFileMultiDialog", "initRadio", -1), DROP_MULTI_OPEN_ALL);
-  cancel = true;
   EXPECT_TRUE(file.view->OnDropFiles(three));
-  EXPECT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(titles, (std::vector<std::string>{"Drag & Drop"}));
+  EXPECT_EQ(closer.shown, (std::vector<std::string>{"Choose Files for New Portfolio"}));
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+  EXPECT_EQ(GetProfileInt("DropFileMultiDialog", "initRadio", -1), DROP_MULTI_PORTFOLIO);
+  cancel = true;
+  titles.clear();
+  EXPECT_TRUE(file.view->OnDropFiles(three));
+  EXPECT_EQ(titles, (std::vector<std::string>{"Drag & Drop"}));
+  EXPECT_EQ(closer.shown.size(), 1u);
+  EXPECT_TRUE(world->messages.empty());
   EXPECT_EQ(file.doc->GetPageCount(), 4);
 }
 
