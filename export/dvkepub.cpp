@@ -539,10 +539,29 @@ int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* o
 
 int dvkExportPalmDoc(DVKDoc* doc, const DVKPrefs* textConfig, const char* outPath, int32_t first, int32_t last,
                      const char* title) {
-  if (!doc || !textConfig || !outPath || !*outPath) {
+  if (!doc || !outPath || !*outPath) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkExportPalmDoc");
     return DVK_ERR_INVALID_ARG;
   }
+  // Without a configuration of its own the book holds plain paragraphs ("plaintext.cfg": a
+  // paragraph a line, pages apart by an empty line, in the Latin-1 the Palm readers show).
+  DVKPrefs* plain = nullptr;
+  if (!textConfig) {
+    char found[4096] = "";
+    if (platFindDataFile("plaintext.cfg", found, sizeof found) != 0) {
+      DVKERR(DVK_ERR_OPEN_FAILED, "%s", "The plain text configuration 'plaintext.cfg' is not installed");
+      return DVK_ERR_OPEN_FAILED;
+    }
+    if (dvkPrefsLoad(&plain, found, nullptr, nullptr) != 0 || !plain) {
+      dvkPrefsFree(plain);
+      return dvkErrorCodeOr(DVK_ERR_READ_FAILED);
+    }
+    textConfig = plain;
+  }
+  struct FreePlain {
+    DVKPrefs* prefs;
+    ~FreePlain() { dvkPrefsFree(prefs); }
+  } freePlain{plain};
   // The text is written beside the target under a name of its own and converted there; only the
   // finished book takes the target's name.
   std::string text = std::string(outPath) + ".partXXXXXX";

@@ -59,9 +59,9 @@ std::string epubDocumentLanguage(DVKDoc* doc);
 int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* outPath, int32_t first, int32_t last,
                   const DVKExportPrefs* prefs = nullptr, DVKProgress* progress = nullptr);
 
-// Exports pages first..last as plain text through the text configuration and converts it into a
-// PalmDoc book at outPath (title NULL: the document's). 0 or the error; on failure the target is
-// left as it was.
+// Exports pages first..last as plain text through the text configuration (NULL: the shipped plain
+// paragraphs, "plaintext.cfg") and converts it into a PalmDoc book at outPath (title NULL: the
+// document's). 0 or the error; on failure the target is left as it was.
 int dvkExportPalmDoc(DVKDoc* doc, const DVKPrefs* textConfig, const char* outPath, int32_t first, int32_t last,
                      const char* title);
 

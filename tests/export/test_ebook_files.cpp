@@ -18,41 +18,6 @@ namespace {
 
 const char* const kProducers[] = {"lo-report", "latex-onecol", "gs-letter"};
 
-// Plain paragraphs, as the PalmDoc format writes them without a configuration of its own.
-const char kPlainConfig[] = R"(DRAVIK PREFS
-OWNER:PALLEX
-VERSION:4
-
-[DOCUMENT FEATURES]
-De-hyphenation =true;
-Para Gaps =true;
-Galley Gaps =true;
-Illustrations =false;
-Line Breaks =false;
-[-- END --]
-
-[DOCUMENT]
-Start =;
-End =;
-[-- END --]
-
-[PAGE]
-Start =;
-End =
-;
-[-- END --]
-
-[PARA]
-Start =;
-End =
-;
-[-- END --]
-
-[CHAR MAP]
-UTF-8 Output =true;
-Encoding =UTF-8;
-[-- END --]
-)";
 
 // Three pages with an outline (a chapter with a section, a second chapter) and the language de-AT.
 const char kOutlinePostScript[] =
@@ -104,7 +69,6 @@ class EbookFiles : public ::testing::Test {
     const std::string outline = dir().file("outline.pdf");
     if (ghostscriptPdf(outline, kOutlinePostScript).status == 0 && exists(outline)) made()["outline"] = outline;
     else why() += "outline: ghostscript failed\n";
-    writeFile(dir().file("plain.cfg"), kPlainConfig);
   }
   static void TearDownTestSuite() { made().clear(); }
 
@@ -213,7 +177,8 @@ TEST_F(EbookFiles, PalmDocBooksReadBack) {
   for (const char* name : kProducers) {
     SCOPED_TRACE(name);
     const std::string text = dir().file(std::string(name) + ".txt"), book = dir().file(std::string(name) + ".pdb");
-    const std::string cfg = " --config " + q(dir().file("plain.cfg"));
+    // The plain paragraphs the format writes without a configuration, as a text export.
+    const std::string cfg = " --config " + q(taveloSourceDataDir() + "/plaintext.cfg");
     ASSERT_EQ(tvtool("export " + q(pdf(name)) + " " + q(text) + cfg).status, 0);
     ToolRun e = tvtool("export " + q(pdf(name)) + " " + q(book) + cfg + " --format palmdoc");
     ASSERT_EQ(e.status, 0) << e.out;
