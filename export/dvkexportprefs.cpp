@@ -149,3 +149,12 @@ void dvkExportPrefsFree(DVKExportPrefs* prefs) {
   dvkInputMapFree(prefs->userInputMap);
   prefs->userInputMap = nullptr;
 }
+
+int dvkExportPrefsLoadDefaults(DVKExportPrefs* prefs) {
+  DVKPrefs* defaults = dvkPrefsCreate("PALLEX", 100);
+  if (!defaults) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  int rc = dvkExportPrefsSetDefaults(defaults);
+  if (!rc) rc = dvkExportPrefsLoad(prefs, defaults);
+  dvkPrefsFree(defaults);
+  return rc;
+}

@@ -40,6 +40,9 @@ struct DVKExportPrefs {
 
 // Writes the default of every export key a new preference file holds. 0 or the store's code.
 int dvkExportPrefsSetDefaults(DVKPrefs* store);
+// Fills the record with the settings of a new preference file (what a first run has). 0 or the
+// error.
+int dvkExportPrefsLoadDefaults(DVKExportPrefs* prefs);
 // Fills the record from section "PREFS" (its old texts are freed first) and the user's font maps
 // from the "FONT MAP:" sections; absent keys take their values for a missing key. 0, or DVK_ERR_INVALID_ARG for a NULL record or store.
 int dvkExportPrefsLoad(DVKExportPrefs* prefs, const DVKPrefs* store);

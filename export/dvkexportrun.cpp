@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -389,6 +390,19 @@ uint32_t orvaloRunFeatures(const DVKExportRun* run, int documentHasOutline) {
 }
 
 // ---- Output files ----------------------------------------------------------------------------------
+
+void orvaloSetEncoding(DVKExportRun* run, const char* encoding) {
+  if (!encoding) {
+    run->prefs->characterEncoding = -1;
+    return;
+  }
+  std::string name = encoding, charset;
+  for (char c : name) charset += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  if (charset == "utf-8" || charset == "utf8") name = "UTF8", charset = "utf-8";
+  run->prefs->characterEncoding = 0;
+  run->encodingConverter = name;
+  run->encodingCharset = charset;
+}
 
 std::string orvaloReserveOutput(DVKExportRun* run, const std::string& target) {
   // The output is written beside its target and renamed onto it at the end of the run, so a

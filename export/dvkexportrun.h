@@ -142,6 +142,9 @@ std::string orvaloPageFileName(DVKExportRun* run, int32_t page);
 // A file nozzle for the target path of the run: opened on a new temporary file beside it, its file
 // type and markup set for the format. NULL with 16 "'%s'. %s" recorded.
 DVKNozzle* orvaloOpenOutput(DVKExportRun* run, const std::string& target);
+// The run writes in the encoding (an ICU or iconv name; "UTF-8" in any case is UTF-8), which HTML
+// names in its charset line; NULL: the thread's convention, and no charset line.
+void orvaloSetEncoding(DVKExportRun* run, const char* encoding);
 // A new temporary file beside the target, which the run's end puts in its place when the run
 // succeeds (removed otherwise); its path, or empty with 16 "'%s'. %s" recorded.
 std::string orvaloReserveOutput(DVKExportRun* run, const std::string& target);

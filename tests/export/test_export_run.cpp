@@ -348,10 +348,7 @@ TEST(ExportRun, EbookFormatsWriteTheirBooksThroughTheRun) {
   for (int format : {int(ORVALO_FORMAT_EPUB), int(ORVALO_FORMAT_PALMDOC)}) {
     SCOPED_TRACE(format);
     DVKExportPrefs prefs{};
-    DVKPrefs* defaults = dvkPrefsCreate("PALLEX", 100);
-    ASSERT_EQ(dvkExportPrefsSetDefaults(defaults), 0);
-    ASSERT_EQ(dvkExportPrefsLoad(&prefs, defaults), 0);
-    dvkPrefsFree(defaults);
+    ASSERT_EQ(dvkExportPrefsLoadDefaults(&prefs), 0);
     prefs.outputFormat = format;
     prefs.outputText = 1;
     prefs.outputImages = 0;

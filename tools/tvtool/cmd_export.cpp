@@ -119,16 +119,7 @@ bool settingsFromOptions(TvArgs& args, DVKExportPrefs* prefs, DVKExportRun* run,
   prefs->bookmarks = args.has("bookmarks") ? 1 : 0;
   prefs->filePerPage = args.has("per-page") ? 1 : 0;
   prefs->retainLayout = args.has("retain-layout") ? 1 : 0;
-  if (const char* encoding = args.value("encoding")) {
-    std::string name = encoding, charset;
-    for (char c : name) charset += static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    if (charset == "utf-8" || charset == "utf8") name = "UTF8", charset = "utf-8";
-    prefs->characterEncoding = 0;
-    run->encodingConverter = name;
-    run->encodingCharset = charset;
-  } else {
-    prefs->characterEncoding = -1;
-  }
+  orvaloSetEncoding(run, args.value("encoding"));
   return true;
 }
 
@@ -144,12 +135,10 @@ std::string baseName(const char* path) {
 int runFormat(TvArgs& args, int32_t first, int32_t last) {
   DVKExportPrefs prefs{};
   // The settings of a new preference file, as a first run of the window has them.
-  DVKPrefs* defaults = dvkPrefsCreate("PALLEX", 100);
-  if (!defaults || dvkExportPrefsSetDefaults(defaults) != 0 || dvkExportPrefsLoad(&prefs, defaults) != 0) {
-    dvkPrefsFree(defaults);
+  if (dvkExportPrefsLoadDefaults(&prefs) != 0) {
+    dvkExportPrefsFree(&prefs);
     return tvtoolError();
   }
-  dvkPrefsFree(defaults);
   DVKExportRun run;
   run.prefs = &prefs;
   int status = 0;

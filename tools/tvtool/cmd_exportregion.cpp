@@ -66,12 +66,10 @@ int run(TvArgs& args) {
     if (*end || pages < 1 || pages > 2147483647L) return tvtoolUsageError(args.command, "--pages '%s' is not a count", n);
   }
   DVKExportPrefs prefs{};
-  DVKPrefs* defaults = dvkPrefsCreate("PALLEX", 100);
-  if (!defaults || dvkExportPrefsSetDefaults(defaults) != 0 || dvkExportPrefsLoad(&prefs, defaults) != 0) {
-    dvkPrefsFree(defaults);
+  if (dvkExportPrefsLoadDefaults(&prefs) != 0) {
+    dvkExportPrefsFree(&prefs);
     return tvtoolError();
   }
-  dvkPrefsFree(defaults);
   const std::string out = args.positional[3];
   prefs.outputFormat = endsWith(out, ".html") || endsWith(out, ".htm") ? ORVALO_FORMAT_HTML
                        : endsWith(out, ".rtf")                         ? ORVALO_FORMAT_RTF
@@ -81,16 +79,7 @@ int run(TvArgs& args) {
   prefs.bookmarks = 0;
   DVKExportRun exportRun;
   exportRun.prefs = &prefs;
-  if (const char* encoding = args.value("encoding")) {
-    std::string name = encoding, charset;
-    for (char c : name) charset += static_cast<char>(tolower(static_cast<unsigned char>(c)));
-    if (charset == "utf-8" || charset == "utf8") name = "UTF8", charset = "utf-8";
-    prefs.characterEncoding = 0;
-    exportRun.encodingConverter = name;
-    exportRun.encodingCharset = charset;
-  } else {
-    prefs.characterEncoding = -1;
-  }
+  orvaloSetEncoding(&exportRun, args.value("encoding"));
   EngineScope engine(args.password());
   if (engine.status) {
     dvkExportPrefsFree(&prefs);
