@@ -148,6 +148,16 @@ int section(DVKExportRun* run, DVKStyle* style, int32_t kind, const std::string&
   return dvkStyleSetSectionMarkup(run->runway, style, kind, start.c_str(), end.c_str());
 }
 
+// A template's style once its texts are set: the style, or (with rc) nothing, the style and its
+// output map freed.
+DVKStyle* finishStyle(DVKStyle* style, DVKOutputMap** map, int rc) {
+  if (!rc) return style;
+  dvkStyleFree(style);
+  dvkOutputMapFree(*map);
+  *map = nullptr;
+  return nullptr;
+}
+
 // Character markup positions.
 enum { kBold = 0, kItalic = 1, kMono = 2, kSerif = 3, kSans = 4, kSuper = 5, kSub = 6, kColour = 8, kClassSpan = 11 };
 
@@ -299,13 +309,7 @@ DVKStyle* styleHtmlKind1(DVKExportRun* run, DVKOutputMap** map) {
       "</a>"};
   if (!rc) rc = setLinks(style, entry, tree, file, web, dest, internal, 3, 9);
   if (!rc) rc = section(run, style, DVK_SECTION_CAPTION, "[MARKUP off][SECTION off]", "[SECTION on][MARKUP on]<br>");
-  if (rc || !*map) {
-    dvkStyleFree(style);
-    dvkOutputMapFree(*map);
-    *map = nullptr;
-    return nullptr;
-  }
-  return style;
+  return finishStyle(style, map, rc || !*map ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0);
 }
 
 std::string imageTagStart(const DVKExportRun* run) { return run->prefs->imageBorders ? "<IMG BORDER=\"1\" " : "<IMG "; }
@@ -361,13 +365,7 @@ DVKStyle* styleHtml32(DVKExportRun* run, DVKOutputMap** map) {
   if (!rc) rc = dvkStyleSetFontBandMarkup(style, 3, "<H3>", "</H3>", 0);
   if (!rc) rc = dvkStyleSetFontBandMarkup(style, 4, "", "", 0);
   if (!rc) rc = dvkStyleSetFontBandMarkup(style, 5, "<SMALL>", "</SMALL>", 0);
-  if (rc) {
-    dvkStyleFree(style);
-    dvkOutputMapFree(*map);
-    *map = nullptr;
-    return nullptr;
-  }
-  return style;
+  return finishStyle(style, map, rc);
 }
 
 DVKStyle* styleHtmlFonts(DVKExportRun* run, DVKOutputMap** map) {
@@ -379,13 +377,7 @@ DVKStyle* styleHtmlFonts(DVKExportRun* run, DVKOutputMap** map) {
     rc = dvkStyleSetFontBandMarkup(style, 1, "<FONT FACE=\"[FONTNAME],[FONTFAMILY],[HTMLFONTFAMILY]\" SIZE=\"[FONTSIZE html]\">",
                                    "</FONT>", 0);
   if (!rc) rc = section(run, style, DVK_SECTION_PARA, p->rightToLeft ? "<p dir=rtl align=right>" : "<p>", "</p>\n\n");
-  if (rc) {
-    dvkStyleFree(style);
-    dvkOutputMapFree(*map);
-    *map = nullptr;
-    return nullptr;
-  }
-  return style;
+  return finishStyle(style, map, rc);
 }
 
 // The layout kind (formats 2 and 3 with retainLayout).
@@ -429,13 +421,7 @@ DVKStyle* styleHtmlLayout(DVKExportRun* run, DVKOutputMap** map) {
                                    "</FONT>", 0);
   dvkStyleSetSymbolFlag(style, 1);
   if (!rc) rc = section(run, style, DVK_SECTION_PARA, p->rightToLeft ? "<p dir=rtl align=right>" : "<p>", "</p>\n\n");
-  if (rc) {
-    dvkStyleFree(style);
-    dvkOutputMapFree(*map);
-    *map = nullptr;
-    return nullptr;
-  }
-  return style;
+  return finishStyle(style, map, rc);
 }
 
 const char kGenSetDef[] =
@@ -505,13 +491,7 @@ DVKStyle* styleHtmlCss(DVKExportRun* run, DVKOutputMap** map) {
   else snprintf(para, sizeof para, "<DIV%s>", dir);
   if (!rc) rc = section(run, style, DVK_SECTION_PARA, para, "</DIV>\n\n");
   if (!rc) rc = dvkCSSStyleSetDef(style, "GenSetDef", kGenSetDef);
-  if (rc) {
-    dvkStyleFree(style);
-    dvkOutputMapFree(*map);
-    *map = nullptr;
-    return nullptr;
-  }
-  return style;
+  return finishStyle(style, map, rc);
 }
 
 // The absolute kind (format 4 with retainLayout).
@@ -583,13 +563,7 @@ DVKStyle* styleHtmlAbsolute(DVKExportRun* run, DVKOutputMap** map) {
             : "#i[IINDEX] {position: absolute; left: [POSX 1.5]px; top: [PLUS [POSY 1.5] 30]px; width: [WIDTH 1.5]px; "
               "height: [HEIGHT 1.5]px; clip: rect(0px, [WIDTH 1.5]px, [HEIGHT 1.5]px, 0px); z-index: [PIC_DISP_NUM]; "
               "border : medium solid Black; text-align : center;}");
-  if (rc || !*map) {
-    dvkStyleFree(style);
-    dvkOutputMapFree(*map);
-    *map = nullptr;
-    return nullptr;
-  }
-  return style;
+  return finishStyle(style, map, rc || !*map ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0);
 }
 
 int pictureType(const DVKExportRun* run) {
@@ -724,13 +698,7 @@ DVKStyle* styleRtf(DVKExportRun* run, DVKOutputMap** map) {
                                .c_str());
   if (!rc) rc = dvkCSSStyleSetDef(style, "ColorDef", "\\red[COLOR red dec]\\green[COLOR grn dec]\\blue[COLOR blu dec];");
   dvkStyleSetSymbolFlag(style, 1);
-  if (rc) {
-    dvkStyleFree(style);
-    dvkOutputMapFree(*map);
-    *map = nullptr;
-    return nullptr;
-  }
-  return style;
+  return finishStyle(style, map, rc);
 }
 
 DVKStyle* styleText(DVKExportRun* run, DVKOutputMap** map) {
@@ -763,13 +731,7 @@ DVKStyle* styleText(DVKExportRun* run, DVKOutputMap** map) {
   const char* empty[2] = {"", ""};
   const std::string none[2] = {"", ""};
   if (!rc) rc = setLinks(style, empty, empty, empty, empty, empty, none, 9, 9);
-  if (rc || !*map) {
-    dvkStyleFree(style);
-    dvkOutputMapFree(*map);
-    *map = nullptr;
-    return nullptr;
-  }
-  return style;
+  return finishStyle(style, map, rc || !*map ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0);
 }
 
 DVKStyle* styleSylk(DVKExportRun* run, DVKOutputMap** map) {
@@ -804,13 +766,7 @@ DVKStyle* styleSylk(DVKExportRun* run, DVKOutputMap** map) {
   const std::string none[2] = {"", ""};
   if (!rc) rc = setLinks(style, empty, empty, empty, empty, empty, none, 3, 3);
   dvkStyleSetSymbolFlag(style, 0);
-  if (rc) {
-    dvkStyleFree(style);
-    dvkOutputMapFree(*map);
-    *map = nullptr;
-    return nullptr;
-  }
-  return style;
+  return finishStyle(style, map, rc);
 }
 
 }  // namespace
@@ -942,13 +898,7 @@ DVKStyle* styleEpub(DVKExportRun* run, DVKOutputMap** map) {
   int rc = style ? dvkOutputMapLoad(*map, config) : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (!rc) rc = dvkStyleLoad(run->runway, style, config);
   dvkPrefsFree(config);
-  if (rc) {
-    dvkStyleFree(style);
-    dvkOutputMapFree(*map);
-    *map = nullptr;
-    return nullptr;
-  }
-  return style;
+  return finishStyle(style, map, rc);
 }
 
 }  // namespace
