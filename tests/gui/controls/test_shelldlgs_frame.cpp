@@ -87,13 +87,11 @@ void RunInner() {
   EXPECT_TRUE(shown.empty());
 
   // The new-document question: its answer is posted to the frame as a command (whose own rules
-  // then decide whether it runs); a cancel posts nothing.
+  // then decide whether it runs); a cancel posts nothing. The watcher keeps what is posted from
+  // running: the portfolio and scanner commands open windows of their own.
   std::vector<int> posted;
   wxEvtHandler watcher;
-  watcher.Bind(wxEVT_MENU, [&](wxCommandEvent& e) {
-    posted.push_back(e.GetId());
-    e.Skip();
-  });
+  watcher.Bind(wxEVT_MENU, [&](wxCommandEvent& e) { posted.push_back(e.GetId()); });
   frame->PushEventHandler(&watcher);
   for (int answer : {int(IDCANCEL), int(ID_FILE_CREATE_FROM_SCANNER), int(ID_FILE_CREATE_COLLECTION)}) {
     SCOPED_TRACE(answer);

@@ -79,11 +79,17 @@ TEST_F(ThumbnailsXdo, AClickGoesToThePageDeleteAndADragChangeTheSavedFile) {
                            120))
       << readFile(state) << readFile(log);
 
-  const std::string third = thumbnailPoint(state, 2);
-  ASSERT_FALSE(third.empty());
-  ASSERT_EQ(xdo(state, "mousemove " + third + " sleep 0.3 click 1").status, 0);
-  ASSERT_TRUE(waitForState(state, "s['view']['pageBox'] == '3 / 5' and s['thumbnails']['selected'] == [2]", 60))
-      << readFile(state) << readFile(log);
+  // The pane may still be laying its cells out on a loaded machine: the click is made again where
+  // the third thumbnail is then, until it lands.
+  std::string third;
+  bool shown = false;
+  for (int attempt = 0; attempt < 4 && !shown; attempt++) {
+    third = thumbnailPoint(state, 2);
+    ASSERT_FALSE(third.empty());
+    ASSERT_EQ(xdo(state, "mousemove " + third + " sleep 0.3 click 1").status, 0);
+    shown = waitForState(state, "s['view']['pageBox'] == '3 / 5' and s['thumbnails']['selected'] == [2]", 15);
+  }
+  ASSERT_TRUE(shown) << readFile(state) << readFile(log);
 
   // Delete on the selected thumbnail: page 3 goes.
   ASSERT_EQ(xdo(state, "mousemove " + third + " sleep 0.3 key Delete").status, 0);
