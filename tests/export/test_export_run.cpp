@@ -428,6 +428,29 @@ TEST(ExportRun, PicturesAreWrittenBesideTheTextThatNamesThem) {
   EXPECT_EQ(rtf.find("*$aBY45$"), std::string::npos);
 }
 
+// Link addresses in RTF hyperlink fields: an address that could close the field's quotes gets no
+// field, an ordinary one is written whole.
+TEST(ExportRun, RtfHyperlinksTakeOnlyAddressesThatCannotBreakTheirField) {
+  TempDir dir;
+  const std::string pdf = dir.file("link.pdf");
+  writeFile(dir.file("make.py"),
+            "from reportlab.pdfgen import canvas\nimport sys\nc = canvas.Canvas(sys.argv[1])\nc.setFont('Helvetica', 14)\n"
+            "c.drawString(72, 760, 'Visit the site here now.')\n"
+            "c.linkURL('http://example.com/a\"b\\\\c}d', (72, 755, 300, 775), relative=0)\n"
+            "c.drawString(72, 700, 'A second good link.')\n"
+            "c.linkURL('http://example.com/good?x=1&y=2', (72, 695, 300, 715), relative=0)\nc.showPage()\nc.save()\n");
+  if (run("/usr/bin/python3 " + q(dir.file("make.py")) + " " + q(pdf)).status != 0) GTEST_SKIP() << "reportlab is not installed";
+  const std::string folder = dir.file("out");
+  run("mkdir -p " + q(folder));
+  ToolRun e = tvtool("export " + q(pdf) + " " + q(folder) + " --format rtf");
+  if (templateMacrosMissing(e)) GTEST_SKIP() << "the RTF template's macros are not in this build: " << e.out;
+  ASSERT_EQ(e.status, 0) << e.out;
+  const std::string rtf = readFile(folder + "/link.rtf");
+  EXPECT_NE(rtf.find("HYPERLINK \"http://example.com/good?x=1&y=2\""), std::string::npos) << rtf;
+  EXPECT_EQ(rtf.find("example.com/a"), std::string::npos) << rtf;
+  EXPECT_NE(rtf.find("Visit the site here now."), std::string::npos) << rtf;
+}
+
 TEST(ExportRun, ArticleThreadsExportOneFileEachWithTheirBeadsInBeadOrder) {
   if (!have("pdflatex")) GTEST_SKIP() << "pdflatex missing";
   TempDir dir;
