@@ -161,6 +161,17 @@ DVKStyle* finishStyle(DVKStyle* style, DVKOutputMap** map, int rc) {
 // Character markup positions.
 enum { kBold = 0, kItalic = 1, kMono = 2, kSerif = 3, kSans = 4, kSuper = 5, kSub = 6, kColour = 8, kClassSpan = 11 };
 
+// The HTML kinds' superscript, subscript, bold, italic and mono-spaced marks, nested from top down
+// one level each.
+int setHtmlCharMarks(DVKStyle* style, int top) {
+  int rc = dvkStyleSetCharMarkup(style, kSuper, "<sup>", "</sup>", top);
+  if (!rc) rc = dvkStyleSetCharMarkup(style, kSub, "<sub>", "</sub>", top - 1);
+  if (!rc) rc = dvkStyleSetCharMarkup(style, kBold, "<B>", "</B>", top - 2);
+  if (!rc) rc = dvkStyleSetCharMarkup(style, kItalic, "<I>", "</I>", top - 3);
+  if (!rc) rc = dvkStyleSetCharMarkup(style, kMono, "<CODE>", "</CODE>", top - 4);
+  return rc;
+}
+
 std::string unescaped(const ichar* text) {
   if (!text || !*text) return std::string();
   char* utf8 = istrtoUTF8Alloc(text);
@@ -277,11 +288,7 @@ DVKStyle* styleHtmlKind1(DVKExportRun* run, DVKOutputMap** map) {
   } else if (!rc && captionsWanted(run)) {
     rc = section(run, style, DVK_SECTION_PIC, "Image:[CAPTION]<br>\n", "");
   }
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kSuper, "<sup>", "</sup>", 5);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kSub, "<sub>", "</sub>", 4);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kBold, "<B>", "</B>", 3);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kItalic, "<I>", "</I>", 2);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kMono, "<CODE>", "</CODE>", 1);
+  if (!rc) rc = setHtmlCharMarks(style, 5);
   if (!rc) rc = dvkStyleSetCharMarkup(style, kSerif, "", "", 2);
   if (!rc) rc = dvkStyleSetCharMarkup(style, kSans, "", "", 2);
   if (!rc) rc = dvkStyleSetCharMarkup(style, kColour, "", "", 2);
@@ -314,6 +321,12 @@ DVKStyle* styleHtmlKind1(DVKExportRun* run, DVKOutputMap** map) {
 
 std::string imageTagStart(const DVKExportRun* run) { return run->prefs->imageBorders ? "<IMG BORDER=\"1\" " : "<IMG "; }
 
+// An IMG tag of the picture at source, its size and its label and pixels as alternative text.
+std::string htmlImageTag(const DVKExportRun* run, const std::string& source) {
+  return imageTagStart(run) + "SRC=\"" + source + "\" WIDTH=\"[WIDTH]\" HEIGHT=\"[HEIGHT]\" BORDER=0 ALT=\"[LABEL] " + source +
+         " [PIX_WIDTH]x[PIX_HEIGHT] (pixels)\">";
+}
+
 // The HTML 3.2 kind (format 2), base of the font and style-sheet kinds.
 DVKStyle* styleHtml32(DVKExportRun* run, DVKOutputMap** map) {
   const DVKExportPrefs* p = run->prefs;
@@ -342,9 +355,7 @@ DVKStyle* styleHtml32(DVKExportRun* run, DVKOutputMap** map) {
                  "\n[SECTION on]</TD>\n\n");
   if (!rc && p->outputImages) {
     const std::string source = orvaloHtmlPictureSource(run);
-    const std::string tag = imageTagStart(run) + "SRC=\"" + source +
-                            "\" WIDTH=\"[WIDTH]\" HEIGHT=\"[HEIGHT]\" BORDER=0 ALT=\"[LABEL] " + source +
-                            " [PIX_WIDTH]x[PIX_HEIGHT] (pixels)\">";
+    const std::string tag = htmlImageTag(run, source);
     if (!captionsWanted(run))
       rc = section(run, style, DVK_SECTION_PIC, "\n<P><CENTER>" + tag + "</CENTER></P>\n", "");
     else
@@ -354,11 +365,7 @@ DVKStyle* styleHtml32(DVKExportRun* run, DVKOutputMap** map) {
                    "");
   }
   if (!rc) rc = dvkStyleSetCharMarkup(style, kColour, "<FONT COLOR=\"#[COLOR]\">", "</FONT>", 1);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kSuper, "<sup>", "</sup>", 6);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kSub, "<sub>", "</sub>", 5);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kBold, "<B>", "</B>", 4);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kItalic, "<I>", "</I>", 3);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kMono, "<CODE>", "</CODE>", 2);
+  if (!rc) rc = setHtmlCharMarks(style, 6);
   if (!rc) rc = dvkStyleSetFontBands(style, 5, 4);
   if (!rc) rc = dvkStyleSetFontBandMarkup(style, 1, "<H1>", "</H1>", 0);
   if (!rc) rc = dvkStyleSetFontBandMarkup(style, 2, "<H2>", "</H2>", 0);
@@ -403,17 +410,11 @@ DVKStyle* styleHtmlLayout(DVKExportRun* run, DVKOutputMap** map) {
   if (!rc && p->outputImages) {
     const std::string source = orvaloHtmlPictureSource(run);
     rc = section(run, style, DVK_SECTION_PIC,
-                 "<CENTER>" + imageTagStart(run) + "SRC=\"" + source +
-                     "\" WIDTH=\"[WIDTH]\" HEIGHT=\"[HEIGHT]\" BORDER=0 ALT=\"[LABEL] " + source +
-                     " [PIX_WIDTH]x[PIX_HEIGHT] (pixels)\"></CENTER>\n",
+                 "<CENTER>" + htmlImageTag(run, source) + "</CENTER>\n",
                  "");
   }
   if (!rc) rc = dvkStyleSetCharMarkup(style, kColour, "<FONT COLOR=\"#[COLOR]\">", "</FONT>", 1);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kSuper, "<sup>", "</sup>", 5);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kSub, "<sub>", "</sub>", 4);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kBold, "<B>", "</B>", 3);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kItalic, "<I>", "</I>", 2);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kMono, "<CODE>", "</CODE>", 1);
+  if (!rc) rc = setHtmlCharMarks(style, 5);
   if (!rc) rc = dvkStyleSetFontBands(style, 1, 1);
   if (!rc)
     rc = dvkStyleSetFontBandMarkup(style, 1,
