@@ -64,17 +64,8 @@ void CreateCollectionDlg::OnOK() {
   {
     wxBusyCursor wait;
     dvkErrorClear();
-    ZPDoc* portfolio = zpDocCreateCollection(texts.data(), static_cast<int32_t>(texts.size()), templatePath);
-    dvkProgressSetPosition(progress, 0, rows, rows);
-    if (portfolio) {
-      dvkProgressMessage(progress, 1, "Saving merged document to '%s'", output.c_str());
-      zpSetTLocalProgress(nullptr);
-      rc = zpSerialise(output.c_str(), portfolio, 0, 0, 0, 0, 0, nullptr, 0);
-      zpSetTLocalProgress(progress);
-      zpDocClose(portfolio);
-    } else {
-      rc = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
-    }
+    rc = SaveMadeDocument(zpDocCreateCollection(texts.data(), static_cast<int32_t>(texts.size()), templatePath), output,
+                          progress, rows);
   }
   const std::string why = rc ? dvkErrorGetMessage() : std::string();
   EndBatch(progress);

@@ -460,6 +460,18 @@ DVKProgress* CMultiFileDialog::BeginBatch() {
   return progress;
 }
 
+int CMultiFileDialog::SaveMadeDocument(ZPDoc* made, const std::string& output, DVKProgress* progress, int rows) {
+  dvkProgressSetPosition(progress, 0, rows, rows);
+  if (!made) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+  dvkProgressMessage(progress, 1, "Saving merged document to '%s'", output.c_str());
+  // The save reports through its own progress, not the batch's.
+  zpSetTLocalProgress(nullptr);
+  const int rc = zpSerialise(output.c_str(), made, 0, 0, 0, 0, 0, nullptr, 0);
+  zpSetTLocalProgress(progress);
+  zpDocClose(made);
+  return rc;
+}
+
 void CMultiFileDialog::EndBatch(DVKProgress* progress) {
   m_progress1->SetLabel("");
   m_progress2->SetLabel("");
@@ -507,18 +519,8 @@ void CJoinFilesDialog::OnOK() {
   {
     wxBusyCursor wait;
     ZPGState* drawing = ViewHost::Get() ? ViewHost::Get()->GetViewDrawingAttributes() : nullptr;
-    ZPDoc* joined = zpDocJoinFiles(texts.data(), static_cast<int32_t>(texts.size()), nullptr, drawing, 0);
-    dvkProgressSetPosition(progress, 0, rows, rows);
-    if (joined) {
-      dvkProgressMessage(progress, 1, "Saving merged document to '%s'", output.c_str());
-      // The save writes a complete file before it takes the output's place.
-      zpSetTLocalProgress(nullptr);
-      rc = zpSerialise(output.c_str(), joined, 0, 0, 0, 0, 0, nullptr, 0);
-      zpSetTLocalProgress(progress);
-      zpDocClose(joined);
-    } else {
-      rc = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
-    }
+    rc = SaveMadeDocument(zpDocJoinFiles(texts.data(), static_cast<int32_t>(texts.size()), nullptr, drawing, 0), output,
+                          progress, rows);
   }
   const std::string why = rc ? dvkErrorGetMessage() : std::string();
   EndBatch(progress);

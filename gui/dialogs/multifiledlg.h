@@ -52,6 +52,8 @@ class BatchCancel {
 };
 
 // ---- The dialog -----------------------------------------------------------------------------------
+struct ZPDoc;
+
 class CMultiFileDialog : public CDialog {
  public:
   // files: paths handed in by the caller (dropped on the main window), added when the dialog opens.
@@ -92,6 +94,10 @@ class CMultiFileDialog : public CDialog {
   // controls off. EndBatch undoes it.
   DVKProgress* BeginBatch();
   void EndBatch(DVKProgress* progress);
+  // Writes a document the batch made (NULL: its making failed) to output and closes it; the
+  // progress shows the save, which writes a complete file before it takes the output's place.
+  // 0 or the error code.
+  int SaveMadeDocument(ZPDoc* made, const std::string& output, DVKProgress* progress, int rows);
   // Shows the refused files of one operation in one message.
   void ShowRefused(const std::string& refused);
   void SetOkLabel(const wxString& label);
