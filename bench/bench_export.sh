@@ -28,67 +28,8 @@ if [ $status != 0 ]; then
 fi
 pages=$("$TVTOOL" info "$file" | sed -n 's/^pages: //p')
 
-cat >"$WORK/html.cfg" <<'CFG'
-DRAVIK PREFS
-OWNER:PALLEX
-VERSION:100
-
-[DOCUMENT FEATURES]
-De-hyphenation =true;
-Illustrations =false;
-[-- END --]
-
-[DOCUMENT]
-Start =<!DOCTYPE html>
-<html>
-<head>
-<meta charset="utf-8">
-<title>-</title>
-</head>
-<body>
-;
-End =</body>
-</html>
-;
-[-- END --]
-
-[PAGE]
-Start =<div class="page">
-;
-End =</div>
-;
-[-- END --]
-
-[PARA]
-Start =<p>;
-End =</p>
-;
-Forced Break =<br>
-;
-[-- END --]
-
-[BOLD MARKUP]
-Start =<b>;
-End =</b>;
-Nesting Level =1;
-[-- END --]
-
-[ITALIC MARKUP]
-Start =<i>;
-End =</i>;
-Nesting Level =2;
-[-- END --]
-
-[RESET ON]
-Paragraph =true;
-Page =true;
-[-- END --]
-
-[CHAR MAP]
-UTF-8 Output =true;
-Encoding =UTF-8;
-[-- END --]
-CFG
+# The export tests' HTML configuration, with a buffer of 4096 units to grow from.
+sed 's/@BUFFER@/4096/' "$ROOT/tests/export/html_export.cfg" >"$WORK/html.cfg"
 
 if ! ours=$(time_rounds "$ROUNDS" "$TVTOOL" export "$file" "$WORK/ours.html" --config "$WORK/html.cfg"); then
   echo "bench_export: tvtool export failed on the $pages-page document" >&2
