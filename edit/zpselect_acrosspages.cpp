@@ -17,23 +17,11 @@ namespace {
 
 constexpr char16_t kDeleteLabel[] = u"Delete before duplication";
 
-// The places of the source's selected objects, a little larger so that a copy standing exactly
-// where its original stood counts as lying inside.
+// The places of the source's selected objects.
 std::vector<ZPRect> sourcePlaces(ZPSelect* select, int32_t source) {
   int32_t count = 0;
-  ZPRect* rects = zpSelectGetRefreshRectArray(select, source, &count);
-  std::vector<ZPRect> places;
-  if (!rects) return places;
-  count = dvkRectListSimplify(rects, count);
-  for (int32_t i = 0; i < count; i++) {
-    ZPRect r = rects[i];
-    dvkRectNormalise(&r);
-    r.left -= 0.5f;
-    r.bottom -= 0.5f;
-    r.right += 0.5f;
-    r.top += 0.5f;
-    places.push_back(r);
-  }
+  ZPRect* rects = zpSelectAcrossPlaces(select, source, &count);
+  std::vector<ZPRect> places(rects, rects + count);
   free(rects);
   return places;
 }
@@ -52,6 +40,25 @@ int deleteInPlaces(ZPSelect* select, int32_t page, const std::vector<ZPRect>& pl
 
 }  // namespace
 
+ZPRect* zpSelectAcrossPlaces(ZPSelect* select, int32_t source, int32_t* count) {
+  *count = 0;
+  ZPRect* rects = zpSelectGetRefreshRectArray(select, source, count);
+  if (!rects) {
+    *count = 0;
+    return nullptr;
+  }
+  *count = dvkRectListSimplify(rects, *count);
+  for (int32_t i = 0; i < *count; i++) {
+    ZPRect& r = rects[i];
+    dvkRectNormalise(&r);
+    r.left -= 0.5f;
+    r.bottom -= 0.5f;
+    r.right += 0.5f;
+    r.top += 0.5f;
+  }
+  return rects;
+}
+
 bool zpAcrossPagesPasses(int32_t n, int restriction) {
   if (restriction == 1) return n % 2 == 1;
   if (restriction == 2) return n % 2 == 0;
@@ -68,23 +75,32 @@ int32_t zpAcrossPagesCount(int32_t first, int32_t last, int restriction) {
 }
 
 int zpSelectAcrossPages(ZPDoc* doc, ZPSelect* select, int32_t source, const int32_t* pages, int32_t count, int mode,
-                        int deleteFirst, const char16_t* label, DVKProgress* progress, int32_t* done) {
+                        int deleteFirst, const char16_t* label, DVKProgress* progress, int32_t* done,
+                        const ZPAcrossBatch* batch) {
   if (done) *done = 0;
-  if (!doc || !select || (count > 0 && !pages) || count < 0 || (mode != ZPACROSS_CLONE && mode != ZPACROSS_DELETE)) {
+  if (!doc || !select || (count > 0 && !pages) || count < 0 || (mode != ZPACROSS_CLONE && mode != ZPACROSS_DELETE) ||
+      (batch && ((batch->placeCount > 0 && !batch->places) || batch->placeCount < 0 ||
+                 (mode == ZPACROSS_CLONE && !batch->clipboardFile)))) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "Invalid arguments to function zpSelectAcrossPages");
     return DVK_ERR_INVALID_ARG;
   }
-  if (zpSelectCount(select) == 0 || zpSelectGetPageNum(select) != source) {
-    // Nothing selected on the source page: nothing to copy and no place to delete from.
-    zpSelectClear(select);
-    return 0;
-  }
-  const std::vector<ZPRect> places = sourcePlaces(select, source);
-  if (mode == ZPACROSS_CLONE) {
+  std::vector<ZPRect> places;
+  if (batch) {
+    places.assign(batch->places, batch->places + batch->placeCount);
+  } else {
+    if (zpSelectCount(select) == 0 || zpSelectGetPageNum(select) != source) {
+      // Nothing selected on the source page: nothing to copy and no place to delete from.
+      zpSelectClear(select);
+      return 0;
+    }
+    places = sourcePlaces(select, source);
     // The copy every paste takes, made before any page changes.
-    if (int rc = zpSelectCopy(select, source, nullptr, 0)) return rc;
+    if (mode == ZPACROSS_CLONE)
+      if (int rc = zpSelectCopy(select, source, nullptr, 0)) return rc;
   }
-  zpSelectUndoBeginMarkIChar(select, label ? label : u"Clone across Pages", 0);
+  if (!batch) zpSelectUndoBeginMarkIChar(select, label ? label : u"Clone across Pages", 0);
+  // A batch's copy comes from the clipboard file until its first paste has put it on a page.
+  bool fromFile = batch && mode == ZPACROSS_CLONE;
   int rc = 0;
   for (int32_t i = 0; i < count && rc == 0; i++) {
     const int32_t page = pages[i];
@@ -104,14 +120,22 @@ int zpSelectAcrossPages(ZPDoc* doc, ZPSelect* select, int32_t source, const int3
       ZPRect out{0, 0, 0, 0};
       int keep = 2;  // where it stood relative to the crop box
       zpSelectClear(select);
-      rc = zpSelectPaste(select, page, nullptr, &target, &out, 0, &keep, nullptr);
+      if (fromFile) {
+        ZPRect placed{0, 0, 0, 0};
+        rc = zpSelectPaste(select, page, batch->clipboardFile, &target, &out, 0, nullptr, &placed);
+        // What the file put on this page is the copy the rest of the batch takes.
+        if (rc == 0) rc = zpSelectCopy(select, page, nullptr, 0);
+        fromFile = false;
+      } else {
+        rc = zpSelectPaste(select, page, nullptr, &target, &out, 0, &keep, nullptr);
+      }
     }
     if (rc == 0) zpPageSetEdited(record);
     zpPageRelease(record);
     if (rc == 0 && done) ++*done;
     if (stop && rc == 0) rc = DVK_ERR_CANCEL;
   }
-  zpSelectUndoEndMark(select);
+  if (!batch) zpSelectUndoEndMark(select);
   zpSelectClear(select);
   return rc;
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 struct DVKProgress;
+struct ZPRect;
 struct ZPDoc;
 struct ZPSelect;
 
@@ -29,5 +30,22 @@ enum : int {
 // page; a cancel there stops the run after the pages done so far (DVK_ERR_CANCEL). With nothing
 // selected nothing is copied or deleted. *done (may be NULL) counts the pages changed or visited.
 // Afterwards the selection is empty. 0 or the first error, which ends the run.
+// A run in batches (options not NULL) goes on over documents read again between its batches, so it
+// takes what it needs of the source from options rather than from the selection.
+struct ZPAcrossBatch;
 int zpSelectAcrossPages(ZPDoc* doc, ZPSelect* select, int32_t source, const int32_t* pages, int32_t count, int mode,
-                        int deleteFirst, const char16_t* label, DVKProgress* progress, int32_t* done);
+                        int deleteFirst, const char16_t* label, DVKProgress* progress, int32_t* done,
+                        const ZPAcrossBatch* batch = nullptr);
+
+// One batch of a run over more pages than undo keeps: no undo step is made; in ZPACROSS_CLONE mode
+// the batch's first paste reads clipboardFile (the source's selection written by zpSelectCopy) and
+// the objects it put there are the copy of its later pastes; places (placeCount of them) are where
+// the source's selected objects lie, for deleting before the paste or in ZPACROSS_DELETE mode.
+struct ZPAcrossBatch {
+  const char* clipboardFile;
+  const ZPRect* places;
+  int32_t placeCount;
+};
+// Where the selected objects of page source lie (slightly enlarged, so that a copy standing exactly
+// where its original stood counts as inside): *count of them in a malloc'd array (NULL with none).
+ZPRect* zpSelectAcrossPlaces(ZPSelect* select, int32_t source, int32_t* count);

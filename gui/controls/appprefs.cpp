@@ -12,3 +12,5 @@ AppPrefs* GetAppPrefs() {
 wxString GetProfileUserName() { return GetProfileString(kGeneralInfoSection, "UserName"); }
 bool HasProfileUserName() { return !GetProfileUserName().empty(); }
 void SetProfileUserName(const wxString& name) { WriteProfileString(kGeneralInfoSection, "UserName", name); }
+
+int BatchPagesOrDefault(int preference) { return preference > 0 ? preference : 150; }

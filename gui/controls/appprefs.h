@@ -94,4 +94,7 @@ AppPrefs* GetAppPrefs();
 inline constexpr const char* kGeneralInfoSection = "GeneralInfo";
 wxString GetProfileUserName();
 bool HasProfileUserName();
+// The batch size the "Num Batch Pages" preference gives (150 when it is unset or not positive):
+// runs over more pages than this are done in batches saved to numbered files, without undo.
+int BatchPagesOrDefault(int preference);
 void SetProfileUserName(const wxString& name);

@@ -18,6 +18,8 @@
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_acrosspages.h"
+#include "edit/zpselect_clipboard.h"
+#include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/helptopic.h"
 #include "gui/view/docprogress.h"
@@ -28,6 +30,7 @@
 #include "platform/gui/msgbox.h"
 #include "analysis/runway.h"
 #include "runtime/diag.h"
+#include "runtime/file.h"
 #include "runtime/dvkprogress.h"
 
 namespace {
@@ -197,7 +200,6 @@ bool CDuplicateAcrossPagesDialog::Run() {
   m_nDone = 0;
   COrvaloUnekDoc* doc = m_pView->GetDocument();
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
-  UnekSelectObj* tool = m_pView->FindSelectObj();
   const int32_t source = m_pView->GetCurPageNum();
   if (!pdf || source < 0) return false;
   const bool deleteFirst = m_pDeleteFirst && m_pDeleteFirst->GetValue();
@@ -206,32 +208,94 @@ bool CDuplicateAcrossPagesDialog::Run() {
   const wxString question = AcrossPagesSizeQuestion(AcrossPagesDiffering(pdf, source, m_targets), m_bDeleteMode);
   if (!question.empty() && AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return false;
 
+  // A clone over more pages than undo keeps goes in batches, each saved to one new numbered file
+  // beside the document, which the run then goes on in: asked first, and the name found before
+  // anything changes.
+  AppPrefs* prefs = GetAppPrefs();
+  const int32_t limit = BatchPagesOrDefault(prefs ? prefs->batchPages : 0);
+  const bool batched = !m_bDeleteMode && int32_t(m_targets.size()) > limit;
+  std::string partName;
+  if (batched) {
+    if (doc->GetPathName().empty()) {
+      AfxMessageBox("Please save this new document before attempting \nthe clone operation", MB_OK | MB_ICONSTOP);
+      return true;
+    }
+    char part[4096] = {};
+    if (dvkNextPartFileName(part, sizeof part, doc->GetPathName().c_str()) <= 0) {
+      ShowLastError();
+      return false;
+    }
+    partName = part;
+    if (AfxMessageBox("Please ensure you have a backup of this document \nsince you will not be able to Undo these "
+                      "changes.\n\nAre you sure you want to continue?",
+                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+      return false;
+  }
+
+  UnekSelectObj* tool = m_pView->FindSelectObj();
   ZPSelect* select = tool ? tool->GetSelection() : zpDocGetSelect(pdf);
+  // A batched run outlives the document it starts in: the selection goes to a clipboard file and
+  // its places are kept, and every batch takes them from there.
+  char clipboard[512] = {};
+  ZPRect* places = nullptr;
+  int32_t placeCount = 0;
+  int rc = 0;
+  if (batched && zpSelectCount(select) > 0 && zpSelectGetPageNum(select) == source) {
+    places = zpSelectAcrossPlaces(select, source, &placeCount);
+    rc = zpSelectCopy(select, source, clipboard, 0);
+  }
+  const bool nothing = batched && !clipboard[0];  // nothing selected: nothing to clone
   m_bCancelled = false;
   m_pBar->SetRange(std::max<int>(1, int(m_targets.size())));
   m_pBar->SetValue(0);
   EnableControls(false);
-  int rc;
-  {
+  bool saveFailed = false;
+  const size_t step = batched ? size_t(limit) : m_targets.size();
+  for (size_t at = 0; !rc && !nothing && !m_bCancelled && at < m_targets.size(); at += std::max<size_t>(1, step)) {
+    if (at > 0) {
+      // What the batches did so far is kept before the next one.
+      const wxString saving = wxString::FromUTF8("Saving results so far...");
+      m_pProgressLine->SetLabel(saving);
+      if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(saving);
+      const int overset = prefs ? prefs->checkOverset : 0;
+      if (prefs) prefs->checkOverset = 0;
+      const bool saved = doc->DoSave(partName, true);
+      if (prefs) prefs->checkOverset = overset;
+      pdf = doc->GetPdfDoc();
+      if (!saved || !pdf) {
+        saveFailed = true;
+        break;
+      }
+      tool = m_pView->FindSelectObj();
+      select = tool ? tool->GetSelection() : zpDocGetSelect(pdf);
+    }
+    const int32_t count = int32_t(std::min(m_targets.size() - at, std::max<size_t>(1, step)));
+    const ZPAcrossBatch batch{clipboard, places, placeCount};
+    int32_t done = 0;
     wxBusyCursor wait;
     // The run holds the documents; its progress reports go to this dialog.
     DocWorkScope work(GetDocRunway());
     DVKProgress* progress = work.Progress();
     dvkProgressSetCallbacks(progress, acrossMessage, nullptr, acrossCancelled, nullptr, this);
-    rc = progress ? zpSelectAcrossPages(pdf, select, source, m_targets.data(), static_cast<int32_t>(m_targets.size()),
+    rc = progress ? zpSelectAcrossPages(pdf, select, source, m_targets.data() + at, count,
                                         m_bDeleteMode ? ZPACROSS_DELETE : ZPACROSS_CLONE, deleteFirst ? 1 : 0,
-                                        m_bDeleteMode ? u"Delete across Pages" : u"Clone across Pages", progress, &m_nDone)
+                                        m_bDeleteMode ? u"Delete across Pages" : u"Clone across Pages", progress,
+                                        &done, batched ? &batch : nullptr)
                   : dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     dvkProgressSetCallbacks(progress, nullptr, nullptr, nullptr, nullptr, nullptr);
+    m_nDone += done;
+    // Pages done before a failure or a Stop keep their changes (under the run's undo step when
+    // it has one).
+    if (done > 0) doc->SetModifiedFlag(true);
   }
+  if (clipboard[0]) dvkUnlink(clipboard);
+  free(places);
   EnableControls(true);
   m_pProgressLine->SetLabel(wxString());
-  // Pages done before a failure or a Stop keep their changes; the one undo step covers them.
-  if (m_nDone > 0) doc->SetModifiedFlag(true);
-  if (rc != 0 && rc != DVK_ERR_CANCEL) ShowMessageUtf8("Unable to copy selection, ", false, true);
+  if ((rc != 0 && rc != DVK_ERR_CANCEL) || saveFailed) ShowMessageUtf8("Unable to copy selection, ", false, true);
   dvkErrorClear();
   if (ViewHost* host = ViewHost::Get()) host->SaveWindowPlace("CDuplicateAcrossPagesDialog", this);
-  if (tool) tool->ResetSelection();
+  if ((tool = m_pView->FindSelectObj())) tool->ResetSelection();
   m_pView->RedrawEditedPages();
   return true;
 }

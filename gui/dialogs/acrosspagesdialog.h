@@ -25,7 +25,8 @@ std::vector<int32_t> AcrossPagesDiffering(ZPDoc* pdf, int32_t source, const std:
 
 // The dialog stays open while it works: a progress line and bar show the page being done, and
 // "&Stop", Escape, "&Close" or the close box stop the run after that page (the pages done keep
-// their changes under the run's one undo step).
+// their changes under the run's one undo step). A clone over more pages than "Num Batch Pages"
+// has no undo: it goes in batches, the document saved to the next numbered file after each.
 class CDuplicateAcrossPagesDialog : public PageRangeDialog {
  public:
   // deleteMode false: "Clone Across Pages"; true: "Delete Across Pages".

@@ -127,4 +127,3 @@ std::vector<std::pair<int32_t, int32_t>> BatchChunks(int32_t first, int32_t last
   return chunks;
 }
 
-int BatchPagesOrDefault(int preference) { return preference > 0 ? preference : 150; }

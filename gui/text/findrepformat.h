@@ -9,6 +9,7 @@
 
 #include <wx/string.h>
 
+#include "gui/controls/appprefs.h"
 #include "gui/text/searchrange.h"
 
 // ---- Formats ---------------------------------------------------------------------------------
@@ -73,5 +74,3 @@ bool FindRangeIsBatch(const FindSearchRange& range, bool hyperlinks, int batchPa
 void FindRangePageSpan(const FindSearchRange& range, int32_t pageCount, int32_t* first, int32_t* last);
 // The chunks of a batch run over first..last, batchPages pages each (0-based, both ends in).
 std::vector<std::pair<int32_t, int32_t>> BatchChunks(int32_t first, int32_t last, int32_t batchPages);
-// The batch size the "Num Batch Pages" preference gives (150 when it is unset or not positive).
-int BatchPagesOrDefault(int preference);

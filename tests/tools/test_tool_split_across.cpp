@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "pdf_bytes_testutil.h"
+#include "render/render_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
+
+using namespace rendertest;
 
 // Pages with "Body N" at the top; page 1 also has "Stamp" and a blue box near the bottom.
 std::string pagesPdf(int count) {
@@ -136,10 +139,44 @@ TEST_F(ToolSplitAcross, TheSourcePageGetsASecondCopyUnlessObjectsAreDeletedFirst
   }
 }
 
+// Cloning in batches of two pages, the file written and read again between them, gives every page
+// the copy where one run without batches puts it: each page draws as it does there.
+TEST_F(ToolSplitAcross, ACloneInBatchesPutsTheCopiesWhereOneRunPutsThem) {
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is needed";
+  const std::string in = dir.file("five.pdf");
+  const std::string whole = dir.file("whole.pdf");
+  const std::string batched = dir.file("batched.pdf");
+  writeFile(in, pagesPdf(5));
+  const std::string box = " 1 390 70 460 140 2-5 --clone";
+  ToolRun r = tvtool("across " + q(in) + " " + q(whole) + box);
+  ASSERT_EQ(r.status, 0) << r.out;
+  r = tvtool("across " + q(in) + " " + q(batched) + box + " --batch 2");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("pages: 4\nbatches: 2\n"), std::string::npos) << r.out;
+  EXPECT_EQ(run("qpdf --check " + q(batched)).status, 0);
+  for (int page = 1; page <= 5; page++) {
+    const std::string text = pageText(batched, page);
+    EXPECT_NE(text.find("Body " + std::to_string(page)), std::string::npos) << page << text;
+    EXPECT_NE(text.find("Stamp"), std::string::npos) << page << text;
+    const std::string a = dir.file("whole-" + std::to_string(page) + ".png");
+    const std::string b = dir.file("batched-" + std::to_string(page) + ".png");
+    ASSERT_EQ(renderPoppler(whole, page, 72, a).status, 0);
+    ASSERT_EQ(renderPoppler(batched, page, 72, b).status, 0);
+    const Agreement same = compare(a, b);
+    EXPECT_TRUE(meetsBounds(same, 40.0, 0.999)) << page << ": " << same;
+  }
+  // Nothing selected: no page changes, and no batch runs.
+  r = tvtool("across " + q(in) + " " + q(batched) + " 1 0 0 10 10 2-5 --clone --batch 2");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("pages: 0\nbatches: 0\n"), std::string::npos) << r.out;
+  EXPECT_EQ(pageText(batched, 3).find("Stamp"), std::string::npos);
+}
+
 TEST_F(ToolSplitAcross, AcrossRefusesUnclearModes) {
   const std::string in = dir.file("five.pdf");
   writeFile(in, pagesPdf(5));
-  for (const char* options : {"", "--clone --delete", "--delete --delete-first", "--clone --odd --even"}) {
+  for (const char* options : {"", "--clone --delete", "--delete --delete-first", "--clone --odd --even",
+                              "--delete --batch 2", "--clone --batch 0"}) {
     const ToolRun r = tvtool("across " + q(in) + " " + q(dir.file("x.pdf")) + " 1 0 0 10 10 1-2 " + options);
     EXPECT_EQ(r.status, 2) << options << r.out;
   }

@@ -121,16 +121,18 @@ const std::vector<TvCommand>& commands() {
       {"extract", "IN OUT RANGE [--password PW]", "write the pages of RANGE into a new file",
        "The pages come in the order RANGE gives them.\n", {"IN", "OUT", "RANGE"}, 3, 3, {}, true,
        tvtoolExtract},
-      {"across", "IN OUT PAGE LEFT BOTTOM RIGHT TOP RANGE (--clone [--delete-first] | --delete) [--odd | --even] [--password PW]",
+      {"across", "IN OUT PAGE LEFT BOTTOM RIGHT TOP RANGE (--clone [--delete-first] [--batch N] | --delete) [--odd | --even] [--password PW]",
        "copy the objects inside a box of PAGE onto the pages of RANGE, or delete what lies there",
        "The objects inside the box (points, y up) are selected as a marquee selects them.\n"
        "  --clone         copy them onto every page of RANGE at the same place\n"
        "  --delete-first  with --clone: first delete what lies in their places on each page\n"
        "  --delete        delete from every page of RANGE what lies in their places\n"
-       "  --odd, --even   only the odd or even pages of RANGE\n",
+       "  --odd, --even   only the odd or even pages of RANGE\n"
+       "  --batch N       with --clone: as the window clones over more pages than undo keeps, in\n"
+       "                  batches of N pages without undo, OUT written and read again after each\n",
        {"IN", "OUT", "PAGE", "LEFT", "BOTTOM", "RIGHT", "TOP", "RANGE"}, 8, 8,
        {{"clone", 0, nullptr}, {"delete-first", 0, nullptr}, {"delete", 0, nullptr}, {"odd", 0, nullptr},
-        {"even", 0, nullptr}},
+        {"even", 0, nullptr}, {"batch", 1, nullptr}},
        true, tvtoolAcross},
       {"split", "IN FOLDER N [--password PW]", "cut IN into new files of N pages each in FOLDER",
        "The files are named BASE-FFF-LLL.pdf after IN and their first and last page; the last takes\n"

@@ -99,6 +99,43 @@ TEST_F(XdoPageCommands, DeselectAllDeleteSelectionAndCopyAcrossPagesChangeOnlyWh
   EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
 }
 
+// Copy Across Pages over more pages than "Num Batch Pages" (2 here) goes in batches without undo:
+// asked first, pages 2-3 and 4 are saved to the next numbered file (report-03.pdf gives
+// report-04.pdf), which the window then shows; the file opened is left as it was.
+TEST_F(XdoPageCommands, CopyAcrossMorePagesThanABatchSavesTheBatchesToTheNextNumberedFile) {
+  WindowUser user;
+  const std::string file = user.dir.file("report-03.pdf");
+  writeFile(file, pagesPdf(5, {1}));
+  const std::string original = readFile(file);
+  const std::string config = user.home + "/.config/TaveloPDF";
+  run("mkdir -p " + q(config));
+  writeFile(config + "/TaveloPDF.ini", "[GeneralInfo]\nUserName=Ada Lovelace\n");
+  writeFile(config + "/Corvane PDF.cfg",
+            "DRAVIK PREFS\nOWNER:PALLEX\nVERSION:100\n\n[PREFS]\nNum Batch Pages =2;\n[-- END --]\n");
+  std::optional<Child> window;
+  window.emplace(startWindow(user, {file},
+                             {"TAVELO_TEST_VIEW_COMMANDS=3163", "TAVELO_TEST_KEYS=Drag=" + kOnBox + ",Cmd=4157",
+                              "TAVELO_TEST_ANSWERS=form=2|5|#1;ok;ok"}));
+  const std::string state = user.statePath();
+  const std::string part = user.dir.file("report-04.pdf");
+  ASSERT_TRUE(waitForState(state, "s['document']['modified'] and len(s.get('keys', [])) >= 2", 120)) << readFile(state);
+  ASSERT_TRUE(waitForState(state, "any('backup of this document' in m for m in s['messages'])", 10)) << readFile(state);
+  ASSERT_TRUE(exists(part)) << readFile(state);
+  // After the first save pages 2 and 3 have the copy; the second batch is still the window's.
+  EXPECT_TRUE(stamped(part, 3)) << pageText(part, 3);
+  EXPECT_FALSE(stamped(part, 5)) << pageText(part, 5);
+  const std::string away = screenPointOnPage(state, 0, 0.2, 0.5);
+  ASSERT_TRUE(saveWithCtrlS(state, away)) << readFile(state);
+  window.reset();
+  EXPECT_EQ(readFile(file), original);
+  for (int page = 1; page <= 5; page++) {
+    EXPECT_TRUE(stamped(part, page)) << page << pageText(part, page);
+    EXPECT_NE(pageText(part, page).find("Body " + std::to_string(page)), std::string::npos) << page;
+  }
+  EXPECT_FALSE(exists(user.dir.file("report-05.pdf")));
+  EXPECT_EQ(run("qpdf --check " + q(part)).status, 0);
+}
+
 // Delete Across Pages with the even pages of 2-4: page 2 and 4 lose what lies where the selected
 // box lies; the source page and page 3 keep theirs.
 TEST_F(XdoPageCommands, DeleteAcrossPagesTakesTheObjectsOffTheEvenPagesOfTheRange) {
