@@ -26,6 +26,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/orvalounekgui.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/helptopic.h"
 #include "gui/dialogs/pagechoice.h"
 #include "gui/view/pageunits.h"
@@ -335,7 +336,17 @@ bool PageRangeDialog::ReadPlacement() {
   return true;
 }
 
+void PageRangeDialog::SetPlaceAndHelp(const char* placeName, const char* helpTopic) {
+  m_placeName = placeName;
+  m_helpTopic = helpTopic;
+}
+
 void PageRangeDialog::Finish() {
+  if (m_helpTopic) {
+    auto* help = new wxButton(Body(), wxID_HELP, "&Help");
+    help->Bind(wxEVT_BUTTON, [topic = m_helpTopic](wxCommandEvent&) { ShowHelpTopic(topic); });
+    GetSizer()->Add(help, 0, wxALL, 4);
+  }
   GetSizer()->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 6);
   GetSizer()->SetSizeHints(this);
 }
@@ -411,7 +422,9 @@ bool PageRangeDialog::TransferDataFromWindow() {
 }
 
 int PageRangeDialog::DoModal() {
+  if (m_placeName) RestoreDialogPosition(m_placeName, this);
   int result = CDialog::DoModal();
+  if (m_placeName) SaveWindowPosition(m_placeName, this);
   if (result != IDOK) return result;
   // The test hook answers without the dialog's OK handler: the fields are read here in any case.
   if (!TransferDataFromWindow()) return IDCANCEL;
@@ -425,6 +438,7 @@ DeletePageDialog::DeletePageDialog(wxWindow* parent, COrvaloUnekView* view)
     : PageRangeDialog(parent, view, "Delete Pages", RANGE_CURRENT | RANGE_RESTRICT) {
   const auto [first, last] = selectedOrCurrent(m_nCurrent);
   ProposeRange(first + 1, last + 1);
+  SetPlaceAndHelp("DeletePageDialog", "Delete");
   Finish();
 }
 
@@ -455,6 +469,7 @@ RotatePageDialog::RotatePageDialog(wxWindow* parent, COrvaloUnekView* view, int 
   m_pAntiClockwise = addRadio(Body(), sizer, "&Anti-Clockwise 90", false);
   m_pHalf = addRadio(Body(), sizer, "&180", false);
   (turn == 0 ? m_pAntiClockwise : turn == 2 ? m_pHalf : m_pClockwise)->SetValue(true);
+  SetPlaceAndHelp("RotatePageDialog", "Rotate");
   Finish();
 }
 
@@ -475,6 +490,7 @@ ExtractPageDialog::ExtractPageDialog(wxWindow* parent, COrvaloUnekView* view)
   ProposeName();
   for (wxTextCtrl* edit : {GetFirstEdit(), GetLastEdit()})
     edit->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ProposeName(); });
+  SetPlaceAndHelp("ExtractPageDialog", "Extract");
   Finish();
 }
 
@@ -534,9 +550,7 @@ ReorderPageDialog::ReorderPageDialog(wxWindow* parent, COrvaloUnekView* view, ZP
   wxSizer* sizer = GetSizer();
   sizer->Add(new wxStaticText(Body(), wxID_ANY, "&New Location:"), 0, wxLEFT | wxRIGHT | wxTOP, 4);
   AddPlacement(sizer, "Pa&ge:", pageCount, false);
-  auto* help = new wxButton(Body(), wxID_HELP, "&Help");
-  help->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { ShowHelpTopic("Reorder"); });
-  sizer->Add(help, 0, wxALL, 4);
+  SetPlaceAndHelp("ReorderPageDialog", "Reorder");
   Finish();
 }
 
@@ -569,6 +583,7 @@ CropPageDialog::CropPageDialog(wxWindow* parent, COrvaloUnekView* view, int mode
     m_pMediaBox = new wxCheckBox(Body(), wxID_ANY, "&Set Page Media Box");
     GetSizer()->Add(m_pMediaBox, 0, wxALL, 4);
   }
+  SetPlaceAndHelp("CropPageDialog", mode == 2 ? "Automatic" : "Manually");
   Finish();
 }
 

@@ -73,7 +73,10 @@ class PageRangeDialog : public CDialog {
 
  protected:
   wxWindow* Body() const { return m_pBody; }
-  // Finishes the layout with the OK and Cancel buttons.
+  // The dialog's window placement is restored under placeName when it opens and saved there when
+  // it closes; a help topic gets a "&Help" button (added by Finish). Before Finish.
+  void SetPlaceAndHelp(const char* placeName, const char* helpTopic);
+  // Finishes the layout with the Help (when there is a topic), OK and Cancel buttons.
   void Finish();
   // The command's own fields, read after the range; false with a message shown when they are wrong.
   virtual bool ReadFields() { return true; }
@@ -131,6 +134,8 @@ class PageRangeDialog : public CDialog {
   wxTextCtrl* m_pPosition = nullptr;
   int32_t m_nTargetCount = 0;
   bool m_bWholeDocument = false;
+  const char* m_placeName = nullptr;
+  const char* m_helpTopic = nullptr;
   wxString m_firstShown;  // the first number as last shown, for the one-page range that follows it
   std::vector<int32_t> m_pages;
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@
 #include "gui/controls/appprefs.h"
 #include "gui/controls/resource.h"
 #include "platform/gui/cmdui.h"
+#include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpd.h"
@@ -697,6 +699,48 @@ TEST_F(PageDialogs, ReorderMovesARunToTheFirstTheLastOrAGivenPage) {
   EXPECT_TRUE(messages.empty()) << messages[0];
 }
 
+// Each page dialog keeps its window's place under its own name, also when cancelled, and has its
+// help topic's button; a cancelled dialog changes nothing.
+TEST_F(PageDialogs, EachDialogKeepsItsPlaceAndOffersItsHelp) {
+  const struct {
+    const char* place;
+    std::function<std::unique_ptr<PageRangeDialog>()> make;
+  } dialogs[] = {
+      {"DeletePageDialog", [&] { return std::make_unique<DeletePageDialog>(nullptr, view); }},
+      {"RotatePageDialog", [&] { return std::make_unique<RotatePageDialog>(nullptr, view, 1); }},
+      {"ExtractPageDialog", [&] { return std::make_unique<ExtractPageDialog>(nullptr, view); }},
+      {"ReorderPageDialog", [&] { return std::make_unique<ReorderPageDialog>(nullptr, view, pdf(), 5, 0); }},
+      {"CropPageDialog", [&] { return std::make_unique<CropPageDialog>(nullptr, view, 2); }},
+  };
+  int x = 40;
+  for (const auto& d : dialogs) {
+    std::unique_ptr<PageRangeDialog> dialog = d.make();
+    bool help = false;
+    const int left = x += 30;
+    SetModalHook([&](CDialog& shown) {
+      help = shown.FindWindow(wxID_HELP) != nullptr;
+      shown.Move(left, 60);
+      return int(IDCANCEL);
+    });
+    EXPECT_EQ(dialog->DoModal(), IDCANCEL) << d.place;
+    EXPECT_TRUE(help) << d.place;
+    int l = 0, t = 0, w = 0, h = 0, state = 0;
+    ASSERT_TRUE(ReadWindowPosition(d.place, l, t, w, h, state)) << d.place;
+    EXPECT_EQ(l, left) << d.place;
+    // Opened again, the dialog stands where it was left.
+    std::unique_ptr<PageRangeDialog> again = d.make();
+    wxPoint shownAt;
+    SetModalHook([&](CDialog& shown) {
+      shownAt = shown.GetPosition();
+      return int(IDCANCEL);
+    });
+    again->DoModal();
+    EXPECT_EQ(shownAt.x, left) << d.place;
+  }
+  EXPECT_EQ(doc->GetPageCount(), 5);
+  EXPECT_FALSE(doc->IsModified());
+}
+
 TEST_F(PageDialogs, FieldsThatCannotBeReadChangeNothing) {
   struct Case {
     const char* first;
@@ -739,4 +783,4 @@ TEST_F(PageDialogs, FieldsThatCannotBeReadChangeNothing) {
 
 }  // namespace
 
-TEST(PageOpsWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "PageDialogs.*", 6); }
+TEST(PageOpsWindow, OnADisplay) { ExpectPassesUnderXvfb(kInner, "PageDialogs.*", 7); }
