@@ -22,6 +22,7 @@
 #include "fonts/zpfontlist.h"
 #include "fonts/zpsysfonts.h"
 #include "macros/dvktransfonts.h"
+#include "macros/dvktransformat.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfontsearch.h"
 #include "text/zptext.h"
@@ -109,46 +110,15 @@ std::string paragraphText(ZPTransContext* c, const ichar* text) {
   return out;
 }
 
-enum { BOLD_MARKUP = 0, ITALIC_MARKUP = 1 };
-
-// The paragraph's characters with the bold and italic markup of the configuration opened and
-// closed around runs as the characters' fonts change (white space changes nothing), nested: bold
-// outside italic.
+// The paragraph's characters with the character markup of the configuration (bold, italic, font,
+// size, colour, rise, scale, underline, character styles, links) opened and closed around runs as
+// the characters' formatting changes.
 struct CharWriter {
   ZPTransContext* c = nullptr;
+  ZPTransFormatter format;
   std::string out;
-  bool bold = false, italic = false;
   int rc = 0;
 
-  void markup(int kind, bool start) {
-    const DVKMarkupEntry& entry = c->markup[kind];
-    const ichar* text = start ? entry.start : entry.end;
-    if (!text || !*text) return;
-    std::unique_ptr<char, Free> expanded(parseMacrosAsUTF8(&c->macros, text));
-    if (expanded) out += expanded.get();
-    else rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  }
-  void closeAll() {
-    if (italic) markup(ITALIC_MARKUP, false);
-    if (bold) markup(BOLD_MARKUP, false);
-    bold = italic = false;
-  }
-  void style(bool wantBold, bool wantItalic) {
-    if (wantBold == bold && wantItalic == italic) return;
-    // Bold encloses italic: a change of bold unwinds italic too.
-    if (italic && (!wantItalic || wantBold != bold)) {
-      markup(ITALIC_MARKUP, false);
-      italic = false;
-    }
-    if (bold != wantBold) {
-      markup(BOLD_MARKUP, wantBold);
-      bold = wantBold;
-    }
-    if (wantItalic && !italic) {
-      markup(ITALIC_MARKUP, true);
-      italic = true;
-    }
-  }
   static int visit(ZPVisual* character, ZPTLine* line, int32_t index, void* data) {
     auto* w = static_cast<CharWriter*>(data);
     ZPTLSelect* one = zpTLSelectRange(line, index, line, index);
@@ -157,10 +127,14 @@ struct CharWriter {
     if (!text || !*text) return w->rc;
     bool space = true;
     for (const ichar* p = text.get(); *p; p++) space = space && (zpTransIsSpace(*p) || *p < 0x20);
-    ZPText* t = zpVisualAsText(character);
-    if (!space && t && t->font && !zpTLIsControlChar(line, index)) {
-      const int32_t code = zpFontNameGetStyleCode(nullptr, t->font) | (zpTextIsFakeBold(character) ? ZPFONT_STYLE_BOLD : 0);
-      w->style((code & ZPFONT_STYLE_BOLD) != 0, (code & ZPFONT_STYLE_ITALIC) != 0);
+    if (zpVisualAsText(character) && !zpTLIsControlChar(line, index)) {
+      w->c->macros.text = character;
+      w->c->macros.textLine = line;
+      w->c->macros.textIndex = index;
+      w->rc = transFormatChar(&w->format, space);
+      w->c->macros.text = nullptr;
+      w->c->macros.textLine = nullptr;
+      if (w->rc) return w->rc;
     }
     w->out += paragraphText(w->c, text.get());
     return w->rc;
@@ -207,10 +181,17 @@ int writeParagraph(ZPTransContext* c, ZPTLine* first, ZPTLine* last, int32_t* de
   if (!rc) {
     CharWriter writer;
     writer.c = c;
+    writer.format.macros = &c->macros;
+    writer.format.out = &writer.out;
+    // The character styles of the paragraph, numbered for its CHARSTYLE_USE tags.
+    int32_t styles = 0;
+    free(zpTLComputeCharStyles(para, &styles, &c->macros.styleNumbers));
+    dvkErrorClear();
     rc = zpTLSelectEnumChars(para, CharWriter::visit, &writer);
-    if (!rc) writer.closeAll();
     if (!rc) rc = writer.rc;
+    if (!rc) rc = transTagsCloseAll(&writer.format);
     if (!rc) rc = writeUtf8(c, writer.out);
+    c->macros.styleNumbers.clear();
   }
   if (!rc) rc = writeMarkup(c, kind, false);
   c->macros.paragraph = nullptr;
