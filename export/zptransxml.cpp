@@ -361,6 +361,21 @@ ZPFont* substituteFont(ZPTransContext* c, ZPTLine* line, int32_t index, ZPTLSele
   ZPFontListEntry* entry = zpFontClassifySubstitute(list, count, name, c->language);
   ZPFont* font = entry ? zpFontListLoadEntry(c->doc, list, int32_t(entry - list), 0) : nullptr;
   dvkErrorClear();
+  if (font && c->missingGlyphs) {
+    // Every distinct character of the translation the paragraph's font cannot show.
+    std::u16string lacking;
+    for (const ichar* p = text; *p; p++) {
+      if (*p < 0x20 || lacking.find(char16_t(*p)) != std::u16string::npos) continue;
+      const ichar one[2] = {*p, 0};
+      ichar unused = 0;
+      if (!zpTLCanTypeString(line, index, one, own, &unused)) lacking += char16_t(*p);
+      if (lacking.size() >= 4096) break;
+    }
+    dvkErrorClear();
+    char substitute[ZPFONTLIST_NAME_SIZE] = "";
+    zpFontGetName(font, substitute, sizeof substitute);
+    c->missingGlyphs(nullptr, name, substitute, reinterpret_cast<const ichar*>(lacking.c_str()), c->missingGlyphsUser);
+  }
   return font;
 }
 
@@ -495,6 +510,53 @@ EZXml* parseTranslated(const char* text, int64_t length, std::vector<char>& buff
 
 }  // namespace
 
+namespace {
+
+// The formatting runs of a paragraph element: the characters each format record covers.
+std::vector<ZPTransRun> paraRuns(EZXml* element) {
+  std::vector<ZPTransRun> runs;
+  std::unique_ptr<DVKBuffer, void (*)(DVKBuffer*)> records(dvkBufferCreateX(), dvkBufferFree);
+  if (!records) return runs;
+  Utf8 plain(zpFormatTextFromXML(element, records.get()));
+  dvkErrorClear();
+  if (!plain) return runs;
+  // The records count characters (code points) of the plain text.
+  std::vector<std::pair<size_t, size_t>> chars;  // byte offset and length of each character
+  for (size_t i = 0, n = strlen(plain.get()); i < n;) {
+    const unsigned char lead = static_cast<unsigned char>(plain.get()[i]);
+    size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    len = std::min(len, n - i);
+    chars.emplace_back(i, len);
+    i += len;
+  }
+  const size_t count = size_t(dvkBufferGetLength(records.get())) / sizeof(ZPFormatSpec);
+  const auto* specs = reinterpret_cast<const ZPFormatSpec*>(dvkBufferGetData(records.get()));
+  for (size_t r = 0; specs && r < count; r++) {
+    const ZPFormatSpec& spec = specs[r];
+    if (spec.first < 0 || spec.last < spec.first || size_t(spec.first) >= chars.size()) continue;
+    const size_t last = std::min(size_t(spec.last), chars.size() - 1);
+    const size_t from = chars[size_t(spec.first)].first, to = chars[last].first + chars[last].second;
+    ZPTransRun run{};
+    snprintf(run.family, sizeof run.family, "%s", spec.family);
+    run.bold = spec.bold;
+    run.italic = spec.italic;
+    run.rawChars = spec.rawChars;
+    run.text = strndup(plain.get() + from, to - from);
+    if (run.text) runs.push_back(run);
+  }
+  return runs;
+}
+
+void freeParaTexts(ZPTransPara* paras, int32_t count) {
+  for (int32_t i = 0; i < count; i++) {
+    free(paras[i].text);
+    for (int32_t r = 0; r < paras[i].runCount; r++) free(paras[i].runs[r].text);
+    free(paras[i].runs);
+  }
+}
+
+}  // namespace
+
 ZPTransPara* zpTransReadParas(const char* text, int64_t length, int32_t* count) {
   *count = 0;
   std::vector<char> buffer;
@@ -505,13 +567,24 @@ ZPTransPara* zpTransReadParas(const char* text, int64_t length, int32_t* count) 
   for (const ParaRef& ref : refs) {
     std::string inner;
     innerText(ref.element, inner);
-    ZPTransPara para{ref.id, ref.level, strdup(inner.c_str())};
-    if (para.text) paras.push_back(para);
+    ZPTransPara para{ref.id, ref.level, strdup(inner.c_str()), nullptr, 0};
+    if (!para.text) continue;
+    std::vector<ZPTransRun> runs = paraRuns(ref.element);
+    if (!runs.empty()) {
+      para.runs = static_cast<ZPTransRun*>(malloc(sizeof(ZPTransRun) * runs.size()));
+      if (para.runs) {
+        std::copy(runs.begin(), runs.end(), para.runs);
+        para.runCount = int32_t(runs.size());
+      } else {
+        for (ZPTransRun& run : runs) free(run.text);
+      }
+    }
+    paras.push_back(para);
   }
   ezxml_free_tree(root);
   auto* out = static_cast<ZPTransPara*>(malloc(sizeof(ZPTransPara) * (paras.size() + 1)));
   if (!out) {
-    for (auto& p : paras) free(p.text);
+    freeParaTexts(paras.data(), int32_t(paras.size()));
     DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpTransReadParas");
     return nullptr;
   }
@@ -522,7 +595,7 @@ ZPTransPara* zpTransReadParas(const char* text, int64_t length, int32_t* count) 
 
 void zpTransParasFree(ZPTransPara* paras, int32_t count) {
   if (!paras) return;
-  for (int32_t i = 0; i < count; i++) free(paras[i].text);
+  freeParaTexts(paras, count);
   free(paras);
 }
 
@@ -693,6 +766,7 @@ int zpTransImportRun(ZPTransImport* job, const char* path) {
   zpTransSetLanguage(c, job->language);
   c->substituteFonts = job->substituteFonts;
   c->paragraphTotal = job->paragraphTotal;
+  zpTransSetMissingGlyphs(c, job->missingGlyphs, job->missingGlyphsUser);
   const uint8_t translating = zpSetTranslating(job->translating);
   int rc = zpTranslateImport(c);
   zpSetTranslating(translating);
@@ -750,6 +824,9 @@ const char* zpTransGetSubstituteFont(ZPTransContext* c) { return c && c->substit
 void zpTransSetParagraphTotal(ZPTransContext* c, int32_t total) {
   if (c) c->paragraphTotal = total;
 }
+void zpTransSetMissingGlyphs(ZPTransContext* c, ZPTransMissingGlyphsFn fn, void* user) {
+  if (c) c->missingGlyphs = fn, c->missingGlyphsUser = user;
+}
 
 int zpMTTranslatePage(ZPMTSettings* settings, ZPPage* page) {
   if (!settings || !page) return 0;
@@ -791,6 +868,7 @@ int zpMTTranslatePage(ZPMTSettings* settings, ZPPage* page) {
     job.substituteFonts = 1;
     job.detectTables = 1;
     job.translating = 1;
+    job.missingGlyphs = zpMTReportMissingGlyphs;
     rc = zpTransImportRun(&job, translated);
     if (rc) copyText(settings->lastError, sizeof settings->lastError, dvkErrorGetMessage());
   } else if (!settings->lastError[0]) {

@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "edit/zpcharedit_type.h"
+#include "export/zptransflight.h"
 #include "export/zptransxml.h"
+#include "fonts/zpreplacedict.h"
 #include "runtime/diag.h"
 #include "runtime/global.h"
+#include "runtime/ichar.h"
 #include "runtime/prefsread.h"
 #include "text/test_zptline_fixture.h"
 #include "text/zptlchars.h"
@@ -168,6 +171,58 @@ TEST_F(TransListTest, ListLevelsOpenAndCloseBulletLists) {
   const size_t story = open.find("</STORY>");
   ASSERT_NE(story, std::string::npos);
   EXPECT_EQ(open.substr(story - 12, 12), "</UL>\n</UL>\n") << open;
+}
+
+}  // namespace
+
+// The flight check: one audit per font, bold and italic the translation will be drawn in; a font
+// the document replaced is checked as its replacement, and one replaced by "(ignore)" not at all.
+namespace {
+
+TEST_F(TransListTest, FlightCheckAuditsEachFontOfTheTranslation) {
+  ZPRect rect{280, 20, 20, 280};
+  ZPTLine* first = zpPageAddTextGalley(page, &rect, font, 10, 0);
+  ASSERT_NE(first, nullptr) << dvkErrorGetMessage();
+  const std::u16string text = u"First words\nSecond words";
+  ASSERT_EQ(zpTLInsertString(first, 0, reinterpret_cast<const ichar*>(text.c_str()), font, 10, nullptr, nullptr),
+            int32_t(text.size()));
+  page->galleysBuilt = 1;
+  ASSERT_EQ(zpTLReflow(first, 0, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_NE(exportPage(taveloSourceDataDir() + "/autotransXML.cfg").find("<p id='2'"), std::string::npos);
+
+  const std::string xml = dir.file("translated.xml");
+  auto check = [&](const std::string& paragraphs) {
+    writeFile(xml, "<DOC><STORY>" + paragraphs + "</STORY></DOC>");
+    ZPTransContext* c = zpTranslateBegin(doc, nullptr, (taveloSourceDataDir() + "/autotransXML.cfg").c_str());
+    EXPECT_NE(c, nullptr);
+    std::vector<std::string> out;
+    if (!c) return out;
+    zpTransSetPage(c, page);
+    zpTransSetImportPath(c, xml.c_str());
+    ZPFontAudit* audits = nullptr;
+    int32_t count = 0;
+    EXPECT_EQ(zpTransFlightCheck(c, &audits, &count), 0) << dvkErrorGetMessage();
+    for (int32_t i = 0; i < count; i++) {
+      char* missing = audits[i].missing ? istrtoUTF8Alloc(audits[i].missing) : nullptr;
+      out.push_back(std::string(audits[i].fontName[0] ? audits[i].fontName : audits[i].name) + " b" +
+                    std::to_string(audits[i].bold) + " [" + (missing ? missing : "") + "]");
+      free(missing);
+    }
+    if (audits) zpFontAuditFree(audits, count);
+    zpTranslateEnd(c);
+    return out;
+  };
+  using V = std::vector<std::string>;
+  // One font: one audit, each character once; a non-breaking hyphen is checked as '-'.
+  EXPECT_EQ(check("<p id='1'>abba \xE2\x80\x91 cd</p><p id='2'>dc <strong>ab</strong></p>"), (V{"TestFont b0 []"}));
+  // A family the markup names is a font of its own; the characters it lacks are missing.
+  EXPECT_EQ(check("<p id='1'>ab <span style='font-family: Nowhere Sans;'>zq</span></p><p id='99'>none</p>"),
+            (V{"TestFont b0 []", "Nowhere Sans b0 [qz]"}));
+  // Replaced by "(ignore)": not checked. Replaced by the paragraph's font: checked as that font.
+  ASSERT_EQ(zpReplaceDictAdd(doc, "Nowhere Sans", "TestFont", nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(check("<p id='1'>ab <span style='font-family: Nowhere Sans;'>zq</span></p>"), (V{"TestFont b0 []"}));
+  ASSERT_EQ(zpReplaceDictAdd(doc, "TestFont", "(ignore)", nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(check("<p id='1'>ab</p><p id='2'>\xE6\x97\xA5</p>"), V{});
 }
 
 }  // namespace

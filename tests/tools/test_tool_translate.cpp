@@ -3,7 +3,8 @@
 // 2048 bytes), the saved document judged by pdftotext (upper-cased by the service), pdftotext
 // -bbox (every word inside its paragraph's column), pdffonts (a Japanese answer drawn in an
 // embedded font that has its characters) and qpdf --check; the key kept from a redirection, a
-// stalled service, an error of the service; the translation XML judged by xmllint and read back.
+// stalled service, an error of the service; the translation XML judged by xmllint and read back,
+// its character markup, and the flight check of trans-check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -178,8 +179,13 @@ TEST_F(ToolTranslate, TranslationXmlPassesXmllintAndReadsBack) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("error 46: Font problems detected"), std::string::npos) << r.out;
   EXPECT_FALSE(exists(dir.file("ja.pdf")));
+  // The flight check names the characters; with substitution the font gives way to one that has them.
+  r = tvtool("trans-check " + q(in) + " " + q(dir.file("ja.xml")) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "font 'Helvetica' bold 0 italic 0: 3 missing U+65E5 U+672C U+8A9E\n");
   r = tvtool("trans-import " + q(in) + " " + q(dir.file("ja.xml")) + " " + q(dir.file("ja.pdf")) + " 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("substituted: 'Helvetica' -> 'Noto Sans[^']*' missing 3\n"))) << r.out;
   EXPECT_NE(pdfPageTexts(dir.file("ja.pdf"))[0].find("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"), std::string::npos);
 }
 
@@ -213,6 +219,16 @@ TEST_F(ToolTranslate, BoldAndItalicRunsGoOutAsMarkupAndComeBackFormatted) {
             "<span style='font-size: N;'>A PLAIN START WITH <strong>BOLD WORDS </strong>AND "
             "THEN <em>ITALIC ONES </em>AT THE END.</span>");
   EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
+
+  // Bold and italic runs are checked in the family's members of those styles, each on its own.
+  writeFile(dir.file("styled-de.xml"), "<DOC><STORY><p id='1'>Klar <strong>fett</strong> und <em>schr&#xe4;g</em> "
+                                       "&#x65e5;</p></STORY></DOC>");
+  r = tvtool("trans-check " + q(styled) + " " + q(dir.file("styled-de.xml")) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "font 'Helvetica' bold 0 italic 0: 1 missing U+65E5\n"
+            "font 'Helvetica-Bold' bold 1 italic 0: 0 missing\n"
+            "font 'Helvetica-Oblique' bold 0 italic 1: 0 missing\n");
 }
 
 // The translation macros in a configuration of the test's own: positions in units, the file name
