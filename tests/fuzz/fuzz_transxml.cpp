@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes read as a translated translation XML file: its paragraph
-// elements found as the import reads them (nested lists, breaks, ids, formatting runs), and the same bytes cut into
-// sentence segments (memory safety, leaks and bounded work).
+// elements found as the import reads them (nested lists, breaks, ids, formatting runs), and the
+// same bytes cut into sentence segments (memory safety, leaks and bounded work).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
