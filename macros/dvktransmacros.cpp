@@ -348,7 +348,7 @@ int colourIdPlain(ichar** pos, ichar* end, void* user) {
   if (!s->text) return 0;
   int32_t fill = -1, stroke = -1;
   zpTextGetColourIndexes(s->text, &fill, &stroke);
-  if (fill < 0) return 0;
+  if (fill == -1) return 0;
   return writeText(pos, end, std::to_string(fill), "COLOUR_ID macro");
 }
 
@@ -373,6 +373,9 @@ int hrefPlain(ichar** pos, ichar* end, void* user) {
   const std::string link = s->text ? zpTransLinkOf(s->textLine, s->textIndex) : std::string();
   return link.empty() ? 0 : writeText(pos, end, link, "LINK macro");
 }
+
+// The colour array's offset belongs to a colour array the documents do not keep.
+int caOffsetPlain(ichar**, ichar*, void*) { return dvkErrorNotInVersion("CA_OFFSET macro"); }
 
 int styleNumPlain(ichar** pos, ichar* end, void* user) {
   return writeText(pos, end, std::to_string(static_cast<NamedUser*>(user)->state->styleNumber), "STYLENUM macro");
@@ -581,7 +584,7 @@ int zpTransMacrosRegister(Srep* engine, ZPTransMacroState* state) {
       {"TEXTRISE", textRisePlain},   {"UNDERLINE", underlinePlain}, {"COLOR", colourPlain},
       {"COLOUR", colourPlain},       {"COLOUR_ID", colourIdPlain},  {"IS_RAW_CHAR", rawCharPlain},
       {"HREF", hrefPlain},           {"STYLENUM", styleNumPlain},   {"CHARSTYLE_DEFS", charStyleDefsPlain},
-      {"STYLENAME", styleNamePlain},
+      {"STYLENAME", styleNamePlain}, {"CA_OFFSET", caOffsetPlain},
   };
   for (const Entry& e : entries)
     if (int rc = addNamed(engine, state, e.name, e.plain)) return rc;

@@ -65,7 +65,7 @@ struct ZPTransSegment {
 // GALLEY_ID, GALLEY_IDS, GALLEY_NEXT, GALLEY_PREV, GALLEY_ORDER, GALLEY_DEFS, Align, FNAME, PAGECOUNT,
 // SEGMENTS, HAS_ALPHA and HASH, and the character macros FONTID FONTNAME WEIGHT FONTSTYLE FONTSIZE
 // TEXTSCALE TEXTRISE UNDERLINE COLOR COLOUR COLOUR_ID IS_RAW_CHAR HREF STYLENUM STYLENAME and
-// CHARSTYLE_DEFS. 0 or the engine's error.
+// CHARSTYLE_DEFS (CA_OFFSET answers "not available in this version"). 0 or the engine's error.
 int zpTransMacrosRegister(Srep* engine, ZPTransMacroState* state);
 // The template with every macro expanded through the state's engine and output map: a new text
 // (free()), or NULL with the error recorded. The output area doubles until the text fits.

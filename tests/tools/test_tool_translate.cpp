@@ -282,7 +282,9 @@ const char* kRuns =
     "t.setHorizScale(100); t.textOut('end.')\n"
     "c.drawText(t)\n"
     "c.drawString(72, 600, 'Visit the office now.')\n"
-    "c.linkURL('https://example.org/', (120, 596, 150, 612), relative=0)\n";
+    "c.linkURL('https://example.org/', (120, 596, 150, 612), relative=0)\n"
+    "c.setFont('ZapfDingbats', 12)\n"
+    "c.drawString(72, 500, 'abg')\n";
 
 std::string section(const std::string& name, const std::string& start, const std::string& end = "") {
   return "[" + name + "]\nStart =" + start + ";\n" + (end.empty() ? "" : "End =" + end + ";\n") + "[-- END --]\n\n";
@@ -296,7 +298,7 @@ TEST_F(ToolTranslate, CharacterMacrosDescribeEachRunAndItsStyle) {
   const std::string body =
       section("STORY MARKUP", "<STORY>\n", "</STORY>\n") +
       section("PARA MARKUP", "<p>[CHARSTYLE_DEFS]|", "</p>\n") +
-      section("CHARSTYLE_DEFS MARKUP", "{[STYLENUM] [STYLENAME] [COLOUR] [TEXTSCALE] [FONTSIZE]}") +
+      section("CHARSTYLE_DEFS MARKUP", "{[STYLENUM] [STYLENAME] [COLOUR] [TEXTSCALE] [FONTSIZE][IS_RAW_CHAR]}") +
       section("FONT MARKUP", "<f n='[FONTNAME]' i='[FONTID]' w='[WEIGHT]' s='[FONTSTYLE]'>", "</f>") +
       section("BOLD MARKUP", "<b>", "</b>") + section("FONT SIZE MARKUP", "<z [FONTSIZE]>", "</z>") +
       section("COLOUR", "<c [COLOR]>", "</c>") + section("TEXT RISE MARKUP", "<r [TEXTRISE]>", "</r>") +
@@ -312,9 +314,10 @@ TEST_F(ToolTranslate, CharacterMacrosDescribeEachRunAndItsStyle) {
     const char* what;
     std::string want;
   } cases[] = {
-      {"one definition per style; a name is the first 29 letters of its word; black writes 0",
-       "<p>{0 The 0 100 12.0}{1 Abcdefghijklmnopqrstuvwxyzabc 0 100 12.0}{2 red ff0000 100 12.0}"
-       "{3 large 0 100 18.0}{4 raised 0 100 12.0}{5 narrow 0 70 12.0}|"},
+      {"one definition per style; a name is the first 29 letters of its word; black writes 0; codes "
+       "of a simple font that are their own Unicode values are raw",
+       "<p>{0 The 0 100 12.0R}{1 Abcdefghijklmnopqrstuvwxyzabc 0 100 12.0R}{2 red ff0000 100 12.0R}"
+       "{3 large 0 100 18.0R}{4 raised 0 100 12.0R}{5 narrow 0 70 12.0R}|"},
       {"font, weight and style; size nested inside", "<f n='Helvetica' i='0' w='normal' s='normal'><z 12.0>The harbour </z></f>"},
       {"a bold font closes the font and opens its own", "<f n='HelveticaBold' i='1' w='bold' s='normal'><b><z 12.0><u 1>Abcdef"},
       {"colour, closed where it ends", "<c ff0000><u 2>red </u></c>"},
@@ -323,7 +326,10 @@ TEST_F(ToolTranslate, CharacterMacrosDescribeEachRunAndItsStyle) {
       {"scale in percent, then back", "<x 70><u 5>narrow </u></x><x 100>end.</x>"},
       {"a link around the characters it covers", "Visit the <a xref:"},
   };
-  for (const Case& c : cases) EXPECT_NE(text.find(c.want), std::string::npos) << c.what << "\n" << text;
+  const std::string raw = std::regex_replace(text, std::regex("israwchars=\"1\""), "R");
+  for (const Case& c : cases) EXPECT_NE(raw.find(c.want), std::string::npos) << c.what << "\n" << text;
+  // A symbolic font's characters are raw.
+  EXPECT_TRUE(std::regex_search(raw, std::regex("<p>\\{0 [^ ]+ 0 100 12.0R\\}\\|<f n='ZapfDingbats'"))) << text;
   // Two characters under one link write the same link: one tag.
   std::smatch link;
   ASSERT_TRUE(std::regex_search(text, link, std::regex("<a (xref:[0-9a-f]+)>(.*?)</a>"))) << text;
@@ -335,6 +341,10 @@ TEST_F(ToolTranslate, CharacterMacrosDescribeEachRunAndItsStyle) {
   r = tvtool("trans-export " + q(pdf) + " " + q(xml) + " --config " + q(config) + " 2>&1");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("error 42: Text has no font"), std::string::npos) << r.out;
+  writeFile(config, head + section("DOC MARKUP", "<DOC [CA_OFFSET]>\n", "</DOC>\n") + body);
+  r = tvtool("trans-export " + q(pdf) + " " + q(xml) + " --config " + q(config) + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("not available in this version"), std::string::npos) << r.out;
 }
 
 // Colour, underline and size written by the installed configuration come back through the import
