@@ -530,6 +530,14 @@ bool zpMTIsCJKV(const ZPMTLanguage* target) {
   return stristr(target->name, "chinese") || stristr(target->name, "cantonese") || stristr(target->name, "japanese");
 }
 
+void zpMTReportMissingGlyphs(ZPFontAudit*, const char* fontName, const char* substituteName, const ichar* missing, void*) {
+  const int32_t count = missing ? int32_t(istrlen(missing)) : 0;
+  dvkTrace(__FILE__, __LINE__, "Font: '%s'\n", fontName ? fontName : "");
+  dvkTrace(__FILE__, __LINE__, "Missing Chars[%d]: ", count);
+  for (int32_t i = 0; i < count; i++) dvkTrace(__FILE__, __LINE__, "<%04x>", unsigned(missing[i]));
+  dvkTrace(__FILE__, __LINE__, "\nSubstitute: '%s'\n", substituteName ? substituteName : "");
+}
+
 int32_t dvkGetMachineIdFrom(const char* path, char* buffer) {
   static std::mutex mutex;
   std::lock_guard<std::mutex> lock(mutex);

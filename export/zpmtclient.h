@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "runtime/dvktypes.h"
+
 struct DVKBuffer;
 struct ZPPage;
 
@@ -80,6 +82,11 @@ ZPMTLanguage* zpMTGetLanguages(ZPMTSettings* settings, int32_t* count);
 char* zpMTGetUsage(ZPMTSettings* settings);
 // Whether the English name holds "chinese", "cantonese" or "japanese" (any case).
 bool zpMTIsCJKV(const ZPMTLanguage* target);
+// The import's missing-glyph callback of a translation run: the font, its characters and the
+// substitute go to the debug trace, and nothing else happens.
+struct ZPFontAudit;
+void zpMTReportMissingGlyphs(ZPFontAudit* audit, const char* fontName, const char* substituteName, const ichar* missing,
+                             void* user);
 
 // The JSON of a translate request: [{"Text":"<the text, XML-escaped>"}]. New text (free()), or NULL.
 char* zpMTMakeRequestBody(const char* utf8);

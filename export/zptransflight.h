@@ -1,6 +1,7 @@
 // Translation flight check: before translated text goes in, each font the translation will be
-// drawn in (the font of the paragraph it replaces) is checked for every character the translation
-// brings, through the font audit of the font layer. An import that may not substitute fonts stops
+// drawn in (the font its markup names, else the font of the paragraph it replaces; a font the
+// document has replaced is checked as its replacement) is checked, per bold and italic, for every
+// character the translation brings, through the font audit of the font layer. An import that may not substitute fonts stops
 // with error 46 when a font lacks characters.
 #pragma once
 #include <cstdint>
@@ -15,11 +16,13 @@ struct ZPTransContext;
 struct ZPTransFontUsage {
   char fontName[512];
   char effectiveName[512];
-  int32_t bold, italic;
+  int32_t bold, italic;  // both 0 for a replacement
+  int32_t rawChars;      // the mark of the font's first run; cleared when another run adds to it
   uint8_t* charMap;     // ZPCHARSET_FLAGS flags, owned
   int32_t distinct;
   int32_t pages[ZPFONTAUDIT_MAX_PAGES];
   int32_t pageCount;
+  char runFontName[512];  // the run's own font name when it was replaced, else empty
 };
 
 // The audits of the fonts of the paragraphs the context's translated file replaces (NULL and 0

@@ -22,6 +22,7 @@
 #include "fonts/zpfontlist.h"
 #include "fonts/zpsysfonts.h"
 #include "macros/dvktransfonts.h"
+#include "macros/dvktransformat.h"
 #include "content/zptextvisual.h"
 #include "fonts/zpfontsearch.h"
 #include "text/zptext.h"
@@ -109,46 +110,15 @@ std::string paragraphText(ZPTransContext* c, const ichar* text) {
   return out;
 }
 
-enum { BOLD_MARKUP = 0, ITALIC_MARKUP = 1 };
-
-// The paragraph's characters with the bold and italic markup of the configuration opened and
-// closed around runs as the characters' fonts change (white space changes nothing), nested: bold
-// outside italic.
+// The paragraph's characters with the character markup of the configuration (bold, italic, font,
+// size, colour, rise, scale, underline, character styles, links) opened and closed around runs as
+// the characters' formatting changes.
 struct CharWriter {
   ZPTransContext* c = nullptr;
+  ZPTransFormatter format;
   std::string out;
-  bool bold = false, italic = false;
   int rc = 0;
 
-  void markup(int kind, bool start) {
-    const DVKMarkupEntry& entry = c->markup[kind];
-    const ichar* text = start ? entry.start : entry.end;
-    if (!text || !*text) return;
-    std::unique_ptr<char, Free> expanded(parseMacrosAsUTF8(&c->macros, text));
-    if (expanded) out += expanded.get();
-    else rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  }
-  void closeAll() {
-    if (italic) markup(ITALIC_MARKUP, false);
-    if (bold) markup(BOLD_MARKUP, false);
-    bold = italic = false;
-  }
-  void style(bool wantBold, bool wantItalic) {
-    if (wantBold == bold && wantItalic == italic) return;
-    // Bold encloses italic: a change of bold unwinds italic too.
-    if (italic && (!wantItalic || wantBold != bold)) {
-      markup(ITALIC_MARKUP, false);
-      italic = false;
-    }
-    if (bold != wantBold) {
-      markup(BOLD_MARKUP, wantBold);
-      bold = wantBold;
-    }
-    if (wantItalic && !italic) {
-      markup(ITALIC_MARKUP, true);
-      italic = true;
-    }
-  }
   static int visit(ZPVisual* character, ZPTLine* line, int32_t index, void* data) {
     auto* w = static_cast<CharWriter*>(data);
     ZPTLSelect* one = zpTLSelectRange(line, index, line, index);
@@ -157,10 +127,14 @@ struct CharWriter {
     if (!text || !*text) return w->rc;
     bool space = true;
     for (const ichar* p = text.get(); *p; p++) space = space && (zpTransIsSpace(*p) || *p < 0x20);
-    ZPText* t = zpVisualAsText(character);
-    if (!space && t && t->font && !zpTLIsControlChar(line, index)) {
-      const int32_t code = zpFontNameGetStyleCode(nullptr, t->font) | (zpTextIsFakeBold(character) ? ZPFONT_STYLE_BOLD : 0);
-      w->style((code & ZPFONT_STYLE_BOLD) != 0, (code & ZPFONT_STYLE_ITALIC) != 0);
+    if (zpVisualAsText(character) && !zpTLIsControlChar(line, index)) {
+      w->c->macros.text = character;
+      w->c->macros.textLine = line;
+      w->c->macros.textIndex = index;
+      w->rc = transFormatChar(&w->format, space);
+      w->c->macros.text = nullptr;
+      w->c->macros.textLine = nullptr;
+      if (w->rc) return w->rc;
     }
     w->out += paragraphText(w->c, text.get());
     return w->rc;
@@ -207,10 +181,17 @@ int writeParagraph(ZPTransContext* c, ZPTLine* first, ZPTLine* last, int32_t* de
   if (!rc) {
     CharWriter writer;
     writer.c = c;
+    writer.format.macros = &c->macros;
+    writer.format.out = &writer.out;
+    // The character styles of the paragraph, numbered for its CHARSTYLE_USE tags.
+    int32_t styles = 0;
+    free(zpTLComputeCharStyles(para, &styles, &c->macros.styleNumbers));
+    dvkErrorClear();
     rc = zpTLSelectEnumChars(para, CharWriter::visit, &writer);
-    if (!rc) writer.closeAll();
     if (!rc) rc = writer.rc;
+    if (!rc) rc = transTagsCloseAll(&writer.format);
     if (!rc) rc = writeUtf8(c, writer.out);
+    c->macros.styleNumbers.clear();
   }
   if (!rc) rc = writeMarkup(c, kind, false);
   c->macros.paragraph = nullptr;
@@ -380,6 +361,21 @@ ZPFont* substituteFont(ZPTransContext* c, ZPTLine* line, int32_t index, ZPTLSele
   ZPFontListEntry* entry = zpFontClassifySubstitute(list, count, name, c->language);
   ZPFont* font = entry ? zpFontListLoadEntry(c->doc, list, int32_t(entry - list), 0) : nullptr;
   dvkErrorClear();
+  if (font && c->missingGlyphs) {
+    // Every distinct character of the translation the paragraph's font cannot show.
+    std::u16string lacking;
+    for (const ichar* p = text; *p; p++) {
+      if (*p < 0x20 || lacking.find(char16_t(*p)) != std::u16string::npos) continue;
+      const ichar one[2] = {*p, 0};
+      ichar unused = 0;
+      if (!zpTLCanTypeString(line, index, one, own, &unused)) lacking += char16_t(*p);
+      if (lacking.size() >= 4096) break;
+    }
+    dvkErrorClear();
+    char substitute[ZPFONTLIST_NAME_SIZE] = "";
+    zpFontGetName(font, substitute, sizeof substitute);
+    c->missingGlyphs(nullptr, name, substitute, reinterpret_cast<const ichar*>(lacking.c_str()), c->missingGlyphsUser);
+  }
   return font;
 }
 
@@ -514,6 +510,53 @@ EZXml* parseTranslated(const char* text, int64_t length, std::vector<char>& buff
 
 }  // namespace
 
+namespace {
+
+// The formatting runs of a paragraph element: the characters each format record covers.
+std::vector<ZPTransRun> paraRuns(EZXml* element) {
+  std::vector<ZPTransRun> runs;
+  std::unique_ptr<DVKBuffer, void (*)(DVKBuffer*)> records(dvkBufferCreateX(), dvkBufferFree);
+  if (!records) return runs;
+  Utf8 plain(zpFormatTextFromXML(element, records.get()));
+  dvkErrorClear();
+  if (!plain) return runs;
+  // The records count characters (code points) of the plain text.
+  std::vector<std::pair<size_t, size_t>> chars;  // byte offset and length of each character
+  for (size_t i = 0, n = strlen(plain.get()); i < n;) {
+    const unsigned char lead = static_cast<unsigned char>(plain.get()[i]);
+    size_t len = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    len = std::min(len, n - i);
+    chars.emplace_back(i, len);
+    i += len;
+  }
+  const size_t count = size_t(dvkBufferGetLength(records.get())) / sizeof(ZPFormatSpec);
+  const auto* specs = reinterpret_cast<const ZPFormatSpec*>(dvkBufferGetData(records.get()));
+  for (size_t r = 0; specs && r < count; r++) {
+    const ZPFormatSpec& spec = specs[r];
+    if (spec.first < 0 || spec.last < spec.first || size_t(spec.first) >= chars.size()) continue;
+    const size_t last = std::min(size_t(spec.last), chars.size() - 1);
+    const size_t from = chars[size_t(spec.first)].first, to = chars[last].first + chars[last].second;
+    ZPTransRun run{};
+    snprintf(run.family, sizeof run.family, "%s", spec.family);
+    run.bold = spec.bold;
+    run.italic = spec.italic;
+    run.rawChars = spec.rawChars;
+    run.text = strndup(plain.get() + from, to - from);
+    if (run.text) runs.push_back(run);
+  }
+  return runs;
+}
+
+void freeParaTexts(ZPTransPara* paras, int32_t count) {
+  for (int32_t i = 0; i < count; i++) {
+    free(paras[i].text);
+    for (int32_t r = 0; r < paras[i].runCount; r++) free(paras[i].runs[r].text);
+    free(paras[i].runs);
+  }
+}
+
+}  // namespace
+
 ZPTransPara* zpTransReadParas(const char* text, int64_t length, int32_t* count) {
   *count = 0;
   std::vector<char> buffer;
@@ -524,13 +567,24 @@ ZPTransPara* zpTransReadParas(const char* text, int64_t length, int32_t* count) 
   for (const ParaRef& ref : refs) {
     std::string inner;
     innerText(ref.element, inner);
-    ZPTransPara para{ref.id, ref.level, strdup(inner.c_str())};
-    if (para.text) paras.push_back(para);
+    ZPTransPara para{ref.id, ref.level, strdup(inner.c_str()), nullptr, 0};
+    if (!para.text) continue;
+    std::vector<ZPTransRun> runs = paraRuns(ref.element);
+    if (!runs.empty()) {
+      para.runs = static_cast<ZPTransRun*>(malloc(sizeof(ZPTransRun) * runs.size()));
+      if (para.runs) {
+        std::copy(runs.begin(), runs.end(), para.runs);
+        para.runCount = int32_t(runs.size());
+      } else {
+        for (ZPTransRun& run : runs) free(run.text);
+      }
+    }
+    paras.push_back(para);
   }
   ezxml_free_tree(root);
   auto* out = static_cast<ZPTransPara*>(malloc(sizeof(ZPTransPara) * (paras.size() + 1)));
   if (!out) {
-    for (auto& p : paras) free(p.text);
+    freeParaTexts(paras.data(), int32_t(paras.size()));
     DVKERR(DVK_ERR_NO_MEMORY, "%s", "zpTransReadParas");
     return nullptr;
   }
@@ -541,7 +595,7 @@ ZPTransPara* zpTransReadParas(const char* text, int64_t length, int32_t* count) 
 
 void zpTransParasFree(ZPTransPara* paras, int32_t count) {
   if (!paras) return;
-  for (int32_t i = 0; i < count; i++) free(paras[i].text);
+  freeParaTexts(paras, count);
   free(paras);
 }
 
@@ -712,6 +766,7 @@ int zpTransImportRun(ZPTransImport* job, const char* path) {
   zpTransSetLanguage(c, job->language);
   c->substituteFonts = job->substituteFonts;
   c->paragraphTotal = job->paragraphTotal;
+  zpTransSetMissingGlyphs(c, job->missingGlyphs, job->missingGlyphsUser);
   const uint8_t translating = zpSetTranslating(job->translating);
   int rc = zpTranslateImport(c);
   zpSetTranslating(translating);
@@ -769,6 +824,9 @@ const char* zpTransGetSubstituteFont(ZPTransContext* c) { return c && c->substit
 void zpTransSetParagraphTotal(ZPTransContext* c, int32_t total) {
   if (c) c->paragraphTotal = total;
 }
+void zpTransSetMissingGlyphs(ZPTransContext* c, ZPTransMissingGlyphsFn fn, void* user) {
+  if (c) c->missingGlyphs = fn, c->missingGlyphsUser = user;
+}
 
 int zpMTTranslatePage(ZPMTSettings* settings, ZPPage* page) {
   if (!settings || !page) return 0;
@@ -810,6 +868,7 @@ int zpMTTranslatePage(ZPMTSettings* settings, ZPPage* page) {
     job.substituteFonts = 1;
     job.detectTables = 1;
     job.translating = 1;
+    job.missingGlyphs = zpMTReportMissingGlyphs;
     rc = zpTransImportRun(&job, translated);
     if (rc) copyText(settings->lastError, sizeof settings->lastError, dvkErrorGetMessage());
   } else if (!settings->lastError[0]) {

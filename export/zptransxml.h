@@ -21,6 +21,12 @@ struct Srep;
 struct ZPDoc;
 struct ZPPage;
 
+struct ZPFontAudit;
+// Told when a paragraph's font cannot show characters of its translation and another font is put
+// in its place: the font's name, the substitute's name and the characters the font lacks.
+typedef void (*ZPTransMissingGlyphsFn)(ZPFontAudit* audit, const char* fontName, const char* substituteName,
+                                       const ichar* missing, void* user);
+
 struct ZPTransContext {
   ZPDoc* doc;
   ZPPage* page;            // the page an import writes into
@@ -46,6 +52,8 @@ struct ZPTransContext {
   uint8_t substituteFonts;
   char language[10];
   char substituteFont[128];
+  ZPTransMissingGlyphsFn missingGlyphs;
+  void* missingGlyphsUser;
 };
 
 // A new context over the document: the configuration read from configPath, and, with an export
@@ -75,6 +83,7 @@ const char* zpTransGetLanguage(ZPTransContext* context);  // "" for no context
 void zpTransSetSubstituteFont(ZPTransContext* context, const char* name);
 const char* zpTransGetSubstituteFont(ZPTransContext* context);  // NULL when empty
 void zpTransSetParagraphTotal(ZPTransContext* context, int32_t total);
+void zpTransSetMissingGlyphs(ZPTransContext* context, ZPTransMissingGlyphsFn fn, void* user);
 
 // What a translation run hands to the import.
 struct ZPTransImport {
@@ -85,6 +94,8 @@ struct ZPTransImport {
   char configPath[512];
   ZPPageCallbacks callbacks;
   const ZPAutofitSettings* autofit;
+  ZPTransMissingGlyphsFn missingGlyphs;  // may be NULL
+  void* missingGlyphsUser;
   uint8_t resetScale, resetSpacing, ignoreFontProblems, substituteFonts, detectTables, translating, bidi, fontAliases;
   int32_t paragraphTotal;
 };
@@ -98,10 +109,20 @@ char* loadTranslationXMLFile(const char* path, int64_t* length);
 // (names and "id" compared ignoring case) inside the root's "STORY" elements, with nested "UL"
 // elements read one list level deeper. The text is the element's character content (child
 // elements' too), "<BR/>" a carriage return and "<TAB/>" a tab. For the tests and the fuzz target.
+// Each paragraph also gives its formatting runs, as the import applies them: the characters of
+// each run (UTF-8, owned), the family its markup names (empty when none), bold, italic and the
+// raw-characters mark.
+struct ZPTransRun {
+  char family[512];
+  int32_t bold, italic, rawChars;
+  char* text;
+};
 struct ZPTransPara {
   int32_t id;
   int32_t listLevel;
   char* text;  // UTF-8, owned
+  ZPTransRun* runs;  // owned; NULL when the paragraph has no characters
+  int32_t runCount;
 };
 // The paragraphs (free with zpTransParasFree) and their count; NULL with error 12 "XML Parse
 // Error: ..." when the text cannot be parsed.

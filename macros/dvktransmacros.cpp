@@ -14,7 +14,15 @@
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "fonts/dvkcharmap.h"
+#include "content/zptextvisual.h"
+#include "document/zppagelabel.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpfontlist.h"
+#include "fonts/zpfontsearch.h"
+#include "fonts/zpunicode.h"
 #include "macros/dvkmacroargs.h"
+#include "macros/dvktransformat.h"
+#include "text/zptext.h"
 #include "macros/srep.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
@@ -237,6 +245,186 @@ int hashPlain(ichar** pos, ichar* end, void* user) {
   return writeText(pos, end, std::to_string(istrHash(s->segment)), "HASH");
 }
 
+// ---- The character macros: what the current text is drawn with
+
+int noFont() {
+  DVKERR(DVK_ERR_INVALID_DATA, "%s", "Text has no font");
+  return DVK_ERR_INVALID_DATA;
+}
+
+std::string printed(const char* format, double v) {
+  char text[64];
+  snprintf(text, sizeof text, format, v);
+  return text;
+}
+
+int fontIdPlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  if (!s->text) return s->importFontId < 0 ? noFont() : writeText(pos, end, std::to_string(s->importFontId), "FONTID");
+  ZPFont* font = zpTextGetFont(s->text);
+  if (!font) return noFont();
+  int32_t count = 0;
+  ZPFontListEntry* list = s->doc ? zpDocGetFontList(s->doc, &count) : nullptr;
+  const int32_t id = list ? zpFontListIndexOfFont(list, count, font) : -1;
+  dvkErrorClear();
+  if (id < 0) return noFont();
+  return writeText(pos, end, std::to_string(id), "FONTID");
+}
+
+int fontNamePlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  if (!s->text) {
+    if (s->importFontId < 0 && !s->importFontName[0]) return noFont();
+    return writeText(pos, end, s->importFontName, "FontName macro");
+  }
+  ZPFont* font = zpTextGetFont(s->text);
+  if (!font) return noFont();
+  std::string name = zpTransFontName(font).substr(0, 255);
+  if (!dvkIsValidUTF8(name.c_str())) {  // a Latin-1 name
+    std::string utf8;
+    for (unsigned char c : name) {
+      if (c < 0x80) utf8 += char(c);
+      else utf8 += char(0xC0 | (c >> 6)), utf8 += char(0x80 | (c & 0x3F));
+    }
+    name = utf8;
+  }
+  return writeText(pos, end, name, "FontName macro");
+}
+
+int styleOf(ZPTransMacroState* s, int32_t* code) {
+  ZPFont* font = s->text ? zpTextGetFont(s->text) : nullptr;
+  if (!font) return noFont();
+  *code = zpFontGetStyleCode(zpTransFontName(font).c_str(), font);
+  return 0;
+}
+
+int weightPlain(ichar** pos, ichar* end, void* user) {
+  int32_t code = 0;
+  if (int rc = styleOf(static_cast<NamedUser*>(user)->state, &code)) return rc;
+  return writeText(pos, end, code & ZPFONT_STYLE_BOLD ? "bold" : "normal", "FontWeight macro");
+}
+
+int fontStylePlain(ichar** pos, ichar* end, void* user) {
+  int32_t code = 0;
+  if (int rc = styleOf(static_cast<NamedUser*>(user)->state, &code)) return rc;
+  return writeText(pos, end, code & ZPFONT_STYLE_ITALIC ? "italic" : "normal", "FontStyle macro");
+}
+
+int fontSizePlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  return writeText(pos, end, printed("%.1f", s->text ? zpTextGetFontSize(s->text) : 0.0), "FontSize macro");
+}
+
+int textScalePlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  if (!s->text) return 0;
+  return writeText(pos, end, std::to_string(int32_t(zpTextGetHorizScale(s->text) + 0.5)), "TEXTSCALE macro");
+}
+
+int textRisePlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  return writeText(pos, end, printed("%.1f", s->text ? zpTransTextRise(s->text) : 0.0), "TEXTRISE macro");
+}
+
+int underlinePlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  return writeText(pos, end, s->text && zpTextIsUnderlined(s->text) ? "1" : "0", "UNDERLINE macro");
+}
+
+int colourPlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  if (!s->text) return 0;
+  const ZPColour* colour = zpTextGetColour(s->text);
+  ZPPage* page = s->textLine ? s->textLine->page : s->line ? s->line->page : nullptr;
+  const uint32_t value = colour ? zpColourGetRGBValue(page, colour) & 0xFFFFFF : 0;
+  if (!value) return writeText(pos, end, "0", "COLOUR macro");
+  char text[16];
+  snprintf(text, sizeof text, "%06x", value);
+  return writeText(pos, end, text, "COLOUR macro");
+}
+
+int colourIdPlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  if (!s->text) return 0;
+  int32_t fill = -1, stroke = -1;
+  zpTextGetColourIndexes(s->text, &fill, &stroke);
+  if (fill == -1) return 0;
+  return writeText(pos, end, std::to_string(fill), "COLOUR_ID macro");
+}
+
+int rawCharPlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  if (!s->text) return 0;
+  ZPFont* font = zpTextGetFont(s->text);
+  bool raw = font && (zpFontIsSymbolic(font) || zpTextIsRawChar(s->text));
+  const int type = font ? zpFontGetFileType(font) : 0;
+  if (!raw && (type == ZPFONT_FILE_TYPE1 || type == ZPFONT_FILE_TYPE1C || type == ZPFONT_FILE_TRUETYPE)) {
+    ichar* codes = zpTextGetCodeStr(s->text);
+    raw = codes && *codes;
+    for (const ichar* c = codes; raw && c && *c; c++) raw = zpFontCodeToUnicode(font, *c) == *c;
+    free(codes);
+  }
+  dvkErrorClear();
+  return raw ? writeText(pos, end, "israwchars=\"1\"", "IS_RAW_CHAR macro") : 0;
+}
+
+int hrefPlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  const std::string link = s->text ? zpTransLinkOf(s->textLine, s->textIndex) : std::string();
+  return link.empty() ? 0 : writeText(pos, end, link, "LINK macro");
+}
+
+// The colour array's offset belongs to a colour array the documents do not keep.
+int caOffsetPlain(ichar**, ichar*, void*) { return dvkErrorNotInVersion("CA_OFFSET macro"); }
+
+int styleNumPlain(ichar** pos, ichar* end, void* user) {
+  return writeText(pos, end, std::to_string(static_cast<NamedUser*>(user)->state->styleNumber), "STYLENUM macro");
+}
+
+int copyExpanded(ichar** pos, ichar* end, ZPTransMacroState* s, const ichar* text);
+
+// One expansion of the CHARSTYLE_DEFS section's Start text for each character style of the
+// paragraph, that style current.
+int charStyleDefsPlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  if (!s->paragraph) return 0;
+  int32_t count = 0;
+  ZPTransCharStyle* styles = zpTLComputeCharStyles(s->paragraph, &count, &s->styleNumbers);
+  if (!styles) return 0;
+  DVKMarkupEntry* markup = s->markup ? &s->markup[ZPTRANS_CHARSTYLE_DEFS] : nullptr;
+  if (!markup || !markup->start || !*markup->start) {
+    free(styles);
+    DVKERR(DVK_ERR_DOES_NOT_EXIST, "%s", "No definition for [CHARSTYLE_DEFS]");
+    return DVK_ERR_DOES_NOT_EXIST;
+  }
+  int rc = 0;
+  for (int32_t i = 0; i < count && !rc; i++) {
+    s->charStyle = &styles[i];
+    s->text = styles[i].sample;
+    s->textLine = styles[i].sampleLine;
+    s->textIndex = styles[i].sampleIndex;
+    s->styleNumber = i;
+    rc = copyExpanded(pos, end, s, markup->start);
+  }
+  s->charStyle = nullptr;
+  s->text = nullptr;
+  s->textLine = nullptr;
+  free(styles);
+  return rc;
+}
+
+// The style's name, the only text of these macros that goes through the character map.
+int styleNamePlain(ichar** pos, ichar* end, void* user) {
+  ZPTransMacroState* s = static_cast<NamedUser*>(user)->state;
+  if (!s->text || !s->charStyle) return 0;
+  ichar* mapped = s->map ? dvkOutputMapApplyAlloc(s->map, s->charStyle->name) : istrdup(s->charStyle->name);
+  if (!mapped) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  const size_t n = istrlen(mapped);
+  const int rc = macroWrite(pos, end, mapped, n, int64_t(n) + 1, "charStyleName macro");
+  free(mapped);
+  return rc;
+}
+
 int copyExpanded(ichar** pos, ichar* end, ZPTransMacroState* s, const ichar* text) {
   ichar* expanded = parseMacros2UTF8(s, text);
   if (!expanded) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -391,6 +579,12 @@ int zpTransMacrosRegister(Srep* engine, ZPTransMacroState* state) {
       {"FNAME", fnamePlain},         {"PAGECOUNT", pageCountPlain}, {"SEGMENTS", segmentsPlain},
       {"HAS_ALPHA", hasAlphaPlain},  {"HASH", hashPlain},          {"GALLEY_ORDER", galleyOrderPlain},
       {"GALLEY_DEFS", galleyDefsPlain},
+      {"FONTID", fontIdPlain},       {"FONTNAME", fontNamePlain},   {"WEIGHT", weightPlain},
+      {"FONTSTYLE", fontStylePlain}, {"FONTSIZE", fontSizePlain},   {"TEXTSCALE", textScalePlain},
+      {"TEXTRISE", textRisePlain},   {"UNDERLINE", underlinePlain}, {"COLOR", colourPlain},
+      {"COLOUR", colourPlain},       {"COLOUR_ID", colourIdPlain},  {"IS_RAW_CHAR", rawCharPlain},
+      {"HREF", hrefPlain},           {"STYLENUM", styleNumPlain},   {"CHARSTYLE_DEFS", charStyleDefsPlain},
+      {"STYLENAME", styleNamePlain}, {"CA_OFFSET", caOffsetPlain},
   };
   for (const Entry& e : entries)
     if (int rc = addNamed(engine, state, e.name, e.plain)) return rc;

@@ -7,6 +7,7 @@
 // read, so that the macro engine needs nothing above its own layer.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 
 #include "runtime/dvktypes.h"
 #include "runtime/zpmatrix.h"
@@ -18,6 +19,8 @@ struct ZPDoc;
 struct ZPTextGalley;
 struct ZPTLine;
 struct ZPTLSelect;
+struct ZPTransCharStyle;
+struct ZPVisual;
 
 // What the macros read while a paragraph is written.
 struct ZPTransMacroState {
@@ -35,6 +38,20 @@ struct ZPTransMacroState {
   // The segment SEGMENTS is writing: HASH and HAS_ALPHA read it.
   const ichar* segment = nullptr;
   int32_t segmentAlpha = 0;
+  // The character being written (its font, size, colour ... are what the character macros write);
+  // NULL between characters.
+  ZPVisual* text = nullptr;
+  ZPTLine* textLine = nullptr;
+  int32_t textIndex = 0;
+  // The character-style number of the text being written, or the index of the style that
+  // CHARSTYLE_DEFS is writing; that style while it writes (else NULL).
+  int32_t styleNumber = 0;
+  const ZPTransCharStyle* charStyle = nullptr;
+  // The style numbers the last CHARSTYLE_DEFS gave the paragraph's characters.
+  std::unordered_map<const ZPVisual*, int32_t> styleNumbers;
+  // What FONTID and FONTNAME write without a text: the font an import chose (id -1: none).
+  int32_t importFontId = -1;
+  char importFontName[256] = "";
 };
 
 // One sentence segment: its text (owned) and whether a letter was seen in it.
@@ -46,7 +63,9 @@ struct ZPTransSegment {
 // Registers the translation macros on the engine over the state (which must outlive the engine):
 // POSX POSY POSYR WIDTH HEIGHT PAGEPOSX PAGEPOSY PAGEWIDTH PAGEHEIGHT, PAGE, PAGEUID, FID, LISTLEVEL,
 // GALLEY_ID, GALLEY_IDS, GALLEY_NEXT, GALLEY_PREV, GALLEY_ORDER, GALLEY_DEFS, Align, FNAME, PAGECOUNT,
-// SEGMENTS, HAS_ALPHA and HASH. 0 or the engine's error.
+// SEGMENTS, HAS_ALPHA and HASH, and the character macros FONTID FONTNAME WEIGHT FONTSTYLE FONTSIZE
+// TEXTSCALE TEXTRISE UNDERLINE COLOR COLOUR COLOUR_ID IS_RAW_CHAR HREF STYLENUM STYLENAME and
+// CHARSTYLE_DEFS (CA_OFFSET answers "not available in this version"). 0 or the engine's error.
 int zpTransMacrosRegister(Srep* engine, ZPTransMacroState* state);
 // The template with every macro expanded through the state's engine and output map: a new text
 // (free()), or NULL with the error recorded. The output area doubles until the text fits.

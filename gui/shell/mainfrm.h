@@ -18,6 +18,7 @@
 #include "gui/shell/customise.h"
 #include "gui/shell/fontexamples.h"
 #include "gui/shell/framebars.h"
+#include "gui/shell/mainfrm_translate_online.h"
 #include "gui/shell/presetstack.h"
 #include "gui/view/signatureimages.h"
 #include "gui/view/viewhost.h"
@@ -424,6 +425,14 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
 
   // The recognition and scanning controller, made on first use; its engine lives with the frame.
   COcrEngine& GetOcrEngine();
+
+  // The user's translation account: its session and the server it holds for
+  // (gui/shell/mainfrm_translate_online.cpp).
+  TranslateAccount m_translateAccount;
+  // Shows the active translated document beside its untranslated original, fetched from the
+  // translation account when none is attached yet; called again, closes the split. 0 or the error
+  // (shown).
+  int CompareWithOriginal(int kind);
 
  private:
   std::shared_ptr<COcrEngine> m_pOcrEngine;

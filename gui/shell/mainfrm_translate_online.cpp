@@ -5,9 +5,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "analysis/dvkcompare.h"
+#include "analysis/dvkcomparedoc.h"
+#include "document/zpdocapi.h"
 #include "document/zpprivdict.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/webaccess.h"
+#include "gui/shell/mainfrm.h"
+#include "gui/view/comparisonview.h"
+#include "gui/view/orvalounekview_public.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
@@ -89,10 +95,10 @@ bool ValidateDocUid(TranslateAccount& account, ZPDoc* doc, bool compare, bool sh
   return held;
 }
 
-int DownloadOriginal(TranslateAccount& account, ZPDoc* doc, std::string* path) {
-  path->clear();
+int DownloadOriginal(TranslateAccount& account, ZPDoc* doc) {
   const char* uid = doc ? zpDocLoadDocUid(doc) : nullptr;
   if (!uid || !*uid) return 0;
+  if (zpDocGetComparisonDoc(doc)) return 1;
   const std::string docUid = uid;
   const wxString server = GetTranslateServer(account);
   if (server.empty()) return 0;
@@ -121,6 +127,49 @@ int DownloadOriginal(TranslateAccount& account, ZPDoc* doc, std::string* path) {
     remove(target);
     return 0;
   }
-  *path = target;
+  // The file goes with the document; an original that does not open is said so.
+  if (zpDocAddTempFile(doc, target) != 0) {
+    dvkErrorClear();
+    remove(target);
+    return 0;
+  }
+  if (zpDocOpenComparison(doc, target, DVK_COMPARE_TEXT, nullptr, nullptr) != 0) {
+    ShowLastError();
+    dvkErrorClear();
+  }
   return 1;
+}
+
+bool CanCompareWithOriginal(CMainFrame* frame, ZPDoc* doc) {
+  if (!doc || (!zpDocHasComparisonDoc(doc) && !DocHasTranslationUid(doc))) return false;
+  COrvaloUnekView* view = frame ? GetFrameView(frame) : nullptr;
+  return view && !view->HasPermission(VIEW_PERM_MODIFY);
+}
+
+int CMainFrame::CompareWithOriginal(int kind) {
+  COrvaloUnekView* view = GetFrameView(this);
+  ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
+  if (!pdf) return 0;
+  const int open = GetComparisonSplit(view);
+  if (open == kind) {
+    CloseComparison(view);
+    return 0;
+  }
+  if (!zpDocHasComparisonDoc(pdf) || DocHasTranslationUid(pdf)) {
+    if (!ValidateDocUid(m_translateAccount, pdf, true, true)) return DVK_ERR_DOES_NOT_EXIST;
+    if (!DownloadOriginal(m_translateAccount, pdf)) {
+      DVKERR(64, "%s", "Unable to download comparison PDF");
+      ShowLastError();
+      dvkErrorClear();
+      return 64;
+    }
+  }
+  if (!zpDocHasComparisonDoc(pdf)) return DVK_ERR_OPEN_FAILED;
+  if (open != COMPARE_LAYOUT_NONE) CloseComparison(view);
+  if (!OpenComparisonSplit(view, kind)) {
+    ShowLastError();
+    dvkErrorClear();
+    return DVK_ERR_NOT_READY;
+  }
+  return 0;
 }

@@ -10,6 +10,7 @@
 
 #include <wx/string.h>
 
+class CMainFrame;
 struct ZPDoc;
 
 // What the frame keeps of the user's translation account.
@@ -28,6 +29,11 @@ bool IsSameTranslateServer(TranslateAccount& account, const wxString& server);
 // failed request, 42 for a reply that is not a JSON object; with showMessage an original that is
 // gone is said so.
 bool ValidateDocUid(TranslateAccount& account, ZPDoc* doc, bool compare, bool showMessage);
-// The original downloaded into a new temporary file: 1 with its path, else 0 (a document without
-// DocUid sends nothing).
-int DownloadOriginal(TranslateAccount& account, ZPDoc* doc, std::string* path);
+// The original downloaded into a new temporary file of the document (deleted when it closes) and
+// attached as its comparison document: 1 when a comparison document is attached afterwards (one
+// attached already is kept and nothing is sent), else 0 (a document without DocUid sends nothing;
+// an original that cannot be opened has its error shown).
+int DownloadOriginal(TranslateAccount& account, ZPDoc* doc);
+// Whether the frame may offer the comparison with the original: a document that has a comparison
+// document or a DocUid, shown by a view that may not modify it.
+bool CanCompareWithOriginal(CMainFrame* frame, ZPDoc* doc);

@@ -1,6 +1,6 @@
 // libFuzzer target: arbitrary bytes read as a translated translation XML file: its paragraph
-// elements found as the import reads them (nested lists, breaks, ids), and the same bytes cut into
-// sentence segments (memory safety, leaks and bounded work).
+// elements found as the import reads them (nested lists, breaks, ids, formatting runs), and the
+// same bytes cut into sentence segments (memory safety, leaks and bounded work).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int32_t segments = 0;
     zpTransSegmentsFree(createSegmentArray(para, &segments), segments);
     free(para);
+    // The formatting runs the flight check reads: each a whole UTF-8 text.
+    for (int32_t r = 0; r < paras[i].runCount; r++) free(utf8toistrAlloc(paras[i].runs[r].text));
   }
   zpTransParasFree(paras, count);
   dvkErrorClear();

@@ -1,13 +1,16 @@
-// The sentence segments of the translation macros and the classification of fonts for the fonts a
-// translation substitutes.
+// The sentence segments of the translation macros, the tag stack of the character formatting and
+// the classification of fonts for the fonts a translation substitutes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "analysis/dvkmarkup.h"
 #include "macros/dvktransfonts.h"
+#include "macros/dvktransformat.h"
 #include "macros/dvktransmacros.h"
+#include "macros/srep.h"
 #include "runtime/ichar.h"
 
 namespace {
@@ -97,6 +100,53 @@ TEST(TransFonts, SubstitutesPreferTheLanguageThenTheKindOfFace) {
   const std::vector<const char*> scored = {"Noto Sans CJK JP Italic", "Noto Serif CJK JP Bold Italic"};
   EXPECT_EQ(zpFontClassifyChoose(scored.data(), 2, "Serif Italic", "ja"), 1);
   EXPECT_EQ(zpFontClassifyChoose(installed.data(), 0, "Arial", "ja"), -1);
+}
+
+// The tag stack of the character formatting: closing a tag closes the tags opened after it, in
+// stack order, and writes their End texts; a section without texts is never opened.
+TEST(TransFormat, ClosingATagUnwindsTheTagsOpenedAfterIt) {
+  DVKMarkupEntry* markup = dvkMarkupListCreate(DVK_MARKUP_FORMAT_COUNT);
+  ASSERT_NE(markup, nullptr);
+  ASSERT_EQ(dvkMarkupEntrySetUTF8(&markup[ZPTRANS_BOLD], "<b>", "</b>", 0), 0);
+  ASSERT_EQ(dvkMarkupEntrySetUTF8(&markup[ZPTRANS_FONT_SIZE], "<z>", "</z>", 0), 0);
+  ASSERT_EQ(dvkMarkupEntrySetUTF8(&markup[ZPTRANS_COLOUR], "<c>", "</c>", 0), 0);
+  Srep* engine = srepCreate();
+  ASSERT_NE(engine, nullptr);
+  ZPTransMacroState state;
+  state.markup = markup;
+  state.engine = engine;
+  ASSERT_EQ(zpTransMacrosRegister(engine, &state), 0);
+  std::string out;
+  ZPTransFormatter f;
+  f.macros = &state;
+  f.out = &out;
+  EXPECT_EQ(f.open[ZPTRANS_TEXT_SCALE], 100);  // an unscaled text opens no scale tag
+
+  for (int32_t section : {ZPTRANS_BOLD, ZPTRANS_FONT_SIZE, ZPTRANS_COLOUR, ZPTRANS_ITALIC}) transTagOpen(&f, section);
+  EXPECT_EQ(transTagsWriteStarts(&f), 0);
+  EXPECT_EQ(out, "<b><z><c>");
+  EXPECT_EQ(transTagFind(&f, ZPTRANS_ITALIC), -1);  // no texts: not on the stack
+  EXPECT_EQ(transTagFind(&f, ZPTRANS_BOLD), 2);
+  EXPECT_EQ(transTagTop(&f), ZPTRANS_COLOUR);
+
+  out.clear();
+  f.open[ZPTRANS_FONT_SIZE] = 12;
+  transTagClose(&f, ZPTRANS_FONT_SIZE);
+  transTagClose(&f, ZPTRANS_ITALIC);  // not open: nothing
+  EXPECT_EQ(transTagsWriteEnds(&f), 0);
+  EXPECT_EQ(out, "</c></z>");
+  EXPECT_EQ(f.open[ZPTRANS_FONT_SIZE], 0);
+  EXPECT_EQ(transTagTop(&f), ZPTRANS_BOLD);
+
+  out.clear();
+  for (int i = 0; i < 120; i++) transTagPush(&f, ZPTRANS_COLOUR);  // a full stack ignores pushes
+  EXPECT_EQ(f.top, 99);
+  f.top = 0;
+  EXPECT_EQ(transTagsCloseAll(&f), 0);
+  EXPECT_EQ(out, "</b>");
+  EXPECT_EQ(transTagPop(&f), -1);
+  srepFree(engine);
+  dvkMarkupListFree(markup, DVK_MARKUP_FORMAT_COUNT);
 }
 
 }  // namespace

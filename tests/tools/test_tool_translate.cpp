@@ -3,7 +3,8 @@
 // 2048 bytes), the saved document judged by pdftotext (upper-cased by the service), pdftotext
 // -bbox (every word inside its paragraph's column), pdffonts (a Japanese answer drawn in an
 // embedded font that has its characters) and qpdf --check; the key kept from a redirection, a
-// stalled service, an error of the service; the translation XML judged by xmllint and read back.
+// stalled service, an error of the service; the translation XML judged by xmllint and read back,
+// its character markup, and the flight check of trans-check.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -152,7 +153,7 @@ TEST_F(ToolTranslate, TranslationXmlPassesXmllintAndReadsBack) {
   EXPECT_EQ(run("xmllint --noout " + q(xml)).status, 0);
   std::string text = readFile(xml);
   EXPECT_EQ(text.rfind("\xEF\xBB\xBF<?xml", 0), 0u);
-  std::regex para(R"re(\n<p id='(\d+)'[^>]*>([^<]*)</p>)re");
+  std::regex para(R"re(\n<p id='(\d+)'[^>]*><span style='font-size: 10.0pt;'>([^<]*)</span></p>)re");
   std::vector<std::string> ids;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), para); it != std::sregex_iterator(); ++it)
     ids.push_back((*it)[1]);
@@ -178,8 +179,13 @@ TEST_F(ToolTranslate, TranslationXmlPassesXmllintAndReadsBack) {
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("error 46: Font problems detected"), std::string::npos) << r.out;
   EXPECT_FALSE(exists(dir.file("ja.pdf")));
+  // The flight check names the characters; with substitution the font gives way to one that has them.
+  r = tvtool("trans-check " + q(in) + " " + q(dir.file("ja.xml")) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, "font 'Helvetica' bold 0 italic 0: 3 missing U+65E5 U+672C U+8A9E\n");
   r = tvtool("trans-import " + q(in) + " " + q(dir.file("ja.xml")) + " " + q(dir.file("ja.pdf")) + " 2>&1");
   EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_TRUE(std::regex_search(r.out, std::regex("substituted: 'Helvetica' -> 'Noto Sans[^']*' missing 3\n"))) << r.out;
   EXPECT_NE(pdfPageTexts(dir.file("ja.pdf"))[0].find("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"), std::string::npos);
 }
 
@@ -202,13 +208,27 @@ TEST_F(ToolTranslate, BoldAndItalicRunsGoOutAsMarkupAndComeBackFormatted) {
     return std::regex_search(text, m, std::regex("<p id='\\d+'[^>]*>(.*)</p>")) ? std::string(m[1]) : text;
   };
   // One bold and one italic run, each opened once and closed once; white space changes nothing.
-  EXPECT_EQ(paragraph(styled), "A plain start with <strong>bold words </strong>and then <em>italic ones </em>at the end.");
+  EXPECT_EQ(paragraph(styled), "<span style='font-size: 12.0pt;'>A plain start with <strong>bold words </strong>and "
+                               "then <em>italic ones </em>at the end.</span>");
   const std::string out = dir.file("styled-up.pdf");
   in = styled;
   ToolRun r = translate(out, "upper", "--to de");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(paragraph(out), "A PLAIN START WITH <strong>BOLD WORDS </strong>AND THEN <em>ITALIC ONES </em>AT THE END.");
+  // The longer text was fitted into its box: the size is what the fitting left.
+  EXPECT_EQ(std::regex_replace(paragraph(out), std::regex("font-size: [0-9.]+pt"), "font-size: N"),
+            "<span style='font-size: N;'>A PLAIN START WITH <strong>BOLD WORDS </strong>AND "
+            "THEN <em>ITALIC ONES </em>AT THE END.</span>");
   EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
+
+  // Bold and italic runs are checked in the family's members of those styles, each on its own.
+  writeFile(dir.file("styled-de.xml"), "<DOC><STORY><p id='1'>Klar <strong>fett</strong> und <em>schr&#xe4;g</em> "
+                                       "&#x65e5;</p></STORY></DOC>");
+  r = tvtool("trans-check " + q(styled) + " " + q(dir.file("styled-de.xml")) + " 2>&1");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out,
+            "font 'Helvetica' bold 0 italic 0: 1 missing U+65E5\n"
+            "font 'Helvetica-Bold' bold 1 italic 0: 0 missing\n"
+            "font 'Helvetica-Oblique' bold 0 italic 1: 0 missing\n");
 }
 
 // The translation macros in a configuration of the test's own: positions in units, the file name
@@ -246,6 +266,120 @@ TEST_F(ToolTranslate, TranslationMacrosExpandAgainstTheParagraph) {
   r = tvtool("trans-export " + q(named) + " " + q(xml) + " --config " + q(config) + " 2>&1");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("error 12: Invalid argument: feet"), std::string::npos) << r.out;
+}
+
+// The character macros in a configuration of the test's own, over a line of runs that differ in
+// one thing each: every run is opened and closed with its section, and the character styles of
+// the paragraph are defined once each and used by number.
+const char* kRuns =
+    "t = c.beginText(72, 700)\n"
+    "t.setFont('Helvetica', 12); t.textOut('The harbour ')\n"
+    "t.setFont('Helvetica-Bold', 12); t.textOut('Abcdefghijklmnopqrstuvwxyzabcdefghijklmn ')\n"
+    "t.setFont('Helvetica', 12); t.setFillColorRGB(1, 0, 0); t.textOut('red ')\n"
+    "t.setFillColorRGB(0, 0, 0); t.setFont('Helvetica', 18); t.textOut('large ')\n"
+    "t.setFont('Helvetica', 12); t.setRise(3); t.textOut('raised ')\n"
+    "t.setRise(0); t.setHorizScale(70); t.textOut('narrow ')\n"
+    "t.setHorizScale(100); t.textOut('end.')\n"
+    "c.drawText(t)\n"
+    "c.drawString(72, 600, 'Visit the office now.')\n"
+    "c.linkURL('https://example.org/', (120, 596, 150, 612), relative=0)\n"
+    "c.setFont('ZapfDingbats', 12)\n"
+    "c.drawString(72, 500, 'abg')\n";
+
+std::string section(const std::string& name, const std::string& start, const std::string& end = "") {
+  return "[" + name + "]\nStart =" + start + ";\n" + (end.empty() ? "" : "End =" + end + ";\n") + "[-- END --]\n\n";
+}
+
+TEST_F(ToolTranslate, CharacterMacrosDescribeEachRunAndItsStyle) {
+  const std::string pdf = reportlabtest::pdf(dir, "runs.pdf", kRuns);
+  ASSERT_FALSE(pdf.empty());
+  const std::string config = dir.file("chars.cfg");
+  const std::string head = "DRAVIK PREFS\nOWNER:PALLEX\nVERSION:100\n\n";
+  const std::string body =
+      section("STORY MARKUP", "<STORY>\n", "</STORY>\n") +
+      section("PARA MARKUP", "<p>[CHARSTYLE_DEFS]|", "</p>\n") +
+      section("CHARSTYLE_DEFS MARKUP", "{[STYLENUM] [STYLENAME] [COLOUR] [TEXTSCALE] [FONTSIZE][IS_RAW_CHAR]}") +
+      section("FONT MARKUP", "<f n='[FONTNAME]' i='[FONTID]' w='[WEIGHT]' s='[FONTSTYLE]'>", "</f>") +
+      section("BOLD MARKUP", "<b>", "</b>") + section("FONT SIZE MARKUP", "<z [FONTSIZE]>", "</z>") +
+      section("COLOUR", "<c [COLOR]>", "</c>") + section("TEXT RISE MARKUP", "<r [TEXTRISE]>", "</r>") +
+      section("TEXT SCALE MARKUP", "<x [TEXTSCALE]>", "</x>") + section("CHARSTYLE_USE MARKUP", "<u [STYLENUM]>", "</u>") +
+      section("HREF MARKUP", "<a [HREF]>", "</a>") + section("UNDERLINE MARKUP", "<l [UNDERLINE]>", "</l>") +
+      "[CHAR MAP]\n046 =&amp\\;;\n[-- END --]\n";
+  writeFile(config, head + section("DOC MARKUP", "<DOC>\n", "</DOC>\n") + body);
+  const std::string xml = dir.file("chars.xml");
+  ToolRun r = tvtool("trans-export " + q(pdf) + " " + q(xml) + " --config " + q(config) + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::string text = readFile(xml);
+  struct Case {
+    const char* what;
+    std::string want;
+  } cases[] = {
+      {"one definition per style; a name is the first 29 letters of its word; black writes 0; codes "
+       "of a simple font that are their own Unicode values are raw",
+       "<p>{0 The 0 100 12.0R}{1 Abcdefghijklmnopqrstuvwxyzabc 0 100 12.0R}{2 red ff0000 100 12.0R}"
+       "{3 large 0 100 18.0R}{4 raised 0 100 12.0R}{5 narrow 0 70 12.0R}|"},
+      {"font, weight and style; size nested inside", "<f n='Helvetica' i='0' w='normal' s='normal'><z 12.0>The harbour </z></f>"},
+      {"a bold font closes the font and opens its own", "<f n='HelveticaBold' i='1' w='bold' s='normal'><b><z 12.0><u 1>Abcdef"},
+      {"colour, closed where it ends", "<c ff0000><u 2>red </u></c>"},
+      {"a size change closes the size only", "</z><z 18.0><u 3>large </u></z>"},
+      {"rise in points", "<r 3.0><u 4>raised </u></r>"},
+      {"scale in percent, then back", "<x 70><u 5>narrow </u></x><x 100>end.</x>"},
+      {"a link around the characters it covers", "Visit the <a xref:"},
+  };
+  const std::string raw = std::regex_replace(text, std::regex("israwchars=\"1\""), "R");
+  for (const Case& c : cases) EXPECT_NE(raw.find(c.want), std::string::npos) << c.what << "\n" << text;
+  // A symbolic font's characters are raw.
+  EXPECT_TRUE(std::regex_search(raw, std::regex("<p>\\{0 [^ ]+ 0 100 12.0R\\}\\|<f n='ZapfDingbats'"))) << text;
+  // Two characters under one link write the same link: one tag.
+  std::smatch link;
+  ASSERT_TRUE(std::regex_search(text, link, std::regex("<a (xref:[0-9a-f]+)>(.*?)</a>"))) << text;
+  EXPECT_NE(std::string(link[2]).find("office"), std::string::npos) << text;
+  EXPECT_EQ(text.find("<a ", text.find("</a>")), std::string::npos) << text;
+
+  // FONTID and FONTNAME need a text (or the font of an import): without one they fail.
+  writeFile(config, head + section("DOC MARKUP", "<DOC [FONTID]>\n", "</DOC>\n") + body);
+  r = tvtool("trans-export " + q(pdf) + " " + q(xml) + " --config " + q(config) + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("error 42: Text has no font"), std::string::npos) << r.out;
+  writeFile(config, head + section("DOC MARKUP", "<DOC [CA_OFFSET]>\n", "</DOC>\n") + body);
+  r = tvtool("trans-export " + q(pdf) + " " + q(xml) + " --config " + q(config) + " 2>&1");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("not available in this version"), std::string::npos) << r.out;
+}
+
+// Colour, underline and size written by the installed configuration come back through the import
+// as the translation gives them, and go out again the same.
+TEST_F(ToolTranslate, ColourUnderlineAndSizeComeBackThroughTheImport) {
+  const std::string pdf = reportlabtest::pdf(dir, "runs.pdf", kRuns);
+  ASSERT_FALSE(pdf.empty());
+  const std::string xml = dir.file("out.xml");
+  ToolRun r = tvtool("trans-export " + q(pdf) + " " + q(xml) + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  std::string text = readFile(xml);
+  EXPECT_NE(text.find("</strong><span style='color: #ff0000;'>red </span></span><span style='font-size: 18.0pt;'>large </span>"),
+            std::string::npos)
+      << text;
+  std::smatch id;
+  ASSERT_TRUE(std::regex_search(text, id, std::regex("<p id='(\\d+)'[^>]*><span style='font-size: 12.0pt;'>Visit")));
+  writeFile(dir.file("back.xml"), "<DOC><STORY><p id='" + std::string(id[1]) +
+                                      "'>See the <span style='color: #0000ff;'>blue</span> <u>office</u> "
+                                      "<span style='font-size: 16pt;'>soon</span>.</p></STORY></DOC>");
+  const std::string out = dir.file("back.pdf");
+  r = tvtool("trans-import " + q(pdf) + " " + q(dir.file("back.xml")) + " " + q(out) + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(pdfPageTexts(out)[0].find("See the blue office soon."), std::string::npos) << pdfPageTexts(out)[0];
+  r = tvtool("trans-export " + q(out) + " " + q(xml) + " 2>&1");
+  ASSERT_EQ(r.status, 0) << r.out;
+  text = readFile(xml);
+  // The box was fitted to the larger word: the sizes keep their ratio. White space keeps the colour.
+  std::smatch sizes;
+  ASSERT_TRUE(std::regex_search(text, sizes,
+                                std::regex("<span style='font-size: ([0-9.]+)pt;'>See the <span style='color: #0000ff;'>"
+                                           "blue </span><u>office</u> </span><span style='font-size: ([0-9.]+)pt;'>soon<")))
+      << text;
+  EXPECT_NEAR(std::stod(sizes[2]) / std::stod(sizes[1]), 16.0 / 12.0, 0.03) << text;
+  EXPECT_EQ(run("xmllint --noout " + q(xml)).status, 0);
+  EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
 }
 
 }  // namespace

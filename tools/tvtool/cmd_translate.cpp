@@ -4,6 +4,7 @@
 //                           [--timeout SECONDS]
 //   tvtool trans-export FILE OUT.xml [--pages RANGE] [--config CFG]
 //   tvtool trans-import IN XML OUT [--config CFG] [--no-substitute]
+//   tvtool trans-check IN XML [--config CFG]
 //
 // translate sends the paragraphs of each page to the translation service at URL (host and path
 // prefix; https, or http to this machine) with the subscription key read from FILE, which is never
@@ -12,8 +13,10 @@
 // stories' translation XML; trans-import reads a translated file of it back (the paragraphs are
 // tagged as the export of the same document tags them) and saves the document; with
 // --no-substitute a font that cannot show its translation stops the import with error 46 instead
-// of giving way to an installed font. CFG is the
-// translation configuration, by default the program's "autotransXML.cfg".
+// of giving way to an installed font; each font that gives way prints "substituted: 'FONT' ->
+// 'SUBSTITUTE' missing N". trans-check prints the flight check of a translated file: one line
+// "font 'NAME' bold B italic I: M missing" per font, with the missing characters as U+XXXX after
+// it. CFG is the translation configuration, by default the program's "autotransXML.cfg".
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -21,10 +24,12 @@
 
 #include "document/zpdocapi.h"
 #include "export/zpmtclient.h"
+#include "export/zptransflight.h"
 #include "export/zptransxml.h"
 #include "platform/datafiles.h"
 #include "runtime/diag.h"
 #include "runtime/file.h"
+#include "runtime/ichar.h"
 #include "tools/tvtool/cmd_edit_text.h"
 #include "tools/tvtool/tvtool.h"
 
@@ -87,6 +92,27 @@ int runExport(TvArgs& args) {
   return 0;
 }
 
+void printSubstitution(ZPFontAudit*, const char* fontName, const char* substituteName, const ichar* missing, void*) {
+  printf("substituted: '%s' -> '%s' missing %d\n", fontName, substituteName, missing ? int(istrlen(missing)) : 0);
+}
+
+// An editor document of IN whose paragraphs carry the ids the export of the document gave them,
+// and a translation context to import XML into its first page; NULL after the error.
+ZPTransContext* importContext(TvArgs& args, TvEditorDoc& edit, const char* config) {
+  std::set<int64_t> pages;
+  pageRange(args, zpDocGetPageCount(edit.core()), &pages);
+  char scratch[600];
+  if (dvkTmpName(scratch, sizeof scratch)) return nullptr;
+  int rc = exportPages(edit, pages, config, scratch);
+  remove(scratch);
+  if (rc) return nullptr;
+  ZPTransContext* c = zpTranslateBegin(edit.core(), nullptr, config);
+  if (!c) return nullptr;
+  zpTransSetImportPath(c, args.positional[1]);
+  zpTransSetPage(c, edit.openPage(1));
+  return c;
+}
+
 int runImport(TvArgs& args) {
   char config[1024];
   if (!configPath(args, config, sizeof config)) return tvtoolError();
@@ -94,31 +120,47 @@ int runImport(TvArgs& args) {
   if (engine.status) return tvtoolError();
   TvEditorDoc edit(args.positional[0]);
   if (!edit.doc) return tvtoolOpenError();
-  std::set<int64_t> pages;
-  pageRange(args, zpDocGetPageCount(edit.core()), &pages);
-  // The paragraphs get the ids the export of this document gave them.
-  char scratch[600];
-  if (dvkTmpName(scratch, sizeof scratch)) return tvtoolError();
-  int rc = exportPages(edit, pages, config, scratch);
-  remove(scratch);
-  if (rc) return tvtoolError();
-  ZPTransContext* c = zpTranslateBegin(edit.core(), nullptr, config);
+  ZPTransContext* c = importContext(args, edit, config);
   if (!c) return tvtoolError();
   ZPAutofitSettings autofit;
   zpTLAutofitInit(&autofit);
   autofit.doShrink = autofit.shrinkFonts = autofit.shrinkLeading = 1;
   autofit.minFontSize = 0.1f;
   zpTransSetAutofit(c, &autofit);
-  zpTransSetImportPath(c, args.positional[1]);
   if (args.has("no-substitute")) zpTransSetSubstituteFonts(c, 0);
-  zpTransSetPage(c, edit.openPage(1));
-  rc = zpTranslateImport(c);
+  zpTransSetMissingGlyphs(c, printSubstitution, nullptr);
+  int rc = zpTranslateImport(c);
   const int32_t imported = c->imported, notFound = c->notFound;
   zpTranslateEnd(c);
   if (rc) return tvtoolError();
   if (edit.save(args.positional[2])) return tvtoolError();
   printf("imported: %d\n", imported);
   if (notFound) printf("not found: %d\n", notFound);
+  return 0;
+}
+
+int runCheck(TvArgs& args) {
+  char config[1024];
+  if (!configPath(args, config, sizeof config)) return tvtoolError();
+  EngineScope engine(args.password());
+  if (engine.status) return tvtoolError();
+  TvEditorDoc edit(args.positional[0]);
+  if (!edit.doc) return tvtoolOpenError();
+  ZPTransContext* c = importContext(args, edit, config);
+  if (!c) return tvtoolError();
+  ZPFontAudit* audits = nullptr;
+  int32_t count = 0;
+  const int rc = zpTransFlightCheck(c, &audits, &count);
+  zpTranslateEnd(c);
+  if (rc) return tvtoolError();
+  for (int32_t i = 0; i < count; i++) {
+    const ZPFontAudit& a = audits[i];
+    printf("font '%s' bold %d italic %d: %d missing", a.fontName[0] ? a.fontName : a.name, a.bold, a.italic,
+           a.missingCount);
+    for (int32_t k = 0; a.missing && a.missing[k]; k++) printf(" U+%04X", unsigned(a.missing[k]));
+    printf("\n");
+  }
+  if (audits) zpFontAuditFree(audits, count);
   return 0;
 }
 
@@ -187,5 +229,10 @@ TvCommandRegistration importRegistration({"trans-import", "IN XML OUT [--config 
                                           "Each paragraph element's text replaces the paragraph of its id, reflowed in its boxes.",
                                           {"IN", "XML", "OUT"}, 3, 3,
                                           {{"config", 1, nullptr}, {"no-substitute", 0, nullptr}}, true, runImport});
+
+TvCommandRegistration checkRegistration({"trans-check", "IN XML [--config CFG]",
+                                         "check the fonts a translated translation XML file will be drawn in",
+                                         "One line per font, bold and italic: how many characters it lacks, and which.",
+                                         {"IN", "XML"}, 2, 2, {{"config", 1, nullptr}}, true, runCheck});
 
 }  // namespace
