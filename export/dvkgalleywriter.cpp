@@ -25,9 +25,11 @@
 #include "export/dvkoutputdriver.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
+#include "fonts/zpencoding.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "runtime/lookup.h"
+#include "text/zptext.h"
 
 namespace {
 
@@ -53,6 +55,69 @@ thread_local const DVKGalley* tLastGalley = nullptr;
 
 // Entries of a word map read at most; the list is a file of the user's.
 constexpr int32_t kMaxWordMapEntries = 1000000;
+
+// The word map's entries by their source in lower case, the first entry of a source winning; read
+// once per run and kept in the run context until its word maps change.
+struct WordMapCache {
+  const DVKLookup* list = nullptr;
+  std::unordered_map<std::u16string, std::u16string> entries;
+};
+
+void freeWordMapCache(void* cache) { delete static_cast<WordMapCache*>(cache); }
+
+const WordMapCache* wordMapCacheOf(Runway* runway, DVKLookup* list) {
+  auto* cache = static_cast<WordMapCache*>(runway->wordMapCache);
+  if (cache && cache->list == list && runway->freeWordMapCache == freeWordMapCache) return cache;
+  runwayDropWordMapCache(runway);
+  cache = new (std::nothrow) WordMapCache;
+  if (!cache) return nullptr;
+  cache->list = list;
+  for (int32_t i = 0; i < kMaxWordMapEntries; i++) {
+    ichar* source = nullptr;
+    ichar* target = nullptr;
+    if (dvkLookupGetPair(list, i, &source, &target) != 0) break;
+    if (source && target) {
+      std::u16string key = source;
+      for (auto& c : key) c = static_cast<char16_t>(icharToLower(c));
+      cache->entries.emplace(key, target);
+    }
+    free(source);
+    free(target);
+  }
+  dvkErrorClear();
+  runway->wordMapCache = cache;
+  runway->freeWordMapCache = freeWordMapCache;
+  return cache;
+}
+
+// The glyph name the character macros read while a run is written.
+thread_local char tGlyphName[ZP_GLYPH_NAME_SIZE];
+
+// The page's current character for the character macros: the first character of the run.
+void setCurrentCharacter(DVKPage* page, const DVKWord* word, ichar first) {
+  if (!page) return;
+  page->currentUnicode = first;
+  page->currentCharCode = first;
+  page->currentGlyphName = nullptr;
+  page->currentAngle = 0;
+  if (!word || !word->visual) return;
+  page->currentAngle = static_cast<float>(zpTextGetAngle(word->visual));
+  if (ichar* codes = zpTextGetCodeStr(word->visual)) {
+    if (codes[0]) page->currentCharCode = codes[0];
+    free(codes);
+  } else {
+    dvkErrorClear();
+  }
+  if (!word->font) return;
+  if (char* name = zpFontGetGlyphName(word->font, static_cast<int>(page->currentCharCode & 0xFFFF))) {
+    if (*name) {
+      snprintf(tGlyphName, sizeof tGlyphName, "%s", name);
+      page->currentGlyphName = tGlyphName;
+    }
+    free(name);
+  }
+  dvkErrorClear();
+}
 
 bool isHyphen(ichar c) { return c == u'-' || c == kSoftHyphen || c == 0x2010; }
 bool isBlank(ichar c) { return c == u' ' || c == DVK_BLANK_MARK || c == u'\t' || c == 0xA0; }
@@ -408,6 +473,7 @@ struct Writer {
       if (int rc = dvkPageWriteDestination(line->page, style, &word->box)) return rc;
       if (int rc = dvkLinkForRun(line->page, style, &word->box)) return rc;
     }
+    if (line) setCurrentCharacter(line->page, word, runText[lead]);
     if (word) {
       ichar* markup = charFormatMarkupForRun(doc, style, word, runFlags);
       if (!markup) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -416,38 +482,24 @@ struct Writer {
       if (rc) return rc;
     }
     const std::u16string text(runText, lead);
-    if (DVKLookup* words = runwayFindWordMap(runway, "WordMap")) return viaWordMap(words, text);
-    return outputDocumentText(doc, map, text.c_str());
-  }
-
-  // The word map's entries by their source in lower case, the first entry of a source winning.
-  std::unordered_map<std::u16string, std::u16string> wordMap;
-  const DVKLookup* wordMapOf = nullptr;
-
-  void loadWordMap(DVKLookup* list) {
-    if (wordMapOf == list) return;
-    wordMap.clear();
-    wordMapOf = list;
-    for (int32_t i = 0; i < kMaxWordMapEntries; i++) {
-      ichar* source = nullptr;
-      ichar* target = nullptr;
-      if (dvkLookupGetPair(list, i, &source, &target) != 0) break;
-      if (source && target) {
-        std::u16string key = source;
-        for (auto& c : key) c = static_cast<char16_t>(icharToLower(c));
-        wordMap.emplace(key, target);
-      }
-      free(source);
-      free(target);
-    }
-    dvkErrorClear();
+    DVKLookup* words = runwayFindWordMap(runway, "WordMap");
+    int rc = words ? viaWordMap(words, text) : outputDocumentText(doc, map, text.c_str());
+    // HIGHLIGHT counts the words written that show a character.
+    if (!rc && runway->highlightCount > 0 && std::any_of(text.begin(), text.end(), [](ichar c) { return c > u' '; }))
+      runway->highlightCount--;
+    return rc;
   }
 
   // The run's text with every word the word map lists replaced by its target (its first letter
   // upper-cased when the word's is); the rest written as document text. The replacement is
   // expanded as macros only with "Raw Map Words".
   int viaWordMap(DVKLookup* list, const std::u16string& text) {
-    loadWordMap(list);
+    const WordMapCache* cache = wordMapCacheOf(runway, list);
+    if (!cache) {
+      DVKERR(DVK_ERR_NO_MEMORY, "%s", "WordMap");
+      return DVK_ERR_NO_MEMORY;
+    }
+    const auto& wordMap = cache->entries;
     std::u16string pending;
     size_t i = 0;
     while (i < text.size()) {

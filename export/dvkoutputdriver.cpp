@@ -29,9 +29,11 @@
 #include "export/dvkpicturemacros.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
+#include "macros/dvkbylinemacros.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
+#include "runtime/ichar.h"
 #include "runtime/prefsread.h"
 
 namespace {
@@ -274,6 +276,23 @@ int32_t markupOfStyle(const DVKStyle* style) {
 
 }  // namespace
 
+int outputLoadValues(Runway* runway, const DVKPrefs* config) {
+  if (!runway || !config) return 0;
+  DVKPrefsEntry* cursor = dvkPrefsFirstEntry(config, "VALUES");
+  char key[64] = {};
+  ichar* value = nullptr;
+  int rc = 0;
+  while (!rc && dvkPrefsNextEntry(&cursor, key, &value)) {
+    ichar* name = utf8toistrAlloc(key);
+    if (!name) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (!rc) rc = valueMacroSet(runway, name, value ? value : u"");
+    free(name);
+    free(value);
+    value = nullptr;
+  }
+  return rc;
+}
+
 int outputExportConfigured(DVKDoc* doc, const DVKPrefs* config, const char* outPath, int32_t first, int32_t last) {
   if (!doc || !doc->runway || !config || !outPath || !*outPath) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "outputExportConfigured");
@@ -289,6 +308,7 @@ int outputExportConfigured(DVKDoc* doc, const DVKPrefs* config, const char* outP
   runwayLoadLimits(runway, config);
   int rc = dvkOutputMapLoad(map, config);
   if (!rc) rc = dvkStyleLoad(runway, style, config);
+  if (!rc) rc = outputLoadValues(runway, config);
   DVKNozzle* file = nullptr;
   if (!rc) {
     dvkStyleSetOutputMap(style, map);

@@ -41,8 +41,13 @@ int outputDocumentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t las
 void outputInstallHooks();
 
 struct DVKPrefs;
+struct Runway;
+// The run's VALUE table from the section "VALUES" of a configuration: each key names a value, its
+// text the value (a template of its own, expanded where VALUE writes it). Nothing without the
+// section. 0, or the error of a table that is full or a run without the VALUE macro.
+int outputLoadValues(Runway* runway, const DVKPrefs* config);
 // Exports pages first..last of the document into the file at outPath through an export
-// configuration: its LIMITS, CHAR MAP, DOCUMENT FEATURES and XFEATURES and its style. Document text
+// configuration: its LIMITS, CHAR MAP, DOCUMENT FEATURES and XFEATURES, VALUES and its style. Document text
 // is escaped for the markup the configuration writes (HTML when its DOCUMENT text opens an "<html"
 // element, RTF when it opens "{\rtf"). The file is written only when the export succeeds
 // (otherwise it is removed). 0 or the first error.

@@ -34,6 +34,7 @@
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "runtime/prefsread.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 
@@ -335,6 +336,90 @@ TEST_F(OutputDriver, AWordMapReplacesWholeWordsKeepingTheirCapital) {
   collect(DVK_NOZZLE_MARKUP_HTML);
   // A replacement is the user's text, written as document text: escaped, never expanded.
   EXPECT_EQ(page(), "<p>Color and colours, the color &lt; gray &amp; &lt;b&gt;.</p>");
+}
+
+TEST_F(OutputDriver, TheWordMapIsReadOncePerRunAndAgainWhenItIsLoadedAgain) {
+  reopen("BT /F1 12 Tf 20 250 Td (The colour of it.) Tj ET");
+  section(DVK_SECTION_PARA, "<p>", "</p>");
+  section(DVK_SECTION_GALLEY, "", "");
+  section(DVK_SECTION_PAGE, "", "");
+  writeFile(dir.file("a.lut"), "colour:color\n");
+  writeFile(dir.file("b.lut"), "colour:hue\n");
+  ASSERT_EQ(runwayLoadWordMap(runway, dir.file("a.lut").c_str()), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(page(), "<p>The color of it.</p>");
+  const void* read = runway->wordMapCache;
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(page(), "<p>The color of it.</p>");
+  EXPECT_EQ(runway->wordMapCache, read);  // the second page wrote from the same reading
+  // A map loaded again replaces what was read of the first.
+  ASSERT_EQ(runwayLoadWordMap(runway, dir.file("b.lut").c_str()), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(page(), "<p>The hue of it.</p>");
+}
+
+TEST_F(OutputDriver, HighlightMarksTheNextWordsThatShowACharacter) {
+  reopen("BT /F1 12 Tf 20 250 Td (One ) Tj (two ) Tj (three ) Tj (four ) Tj (five) Tj ET");
+  section(DVK_SECTION_GALLEY, "", "");
+  section(DVK_SECTION_PAGE, "", "");
+  markup(7, "<hl>", "</hl>", 1);
+  struct Case {
+    const char* para;
+    const char* expected;
+  } cases[] = {
+      {"<p>[HIGHLIGHT 2]", "<p><hl>One two </hl>three four five</p>"},
+      {"<p>[HIGHLIGHT]", "<p><hl>One two three four </hl>five</p>"},
+      {"<p>[HIGHLIGHT 0]", "<p><hl>One two three four </hl>five</p>"},
+      {"<p>", "<p>One two three four five</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.para);
+    section(DVK_SECTION_PARA, c.para, "</p>");
+    EXPECT_EQ(page(), c.expected);
+    EXPECT_EQ(runway->highlightCount, 0);
+  }
+}
+
+TEST_F(OutputDriver, TheCharacterMacrosReadTheRunBeingWritten) {
+  reopen("BT /F1 12 Tf 20 250 Td (plain ) Tj /F2 12 Tf (\351t\351) Tj ET");
+  section(DVK_SECTION_PARA, "", "");
+  section(DVK_SECTION_GALLEY, "", "");
+  section(DVK_SECTION_PAGE, "", "");
+  // Code 0xE9 of the standard encoding is Oslash (U+00D8).
+  markup(0, "<b u=\"[UCHARVAL]\" c=\"[CHARVAL]\" a=\"[ANGLE]\">", "</b>", 1);
+  EXPECT_EQ(page(), "plain <b u=\"d8\" c=\"e9\" a=\"0.00\">\xc3\x98t\xc3\x98</b>");
+}
+
+TEST_F(OutputDriver, AConfigurationsValuesFillTheValueTable) {
+  std::string config = readFile(testFile("export/html_export.cfg"));
+  config.replace(config.find("@BUFFER@"), 8, "4096");
+  config.replace(config.find("<title>-</title>"), 16, "<title>[VALUE who] [VALUE where]</title>");
+  const std::string withValues = config + "\n[VALUES]\nwho =Ann;\nwhere =[VALUE who]'s house;\n[-- END --]\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int rc;
+    const char* title;
+  } cases[] = {
+      {"the values are written, a value's own macros expanded", withValues, 0, "<title>Ann Ann's house</title>"},
+      {"without the section the name is unknown", config, DVK_ERR_MISSING_KEY, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reopen("BT /F1 12 Tf 20 250 Td (Words) Tj ET");
+    writeFile(dir.file("v.cfg"), c.text);
+    DVKPrefs* prefs = nullptr;
+    char owner[64] = {};
+    int32_t version = 0;
+    ASSERT_EQ(dvkPrefsLoad(&prefs, dir.file("v.cfg").c_str(), owner, &version), 0) << dvkErrorGetMessage();
+    const std::string out = dir.file("v.html");
+    EXPECT_EQ(outputExportConfigured(doc, prefs, out.c_str(), 0, 0), c.rc) << dvkErrorGetMessage();
+    dvkPrefsFree(prefs);
+    if (c.title) {
+      EXPECT_NE(readFile(out).find(c.title), std::string::npos) << readFile(out);
+    } else {
+      EXPECT_NE(std::string(dvkErrorGetMessage()).find("who"), std::string::npos) << dvkErrorGetMessage();
+      EXPECT_NE(access(out.c_str(), F_OK), 0);  // a failed export leaves no file
+    }
+  }
 }
 
 // A story written through a pro-forma: each entity macro writes the unwritten display items of its
