@@ -2,6 +2,7 @@
 // analysed by the engine: what a style writes around paragraphs and runs, in which order markup
 // closes and opens, hyphens at line ends, escaping, and that nothing is written without a nozzle.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -419,6 +420,38 @@ TEST_F(OutputDriver, AConfigurationsValuesFillTheValueTable) {
       EXPECT_NE(std::string(dvkErrorGetMessage()).find("who"), std::string::npos) << dvkErrorGetMessage();
       EXPECT_NE(access(out.c_str(), F_OK), 0);  // a failed export leaves no file
     }
+  }
+}
+
+// A page of form widgets (reportlab, tests/tools/form_producers.py) exports through the built-in
+// HTML template and through a configuration: its display items all have writers.
+TEST(FormPageExport, APageOfFormWidgetsIsWrittenWithItsText) {
+  if (!have("xmllint")) GTEST_SKIP() << "xmllint missing";
+  TempDir dir;
+  const std::string pdf = dir.file("form.pdf");
+  ToolRun made = run("/usr/bin/python3 " + q(testFile("tools/form_producers.py")) + " reportlab-fill " + q(pdf));
+  if (made.status == 77) GTEST_SKIP() << "reportlab missing";
+  ASSERT_EQ(made.status, 0) << made.out;
+  std::string config = readFile(testFile("export/html_export.cfg"));
+  config.replace(config.find("@BUFFER@"), 8, "4096");
+  writeFile(dir.file("html.cfg"), config);
+  const std::string folder = dir.file("out");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string out;
+  } cases[] = {
+      {"built-in template", " " + q(folder) + " --format html", folder + "/form.html"},
+      {"configuration", " " + q(dir.file("c.html")) + " --config " + q(dir.file("html.cfg")), dir.file("c.html")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun e = tvtool("export " + q(pdf) + c.args);
+    ASSERT_EQ(e.status, 0) << e.out;
+    EXPECT_NE(readFile(c.out).find("Form"), std::string::npos) << readFile(c.out);
+    ToolRun lint = run("xmllint --html --noout " + q(c.out) + " 2>&1");
+    EXPECT_EQ(lint.status, 0) << lint.out;
   }
 }
 
