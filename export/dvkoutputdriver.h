@@ -23,11 +23,30 @@ int outputSectionMarkup(DVKDoc* doc, DVKStyle* style, int32_t kind, int isStart)
 int outputEntityMarkup(DVKDoc* doc, DVKStyle* style, int32_t entity, int isStart);
 
 // The display list of the page in the order it is written: the galley chains' heads and the
-// galleys no chain reaches, in the analysis' reading order, outside table cells; the tables; the
-// pictures when the document has "Illustrations". Each table and picture stands before the first
-// galley that lies below its top. A new array (free()) with its count; NULL with count 0 and the
+// galleys no chain reaches, outside table cells; the tables; the pictures when the document has
+// "Illustrations". With "No Sorting" (and not "XY Sorting") in content-stream order; with "XY
+// Sorting" in position order (ditemComparePosition); with a page-order mode above 1 by reading
+// numbers (ditemCompareReadingOrder); otherwise in the analysis' reading order, each table and
+// picture before the first galley that lies below its top. A new array (free()) with its count; NULL with count 0 and the
 // error slot cleared when the page has no item, or error 4 "Failed to allocate display list".
 DVKItemHeader** outputBuildDisplayList(DVKPage* page, int32_t* outCount);
+// Position order of two display items: <0 when a comes first, >0 when b does, 0 for neither. With
+// "Full Page Render Zone" a picture comes first; two items of one kind side by side (each one's
+// vertical middle strictly inside the other's extent) read left first; otherwise the higher top
+// comes first when the tops differ by more than a tolerance (10, or for two galleys the smaller of
+// their first lines' heights / 2.5), the one further left when they do not.
+int ditemComparePosition(const DVKItemHeader* a, const DVKItemHeader* b);
+// The smaller reading number first when both have one (a galley's orderKey; a table's is that of
+// its first cell's galley) and they differ; otherwise ditemComparePosition.
+int ditemCompareReadingOrder(const DVKItemHeader* a, const DVKItemHeader* b);
+// Puts every galley chain of the list's chain heads into the order, each continuation galley
+// preceded by the tables and pictures that lie (more than 75 per cent) in the gap above it when it
+// continues below the galley before it; a chain that takes such an item in is broken before the
+// item (the galley's forward link cleared), so the rest is written as a galley of its own after it.
+// Galleys of another page stand alone. A new array (free()) with its count in *inOutCount, the
+// input freed; NULL (the input left) when memory runs out.
+DVKItemHeader** sortBetweenGalleys(DVKItemHeader** items, int32_t* inOutCount, int32_t zone);
+
 // Writes the whole page (zone 0): the start of "PAGE", every item of its display list not written
 // yet, the end of "PAGE". Other zones are written with the page. 0 or the first error.
 int outputZone(DVKPage* page, DVKStyle* style, int32_t zone);

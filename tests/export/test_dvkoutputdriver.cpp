@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/dvkcharformat.h"
+#include "analysis/dvkdisplay.h"
 #include "analysis/dvkdocpages.h"
 #include "analysis/dvkentity.h"
 #include "analysis/dvkgalley.h"
@@ -420,6 +421,82 @@ TEST_F(OutputDriver, AConfigurationsValuesFillTheValueTable) {
       EXPECT_NE(std::string(dvkErrorGetMessage()).find("who"), std::string::npos) << dvkErrorGetMessage();
       EXPECT_NE(access(out.c_str(), F_OK), 0);  // a failed export leaves no file
     }
+  }
+}
+
+// Display items made by hand, the boxes as (left, bottom, right, top).
+struct Items {
+  std::vector<DVKItemHeader*> made;
+  ~Items() {
+    for (DVKItemHeader* item : made) ditemFree(item);
+  }
+  DVKItemHeader* add(int32_t kind, float l, float b, float r, float t) {
+    DVKItemHeader* item = ditemCreate(kind, nullptr);
+    item->box.left = l, item->box.bottom = b, item->box.right = r, item->box.top = t;
+    if (kind == DITEM_PICTURE) reinterpret_cast<DVKImage*>(item)->region = item->box;
+    made.push_back(item);
+    return item;
+  }
+  static void link(DVKItemHeader* a, DVKItemHeader* b) {
+    reinterpret_cast<DVKGalley*>(a)->next = reinterpret_cast<DVKGalley*>(b);
+    reinterpret_cast<DVKGalley*>(b)->prev = reinterpret_cast<DVKGalley*>(a);
+  }
+};
+
+TEST(DisplayOrder, PositionsCompareTopFirstAndSideBySideLeftFirst) {
+  Items it;
+  struct Case {
+    const char* name;
+    float a[4], b[4];  // left, bottom, right, top
+    int expected;
+  } cases[] = {
+      {"the higher top first", {10, 200, 100, 300}, {10, 50, 100, 150}, -1},
+      {"tops within the tolerance: the left one first", {200, 100, 300, 205}, {10, 100, 100, 200}, 1},
+      {"side by side though the tops differ: left first", {200, 100, 300, 250}, {10, 120, 100, 220}, 1},
+      {"the same box: neither", {10, 10, 20, 20}, {10, 10, 20, 20}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DVKItemHeader* a = it.add(DITEM_PICTURE, c.a[0], c.a[1], c.a[2], c.a[3]);
+    DVKItemHeader* b = it.add(DITEM_PICTURE, c.b[0], c.b[1], c.b[2], c.b[3]);
+    EXPECT_EQ(ditemComparePosition(a, b), c.expected);
+    EXPECT_EQ(ditemComparePosition(b, a), -c.expected);
+  }
+}
+
+TEST(DisplayOrder, AChainTakesThePictureInTheGapBeforeItsContinuation) {
+  struct Case {
+    const char* name;
+    float continuation[4];  // left, bottom, right, top; the head is at (50, 400, 300, 700)
+    float picture[4];
+    std::vector<int> order;  // 0 head, 1 continuation, 2 picture, 3 a picture further down
+    bool linked;
+  } cases[] = {
+      {"a picture in the gap comes between and breaks the chain", {50, 50, 300, 250}, {60, 270, 290, 380}, {0, 2, 1, 3}, false},
+      {"a picture half in the gap stays where it was", {50, 50, 300, 250}, {200, 270, 500, 380}, {0, 1, 2, 3}, true},
+      {"a continuation beside the galley takes nothing in", {350, 400, 600, 700}, {60, 270, 290, 380}, {0, 1, 2, 3}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Items it;
+    DVKItemHeader* head = it.add(DITEM_GALLEY, 50, 400, 300, 700);
+    const float* h = c.continuation;
+    DVKItemHeader* next = it.add(DITEM_GALLEY, h[0], h[1], h[2], h[3]);
+    Items::link(head, next);
+    DVKItemHeader* picture = it.add(DITEM_PICTURE, c.picture[0], c.picture[1], c.picture[2], c.picture[3]);
+    DVKItemHeader* lower = it.add(DITEM_PICTURE, 50, 0, 300, 40);
+    DVKItemHeader* const named[] = {head, next, picture, lower};
+    int32_t count = 3;
+    auto** list = static_cast<DVKItemHeader**>(malloc(3 * sizeof(DVKItemHeader*)));
+    list[0] = head, list[1] = picture, list[2] = lower;
+    list = sortBetweenGalleys(list, &count, 0);
+    ASSERT_NE(list, nullptr);
+    std::vector<DVKItemHeader*> expected;
+    for (int n : c.order) expected.push_back(named[n]);
+    EXPECT_EQ(std::vector<DVKItemHeader*>(list, list + count), expected);
+    free(list);
+    EXPECT_EQ(reinterpret_cast<DVKGalley*>(head)->next == reinterpret_cast<DVKGalley*>(next), c.linked);
+    EXPECT_EQ(reinterpret_cast<DVKGalley*>(next)->prev, reinterpret_cast<DVKGalley*>(head));
   }
 }
 
