@@ -133,8 +133,11 @@ DVKLine* nextLineOfPara(DVKLine* first, DVKLine* line) {
 // The runs of a line: its text cut at the word separators; run i is the line's word i.
 struct LineRuns {
   std::vector<std::u16string> runs;
-  explicit LineRuns(const DVKLine* line) {
+  // rightToLeft: the page reads right to left. Its words were turned into reading order after the
+  // line's text was made, so the runs are the words' own texts.
+  explicit LineRuns(const DVKLine* line, bool rightToLeft = false) {
     if (!line) return;
+    if (rightToLeft && fromWords(line)) return;
     std::u16string run;
     const int32_t n = std::clamp<int32_t>(line->charCount, 0, DVK_LINE_TEXT_UNITS - 1);
     for (int32_t i = 0; i < n && line->text[i]; i++) {
@@ -147,6 +150,36 @@ struct LineRuns {
       run += c == DVK_BLANK_MARK ? u' ' : c;
     }
     if (!run.empty()) runs.push_back(run);
+  }
+
+  bool fromWords(const DVKLine* line) {
+    const int32_t n = std::clamp<int32_t>(line->wordCount, 0, DVK_LINE_MAX_WORDS);
+    for (int32_t w = 0; w < n; w++) {
+      if (!line->words[w] || !line->words[w]->text) {
+        runs.clear();
+        return false;
+      }
+    }
+    for (int32_t w = 0; w < n; w++) {
+      const DVKWord* word = line->words[w];
+      std::u16string run;
+      for (const ichar* c = word->text; *c && run.size() < DVK_LINE_TEXT_UNITS; c++) {
+        if (*c == DVK_WORD_BREAK) continue;
+        run += *c == DVK_BLANK_MARK ? u' ' : *c;
+      }
+      if (word->spaceAfter && (run.empty() || run.back() != u' ')) run += u' ';
+      // Words turned into reading order can lose the blank between them that was drawn on the
+      // other side: a gap wider than a space between the two boxes (whichever side the word lies
+      // on) parts them, as it does for readers.
+      if (w > 0 && !runs.back().empty() && !run.empty() && runs.back().back() != u' ' && run.front() != u' ') {
+        const DVKWord* previous = line->words[w - 1];
+        const float size = std::max(previous->size, word->size);
+        const float gap = std::max(word->box.left - previous->box.right, previous->box.left - word->box.right);
+        if (size > 0 && std::fabs(gap) > size / 8.9f) runs.back() += u' ';
+      }
+      runs.push_back(run);
+    }
+    return n > 0;
   }
 };
 
@@ -164,6 +197,8 @@ struct Writer {
   uint32_t features;
   Writer(DVKStyle* s, DVKDoc* d)
       : style(s), doc(d), runway(d->runway), map(dvkStyleGetOutputMap(s)), features(d->features) {}
+
+  bool rightToLeft() const { return (features & DVK_FEATURE_HEBREW) != 0; }
 
   // Cursor.
   uint32_t flags = 0;
@@ -229,7 +264,7 @@ struct Writer {
       }
       line = next;
       runNumber = 0;
-      runs = LineRuns(line);
+      runs = LineRuns(line, rightToLeft());
       flags |= (line->flags & (kHardBreak | kNewPara | kListItem | kCellFirst)) | kNewLine;
       if (line->page) line->page->currentParagraph = line;
       return 1;
@@ -294,7 +329,7 @@ struct Writer {
     DVKLine* next = peekNextLine();
     if (!next) return;
     // The first word of the next line: its letters, blanks and hyphens before them skipped.
-    LineRuns nextRuns(next);
+    LineRuns nextRuns(next, rightToLeft());
     std::u16string nextWord;
     for (const std::u16string& r : nextRuns.runs) {
       for (ichar c : r) {
@@ -605,7 +640,7 @@ int outputLineRuns(DVKPage* page, DVKStyle* style, DVKLine* line) {
   if (!doc || !doc->runway || !style || !line) return 0;
   Writer w(style, doc);
   w.line = line;
-  LineRuns runs(line);
+  LineRuns runs(line, w.rightToLeft());
   for (size_t i = 0; i < runs.runs.size(); i++) {
     w.runText = runs.runs[i];
     w.word = static_cast<int32_t>(i) < line->wordCount ? line->words[i] : nullptr;

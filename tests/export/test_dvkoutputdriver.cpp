@@ -532,6 +532,46 @@ TEST(FormPageExport, APageOfFormWidgetsIsWrittenWithItsText) {
   }
 }
 
+std::vector<std::string> wordsOfText(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+// Hebrew and Arabic paragraphs with Latin words and numbers in them (LibreOffice Writer,
+// tests/tools/analysis_producers.py): the export writes every word in the order it was typed.
+TEST(RightToLeftExport, TheWordsComeInTheOrderTheyAreRead) {
+  TempDir dir;
+  const std::string pdf = dir.file("lo-rtl.pdf");
+  ToolRun made = run("/usr/bin/python3 " + q(testFile("tools/analysis_producers.py")) + " lo-rtl " + q(pdf));
+  if (made.status == 77) GTEST_SKIP() << "LibreOffice missing";
+  ASSERT_EQ(made.status, 0) << made.out;
+  std::string config = readFile(testFile("export/html_export.cfg"));
+  config.replace(config.find("@BUFFER@"), 8, "4096");
+  writeFile(dir.file("html.cfg"), config);
+  const std::string out = dir.file("rtl.html");
+  ToolRun e = tvtool("export " + q(pdf) + " " + q(out) + " --config " + q(dir.file("html.cfg")));
+  ASSERT_EQ(e.status, 0) << e.out;
+  // The words of the body, the markup taken out.
+  std::string html = readFile(out), text;
+  html = html.substr(html.find("<body>"));
+  bool inTag = false;
+  for (char c : html) {
+    if (c == '<') inTag = true;
+    if (!inTag) text += c;
+    if (c == '>') inTag = false, text += ' ';
+  }
+  EXPECT_EQ(wordsOfText(text), wordsOfText(readFile(dir.file("lo-rtl.txt"))));
+}
+
 // A story written through a pro-forma: each entity macro writes the unwritten display items of its
 // entity, in the layout's order, once or repeatedly as its mark says.
 class ProFormaOutput : public OutputDriver {
