@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <cstdlib>
 #include <vector>
@@ -18,11 +19,14 @@
 #include "analysis/dvkpage.h"
 #include "analysis/dvkrtl.h"
 #include "analysis/dvkstats.h"
+#include "analysis/dvkstory.h"
+#include "analysis/dvkproforma.h"
 #include "analysis/dvktablemodel.h"
 #include "analysis/pending_driver.h"
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
 #include "export/dvkcharmarkup.h"
+#include "export/dvkdocoutput.h"
 #include "export/dvkexporttable.h"
 #include "export/dvkgalleywriter.h"
 #include "export/dvklinkmacros.h"
@@ -238,6 +242,70 @@ DVKItemHeader** sortBetweenGalleys(DVKItemHeader** items, int32_t* inOutCount, i
   return list;
 }
 
+namespace {
+
+int32_t storyProFormaOf(Runway* runway) {
+  const int32_t count = runwayGetProFormaCount(runway);
+  for (int32_t i = 0; i < count; i++) {
+    const char* name = proformaGetName(runway, i);
+    if (name && strcmp(name, "Story") == 0) return i;
+  }
+  dvkErrorClear();
+  return -1;
+}
+
+// The story being written through its pro-forma: its galleys are written as galleys there.
+thread_local const DVKStory* tStoryWritten = nullptr;
+
+}  // namespace
+
+int outputStoryProForma(DVKPage* page, DVKStyle* style, DVKStory* story) {
+  if (!page || !page->document || !story || story->dissolved) return 0;
+  DVKDoc* doc = page->document;
+  Runway* runway = doc->runway;
+  const int32_t proforma = storyProFormaOf(runway);
+  if (proforma < 0) return 0;
+  std::vector<DVKItemHeader*> items;
+  for (int32_t i = 0; i < std::min<int32_t>(story->headlineCount, DVK_STORY_MAX_HEADLINES); i++)
+    if (story->headlines[i]) items.push_back(&story->headlines[i]->hdr);
+  if (story->galleyCount > 0 && story->galleys[0]) items.push_back(&story->galleys[0]->hdr);
+  for (int32_t i = 0; i < std::min<int32_t>(story->pictureCount, DVK_STORY_MAX_PICTURES); i++)
+    if (story->pictures[i]) items.push_back(&story->pictures[i]->hdr);
+  for (int32_t i = 0; i < std::min<int32_t>(story->entityGalleyCount, DVK_STORY_MAX_ENTITY_GALLEYS); i++)
+    if (story->entityGalleys[i]) items.push_back(&story->entityGalleys[i]->hdr);
+  for (int32_t i = 0; i < std::min<int32_t>(story->breakOutCount, DVK_STORY_MAX_BREAKOUTS); i++)
+    if (story->breakOuts[i]) items.push_back(&story->breakOuts[i]->hdr);
+  if (story->byline) items.push_back(&story->byline->hdr);
+  runwayResetDisplayList(runway);
+  int rc = items.empty() ? 0 : runwayAddDisplayItems(runway, items.data(), static_cast<int32_t>(items.size()));
+  const DVKStory* outer = tStoryWritten;
+  tStoryWritten = story;
+  if (!rc) rc = dvkDocApplyProForma(doc, proforma, style);
+  tStoryWritten = outer;
+  runwayResetDisplayList(runway);
+  story->dissolved = 1;
+  return rc;
+}
+
+int ditemOutputInZone(DVKItemHeader* item, DVKStyle* style) {
+  if (!item) return 0;
+  if (item->kind == DITEM_GALLEY && !tStoryWritten) {
+    auto* galley = reinterpret_cast<DVKGalley*>(item);
+    DVKStory* story = nullptr;
+    Runway* runway = item->page && item->page->document ? item->page->document->runway : nullptr;
+    if (runway && storyProFormaOf(runway) >= 0 &&
+        (galleyStoryAsFirstGalley(galley, &story) || galleyStoryAsHeadline(galley, &story)) && story) {
+      const int32_t savedPage = item->page->document->currentPage;
+      item->page->document->currentPage = item->page->pageIndex;
+      int rc = outputStoryProForma(item->page, style, story);
+      item->page->document->currentPage = savedPage;
+      item->written = 1;
+      return rc;
+    }
+  }
+  return ditemOutput(item, style, 0);
+}
+
 int outputSectionMarkup(DVKDoc* doc, DVKStyle* style, int32_t kind, int isStart) {
   if (!style || !style->sections || kind < 0 || kind >= DVK_SECTION_COUNT) {
     DVKERR(DVK_ERR_OUT_OF_RANGE, "%s", "outputSectionMarkup");
@@ -387,7 +455,7 @@ int outputZone(DVKPage* page, DVKStyle* style, int32_t zone) {
   if (!rc) rc = dvkPageFlushDestinations(page, style);
   for (int32_t i = 0; i < count && !rc; i++) {
     if (items[i]->written) continue;
-    rc = ditemOutput(items[i], style, 0);
+    rc = ditemOutputInZone(items[i], style);
     doc->currentPage = page->pageIndex;
   }
   if (!rc) rc = outputSectionMarkup(doc, style, DVK_SECTION_PAGE, 0);

@@ -47,6 +47,16 @@ int ditemCompareReadingOrder(const DVKItemHeader* a, const DVKItemHeader* b);
 // input freed; NULL (the input left) when memory runs out.
 DVKItemHeader** sortBetweenGalleys(DVKItemHeader** items, int32_t* inOutCount, int32_t zone);
 
+struct DVKStory;
+// A story through the run context's "Story" pro-forma: its headlines, first galley, pictures,
+// entity galleys, break-outs and byline become the display list the layout writes; the story is
+// then marked dissolved. A dissolved story writes nothing. 0 or the error.
+int outputStoryProForma(DVKPage* page, DVKStyle* style, DVKStory* story);
+// One item of a zone's list: a galley that starts a story (its first galley or a headline) writes
+// the whole story through the "Story" pro-forma, when the run context has one; any other item is
+// written as itself (ditemOutput). 0 or the error.
+int ditemOutputInZone(DVKItemHeader* item, DVKStyle* style);
+
 // Writes the whole page (zone 0): the start of "PAGE", every item of its display list not written
 // yet, the end of "PAGE". Other zones are written with the page. 0 or the first error.
 int outputZone(DVKPage* page, DVKStyle* style, int32_t zone);

@@ -20,6 +20,7 @@
 #include "analysis/dvkmacrohooks.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvkstats.h"
+#include "analysis/dvkstory.h"
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
 #include "export/dvkcharmarkup.h"
@@ -667,6 +668,31 @@ TEST_F(ProFormaOutput, AParagraphOrARunOfWordsOfAnotherEntityIsWrittenOnItsOwn) 
   first->paragraph->hdr.entity = id("Byline");
   const std::string para = apply();
   EXPECT_EQ(para.substr(0, para.find('|') + 1), "<p><by>By Ann Lee the story begins here.\nAnd it goes on.</by></p>|") << para;
+}
+
+TEST_F(ProFormaOutput, APageWritesEachStoryThroughTheStoryLayout) {
+  story(kThreeBlocks);
+  ASSERT_EQ(galleys.size(), 3u);
+  runwayResetDisplayList(runway);
+  // A story of the body galley under the second headline; the first headline stands alone.
+  galleys[2]->hdr.entity = id("Headline");
+  ASSERT_EQ(entitySetMarkup(runway, id("Headline"), "<h>", "</h>"), 0);
+  DVKStory& s = p->stories[0];
+  s = DVKStory{};
+  s.galleys[0] = galleys[1];
+  s.galleyCount = 1;
+  s.headlines[0] = galleys[2];
+  s.headlineCount = 1;
+  p->storyCount = 1;
+  section(DVK_SECTION_PAGE, "", "");
+  // The headline, below the body on the page, comes first: the story went through the layout.
+  layout(u"<story>[Headline*]|[Text*]</story>");
+  int32_t length = 0;
+  ichar* text = dvkPageExpandStyle(p, style, &length);
+  const std::string out = text ? utf8(text) : std::string("error: ") + dvkErrorGetMessage();
+  free(text);
+  EXPECT_EQ(out, "<p>Headline one</p><story><h><p>Headline two</p></h>|<p>Body text of the story.</p></story>");
+  EXPECT_EQ(s.dissolved, 1);
 }
 
 TEST_F(ProFormaOutput, TheScanRecordsTheEntitiesAnEntitysOwnTextsName) {
