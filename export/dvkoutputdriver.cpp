@@ -499,9 +499,6 @@ int documentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t last, boo
   for (int32_t n = first; n <= last && !rc; n++) {
     DVKPage* page = dvkDocGetPage(doc, n);
     if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-    // The statistics above counted this page's words through a page object of their own; this one
-    // says so too, or the analysis of a right-to-left page leaves its words as they were drawn.
-    if (dvkDocGetPageStat(doc, n)) page->statsGathered = 1;
     // A page of right-to-left text is read from its right edge; the choice is the page's own.
     const uint32_t hebrew = hebrewPageIsRightToLeft(page) ? uint32_t(DVK_FEATURE_HEBREW) : 0u;
     dvkDocSetFeatures(doc, hebrewOff | hebrew, doc->xfeatures);

@@ -547,8 +547,34 @@ std::vector<std::string> wordsOfText(const std::string& text) {
   return words;
 }
 
+// The words of an HTML file's body: markup taken out, numeric character references read.
+std::vector<std::string> bodyWords(std::string html) {
+  const size_t body = html.find("<body");
+  html = body == std::string::npos ? html : html.substr(body);
+  std::string text;
+  for (size_t i = 0; i < html.size(); i++) {
+    if (html[i] == '<') {
+      const size_t close = html.find('>', i);
+      if (close == std::string::npos) break;
+      i = close;
+      text += ' ';
+    } else if (html.compare(i, 2, "&#") == 0 && html.find(';', i) != std::string::npos) {
+      const size_t semi = html.find(';', i);
+      const bool hex = html[i + 2] == 'x' || html[i + 2] == 'X';
+      const uint32_t code = uint32_t(std::stoul(html.substr(i + (hex ? 3 : 2), semi - i - (hex ? 3 : 2)), nullptr, hex ? 16 : 10));
+      const ichar unit[2] = {static_cast<ichar>(code), 0};
+      text += utf8(unit);
+      i = semi;
+    } else {
+      text += html[i];
+    }
+  }
+  return wordsOfText(text);
+}
+
 // Hebrew and Arabic paragraphs with Latin words and numbers in them (LibreOffice Writer,
-// tests/tools/analysis_producers.py): the export writes every word in the order it was typed.
+// tests/tools/analysis_producers.py): the export writes every word in the order it was typed,
+// through a configuration and through the built-in HTML template.
 TEST(RightToLeftExport, TheWordsComeInTheOrderTheyAreRead) {
   TempDir dir;
   const std::string pdf = dir.file("lo-rtl.pdf");
@@ -558,19 +584,23 @@ TEST(RightToLeftExport, TheWordsComeInTheOrderTheyAreRead) {
   std::string config = readFile(testFile("export/html_export.cfg"));
   config.replace(config.find("@BUFFER@"), 8, "4096");
   writeFile(dir.file("html.cfg"), config);
-  const std::string out = dir.file("rtl.html");
-  ToolRun e = tvtool("export " + q(pdf) + " " + q(out) + " --config " + q(dir.file("html.cfg")));
-  ASSERT_EQ(e.status, 0) << e.out;
-  // The words of the body, the markup taken out.
-  std::string html = readFile(out), text;
-  html = html.substr(html.find("<body>"));
-  bool inTag = false;
-  for (char c : html) {
-    if (c == '<') inTag = true;
-    if (!inTag) text += c;
-    if (c == '>') inTag = false, text += ' ';
+  const std::string folder = dir.file("out");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::vector<std::string> typed = wordsOfText(readFile(dir.file("lo-rtl.txt")));
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string out;
+  } cases[] = {
+      {"configuration", " " + q(dir.file("rtl.html")) + " --config " + q(dir.file("html.cfg")), dir.file("rtl.html")},
+      {"built-in template", " " + q(folder) + " --format html", folder + "/lo-rtl.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun e = tvtool("export " + q(pdf) + c.args);
+    ASSERT_EQ(e.status, 0) << e.out;
+    EXPECT_EQ(bodyWords(readFile(c.out)), typed);
   }
-  EXPECT_EQ(wordsOfText(text), wordsOfText(readFile(dir.file("lo-rtl.txt"))));
 }
 
 // A story written through a pro-forma: each entity macro writes the unwritten display items of its
