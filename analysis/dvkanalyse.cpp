@@ -221,6 +221,8 @@ int analysePage(DVKPage* page) {
     if (rc) return failed(rc);
     if (page->analysed) return 0;  // the gathering's own analysis stands
   }
+  // Statistics gathered before this page object was made counted its words all the same.
+  if (doc && dvkDocGetPageStat(doc, page->pageIndex)) page->statsGathered = 1;
   if (doc) statsReorder(doc);
 
   DVKProgress* progress = progressOf(page);

@@ -264,10 +264,18 @@ int runwayClearEntities(Runway* runway) {
   return 0;
 }
 
+void runwayDropWordMapCache(Runway* runway) {
+  if (!runway) return;
+  if (runway->wordMapCache && runway->freeWordMapCache) runway->freeWordMapCache(runway->wordMapCache);
+  runway->wordMapCache = nullptr;
+  runway->freeWordMapCache = nullptr;
+}
+
 int runwayLoadWordMap(Runway* runway, const char* path) {
   if (!runway || !path || !*path) return 0;
   DVKLookup* list = lookupLoad(path);
   if (!list) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+  runwayDropWordMapCache(runway);
   for (int32_t i = 0; i < runway->wordMapCount; i++) {
     if (strcmp(runway->wordMapNames[i], "WordMap") == 0) {
       lookupFree(runway->wordMaps[i]);
@@ -300,6 +308,7 @@ DVKLookup* runwayFindWordMap(const Runway* runway, const char* name) {
 
 void runwayFreeWordMaps(Runway* runway) {
   if (!runway) return;
+  runwayDropWordMapCache(runway);
   for (int32_t i = 0; i < runway->wordMapCount; i++) {
     lookupFree(runway->wordMaps[i]);
     free(runway->wordMapNames[i]);

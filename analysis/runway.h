@@ -73,6 +73,8 @@ struct Runway {
   DVKLookup* wordMaps[RUNWAY_MAX_WORDMAPS];
   char* wordMapNames[RUNWAY_MAX_WORDMAPS];
   int32_t wordMapCount;
+  void* wordMapCache;                         // the output's reading of the word maps (owned)
+  void (*freeWordMapCache)(void* cache);
   DVKAnnot* cropBoxes;                        // owned item list
   int32_t limits[RUNWAY_LIMIT_COUNT];
   uint8_t limitLoaded[RUNWAY_LIMIT_COUNT];
@@ -177,6 +179,8 @@ int runwayClearEntities(Runway* runway);
 int runwayLoadWordMap(Runway* runway, const char* path);
 DVKLookup* runwayFindWordMap(const Runway* runway, const char* name);
 void runwayFreeWordMaps(Runway* runway);
+// Frees what the output read from the word maps; the next output reads them again.
+void runwayDropWordMapCache(Runway* runway);
 
 // ---- Image names and the output folder ----------------------------------------------------
 void runwayClearImageNames(Runway* runway);

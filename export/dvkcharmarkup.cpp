@@ -244,6 +244,8 @@ void charFormatOfWord(DVKDoc* doc, const DVKStyle* style, const DVKWord* word, u
   if (word->fakeBold) bits |= DVK_STYLE_BOLD;
   bits |= (runFlags | word->flags) & (DVK_FORMAT_SUPERSCRIPT | DVK_FORMAT_SUBSCRIPT);
   if (word->visual && zpTextIsSkewed(word->visual)) bits |= DVK_STYLE_ITALIC;
+  // HIGHLIGHT marks the words written while its count lasts (the galley writer counts it down).
+  if (runway && runway->highlightCount > 0) bits |= DVK_STYLE_HIGHLIGHT;
   out->bits = bits;
   out->size = word->size;
   out->fontIndex = doc && word->fontKey ? statsFindFont(doc, word->size, word->fontKey) : -1;

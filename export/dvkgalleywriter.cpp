@@ -25,9 +25,11 @@
 #include "export/dvkoutputdriver.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
+#include "fonts/zpencoding.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "runtime/lookup.h"
+#include "text/zptext.h"
 
 namespace {
 
@@ -54,6 +56,69 @@ thread_local const DVKGalley* tLastGalley = nullptr;
 // Entries of a word map read at most; the list is a file of the user's.
 constexpr int32_t kMaxWordMapEntries = 1000000;
 
+// The word map's entries by their source in lower case, the first entry of a source winning; read
+// once per run and kept in the run context until its word maps change.
+struct WordMapCache {
+  const DVKLookup* list = nullptr;
+  std::unordered_map<std::u16string, std::u16string> entries;
+};
+
+void freeWordMapCache(void* cache) { delete static_cast<WordMapCache*>(cache); }
+
+const WordMapCache* wordMapCacheOf(Runway* runway, DVKLookup* list) {
+  auto* cache = static_cast<WordMapCache*>(runway->wordMapCache);
+  if (cache && cache->list == list && runway->freeWordMapCache == freeWordMapCache) return cache;
+  runwayDropWordMapCache(runway);
+  cache = new (std::nothrow) WordMapCache;
+  if (!cache) return nullptr;
+  cache->list = list;
+  for (int32_t i = 0; i < kMaxWordMapEntries; i++) {
+    ichar* source = nullptr;
+    ichar* target = nullptr;
+    if (dvkLookupGetPair(list, i, &source, &target) != 0) break;
+    if (source && target) {
+      std::u16string key = source;
+      for (auto& c : key) c = static_cast<char16_t>(icharToLower(c));
+      cache->entries.emplace(key, target);
+    }
+    free(source);
+    free(target);
+  }
+  dvkErrorClear();
+  runway->wordMapCache = cache;
+  runway->freeWordMapCache = freeWordMapCache;
+  return cache;
+}
+
+// The glyph name the character macros read while a run is written.
+thread_local char tGlyphName[ZP_GLYPH_NAME_SIZE];
+
+// The page's current character for the character macros: the first character of the run.
+void setCurrentCharacter(DVKPage* page, const DVKWord* word, ichar first) {
+  if (!page) return;
+  page->currentUnicode = first;
+  page->currentCharCode = first;
+  page->currentGlyphName = nullptr;
+  page->currentAngle = 0;
+  if (!word || !word->visual) return;
+  page->currentAngle = static_cast<float>(zpTextGetAngle(word->visual));
+  if (ichar* codes = zpTextGetCodeStr(word->visual)) {
+    if (codes[0]) page->currentCharCode = codes[0];
+    free(codes);
+  } else {
+    dvkErrorClear();
+  }
+  if (!word->font) return;
+  if (char* name = zpFontGetGlyphName(word->font, static_cast<int>(page->currentCharCode & 0xFFFF))) {
+    if (*name) {
+      snprintf(tGlyphName, sizeof tGlyphName, "%s", name);
+      page->currentGlyphName = tGlyphName;
+    }
+    free(name);
+  }
+  dvkErrorClear();
+}
+
 bool isHyphen(ichar c) { return c == u'-' || c == kSoftHyphen || c == 0x2010; }
 bool isBlank(ichar c) { return c == u' ' || c == DVK_BLANK_MARK || c == u'\t' || c == 0xA0; }
 
@@ -68,8 +133,11 @@ DVKLine* nextLineOfPara(DVKLine* first, DVKLine* line) {
 // The runs of a line: its text cut at the word separators; run i is the line's word i.
 struct LineRuns {
   std::vector<std::u16string> runs;
-  explicit LineRuns(const DVKLine* line) {
+  // rightToLeft: the page reads right to left. Its words were turned into reading order after the
+  // line's text was made, so the runs are the words' own texts.
+  explicit LineRuns(const DVKLine* line, bool rightToLeft = false) {
     if (!line) return;
+    if (rightToLeft && fromWords(line)) return;
     std::u16string run;
     const int32_t n = std::clamp<int32_t>(line->charCount, 0, DVK_LINE_TEXT_UNITS - 1);
     for (int32_t i = 0; i < n && line->text[i]; i++) {
@@ -82,6 +150,36 @@ struct LineRuns {
       run += c == DVK_BLANK_MARK ? u' ' : c;
     }
     if (!run.empty()) runs.push_back(run);
+  }
+
+  bool fromWords(const DVKLine* line) {
+    const int32_t n = std::clamp<int32_t>(line->wordCount, 0, DVK_LINE_MAX_WORDS);
+    for (int32_t w = 0; w < n; w++) {
+      if (!line->words[w] || !line->words[w]->text) {
+        runs.clear();
+        return false;
+      }
+    }
+    for (int32_t w = 0; w < n; w++) {
+      const DVKWord* word = line->words[w];
+      std::u16string run;
+      for (const ichar* c = word->text; *c && run.size() < DVK_LINE_TEXT_UNITS; c++) {
+        if (*c == DVK_WORD_BREAK) continue;
+        run += *c == DVK_BLANK_MARK ? u' ' : *c;
+      }
+      if (word->spaceAfter && (run.empty() || run.back() != u' ')) run += u' ';
+      // Words turned into reading order can lose the blank between them that was drawn on the
+      // other side: a gap wider than a space between the two boxes (whichever side the word lies
+      // on) parts them, as it does for readers.
+      if (w > 0 && !runs.back().empty() && !run.empty() && runs.back().back() != u' ' && run.front() != u' ') {
+        const DVKWord* previous = line->words[w - 1];
+        const float size = std::max(previous->size, word->size);
+        const float gap = std::max(word->box.left - previous->box.right, previous->box.left - word->box.right);
+        if (size > 0 && std::fabs(gap) > size / 8.9f) runs.back() += u' ';
+      }
+      runs.push_back(run);
+    }
+    return n > 0;
   }
 };
 
@@ -99,6 +197,8 @@ struct Writer {
   uint32_t features;
   Writer(DVKStyle* s, DVKDoc* d)
       : style(s), doc(d), runway(d->runway), map(dvkStyleGetOutputMap(s)), features(d->features) {}
+
+  bool rightToLeft() const { return (features & DVK_FEATURE_HEBREW) != 0; }
 
   // Cursor.
   uint32_t flags = 0;
@@ -164,7 +264,7 @@ struct Writer {
       }
       line = next;
       runNumber = 0;
-      runs = LineRuns(line);
+      runs = LineRuns(line, rightToLeft());
       flags |= (line->flags & (kHardBreak | kNewPara | kListItem | kCellFirst)) | kNewLine;
       if (line->page) line->page->currentParagraph = line;
       return 1;
@@ -229,7 +329,7 @@ struct Writer {
     DVKLine* next = peekNextLine();
     if (!next) return;
     // The first word of the next line: its letters, blanks and hyphens before them skipped.
-    LineRuns nextRuns(next);
+    LineRuns nextRuns(next, rightToLeft());
     std::u16string nextWord;
     for (const std::u16string& r : nextRuns.runs) {
       for (ichar c : r) {
@@ -408,6 +508,7 @@ struct Writer {
       if (int rc = dvkPageWriteDestination(line->page, style, &word->box)) return rc;
       if (int rc = dvkLinkForRun(line->page, style, &word->box)) return rc;
     }
+    if (line) setCurrentCharacter(line->page, word, runText[lead]);
     if (word) {
       ichar* markup = charFormatMarkupForRun(doc, style, word, runFlags);
       if (!markup) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -416,38 +517,24 @@ struct Writer {
       if (rc) return rc;
     }
     const std::u16string text(runText, lead);
-    if (DVKLookup* words = runwayFindWordMap(runway, "WordMap")) return viaWordMap(words, text);
-    return outputDocumentText(doc, map, text.c_str());
-  }
-
-  // The word map's entries by their source in lower case, the first entry of a source winning.
-  std::unordered_map<std::u16string, std::u16string> wordMap;
-  const DVKLookup* wordMapOf = nullptr;
-
-  void loadWordMap(DVKLookup* list) {
-    if (wordMapOf == list) return;
-    wordMap.clear();
-    wordMapOf = list;
-    for (int32_t i = 0; i < kMaxWordMapEntries; i++) {
-      ichar* source = nullptr;
-      ichar* target = nullptr;
-      if (dvkLookupGetPair(list, i, &source, &target) != 0) break;
-      if (source && target) {
-        std::u16string key = source;
-        for (auto& c : key) c = static_cast<char16_t>(icharToLower(c));
-        wordMap.emplace(key, target);
-      }
-      free(source);
-      free(target);
-    }
-    dvkErrorClear();
+    DVKLookup* words = runwayFindWordMap(runway, "WordMap");
+    int rc = words ? viaWordMap(words, text) : outputDocumentText(doc, map, text.c_str());
+    // HIGHLIGHT counts the words written that show a character.
+    if (!rc && runway->highlightCount > 0 && std::any_of(text.begin(), text.end(), [](ichar c) { return c > u' '; }))
+      runway->highlightCount--;
+    return rc;
   }
 
   // The run's text with every word the word map lists replaced by its target (its first letter
   // upper-cased when the word's is); the rest written as document text. The replacement is
   // expanded as macros only with "Raw Map Words".
   int viaWordMap(DVKLookup* list, const std::u16string& text) {
-    loadWordMap(list);
+    const WordMapCache* cache = wordMapCacheOf(runway, list);
+    if (!cache) {
+      DVKERR(DVK_ERR_NO_MEMORY, "%s", "WordMap");
+      return DVK_ERR_NO_MEMORY;
+    }
+    const auto& wordMap = cache->entries;
     std::u16string pending;
     size_t i = 0;
     while (i < text.size()) {
@@ -553,7 +640,7 @@ int outputLineRuns(DVKPage* page, DVKStyle* style, DVKLine* line) {
   if (!doc || !doc->runway || !style || !line) return 0;
   Writer w(style, doc);
   w.line = line;
-  LineRuns runs(line);
+  LineRuns runs(line, w.rightToLeft());
   for (size_t i = 0; i < runs.runs.size(); i++) {
     w.runText = runs.runs[i];
     w.word = static_cast<int32_t>(i) < line->wordCount ? line->words[i] : nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <cstdlib>
 #include <vector>
@@ -12,14 +13,20 @@
 #include "analysis/dvkdocpages.h"
 #include "analysis/dvkentity.h"
 #include "analysis/dvkgalley.h"
+#include "analysis/dvkgalleychain.h"
+#include "analysis/dvklines.h"
+#include "analysis/dvkwords.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvkrtl.h"
 #include "analysis/dvkstats.h"
+#include "analysis/dvkstory.h"
+#include "analysis/dvkproforma.h"
 #include "analysis/dvktablemodel.h"
 #include "analysis/pending_driver.h"
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
 #include "export/dvkcharmarkup.h"
+#include "export/dvkdocoutput.h"
 #include "export/dvkexporttable.h"
 #include "export/dvkgalleywriter.h"
 #include "export/dvklinkmacros.h"
@@ -29,10 +36,13 @@
 #include "export/dvkpicturemacros.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
+#include "macros/dvkbylinemacros.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
+#include "runtime/ichar.h"
 #include "runtime/prefsread.h"
+#include "content/zpvisual.h"
 
 namespace {
 
@@ -79,7 +89,222 @@ constexpr DVKOutputHooks kHooks = {
     .forgetPosition = outputGalleyForget,
 };
 
+ZPRect itemBox(const DVKItemHeader* item) {
+  ZPRect box = item->kind == DITEM_PICTURE ? reinterpret_cast<const DVKImage*>(item)->region : item->box;
+  dvkRectNormalise(&box);
+  return box;
+}
+
+const DVKGalley* asGalley(const DVKItemHeader* item) {
+  return item && item->kind == DITEM_GALLEY ? reinterpret_cast<const DVKGalley*>(item) : nullptr;
+}
+
+const DVKLine* firstLineOf(const DVKGalley* g) {
+  return g && g->paraCount > 0 ? g->paras[0] : nullptr;
+}
+
+// The first galley of a table's first cell that holds one.
+const DVKGalley* firstCellGalley(const DVKItemHeader* item) {
+  if (!item || item->kind != DITEM_TABLE) return nullptr;
+  const auto* table = reinterpret_cast<const DVKTable*>(item);
+  int32_t guard = 0;
+  for (const DVKRow* row = table->rows; row && guard < kMaxItems; row = row->next, guard++)
+    for (const DVKCell* cell = row->cells; cell && guard < kMaxItems; cell = cell->next, guard++)
+      for (const DVKItemHeader* it = cell->items; it && guard < kMaxItems; it = it->cellNext, guard++)
+        if (const DVKGalley* g = asGalley(it)) return g;
+  return nullptr;
+}
+
+// The visual an item starts with in the content stream.
+const ZPVisual* firstVisualOf(const DVKItemHeader* item) {
+  if (!item) return nullptr;
+  if (item->kind == DITEM_PICTURE) return reinterpret_cast<const DVKImage*>(item)->visual;
+  const DVKGalley* g = item->kind == DITEM_TABLE ? firstCellGalley(item) : asGalley(item);
+  const DVKLine* line = firstLineOf(g);
+  const DVKWord* word = line && line->wordCount > 0 ? line->words[0] : nullptr;
+  // An analysis piece has no place in the page's list; the run it was cut from has.
+  return word ? (word->pageRun ? word->pageRun : word->visual) : nullptr;
+}
+
+int32_t readingNumberOf(const DVKItemHeader* item) {
+  const DVKGalley* g = item && item->kind == DITEM_TABLE ? firstCellGalley(item) : asGalley(item);
+  return g ? g->orderKey : 0;
+}
+
+// Share (0-100) of box inside region.
+double shareInside(const ZPRect& box, const ZPRect& region) {
+  const float area = (box.right - box.left) * (box.top - box.bottom);
+  if (!(area > 0)) return 0;
+  const float left = std::max(box.left, region.left), right = std::min(box.right, region.right);
+  const float bottom = std::max(box.bottom, region.bottom), top = std::min(box.top, region.top);
+  if (right <= left || top <= bottom) return 0;
+  return double(right - left) * double(top - bottom) * 100.0 / double(area);
+}
+
+// A galley's linked successor on the same page, or NULL.
+DVKGalley* successorOnPage(const DVKGalley* g) {
+  DVKGalley* next = g ? g->next : nullptr;
+  if (!next || next == g || next->hdr.page != g->hdr.page) return nullptr;
+  return next;
+}
+
 }  // namespace
+
+int ditemComparePosition(const DVKItemHeader* a, const DVKItemHeader* b) {
+  if (!a || !b || a == b) return 0;
+  const DVKDoc* doc = a->page ? a->page->document : nullptr;
+  if (doc && (doc->features & DVK_FEATURE_FULL_PAGE_RENDER_ZONE) && (a->kind == DITEM_PICTURE) != (b->kind == DITEM_PICTURE))
+    return a->kind == DITEM_PICTURE ? -1 : 1;
+  const ZPRect A = itemBox(a), B = itemBox(b);
+  auto leftFirst = [&]() { return A.left < B.left ? -1 : A.left > B.left ? 1 : 0; };
+  if (a->kind == b->kind) {
+    const float midA = (A.top + A.bottom) / 2, midB = (B.top + B.bottom) / 2;
+    if (midA > B.bottom && midA < B.top && midB > A.bottom && midB < A.top) return leftFirst();
+  }
+  float tolerance = kLevelTolerance;
+  const DVKLine* la = firstLineOf(asGalley(a));
+  const DVKLine* lb = firstLineOf(asGalley(b));
+  if (la && lb) {
+    ZPRect ba = galleyLineBox(la), bb = galleyLineBox(lb);
+    dvkRectNormalise(&ba);
+    dvkRectNormalise(&bb);
+    tolerance = std::min(ba.top - ba.bottom, bb.top - bb.bottom) / 2.5f;
+  }
+  if (A.top - B.top > tolerance) return -1;
+  if (B.top - A.top > tolerance) return 1;
+  return leftFirst();
+}
+
+int ditemCompareReadingOrder(const DVKItemHeader* a, const DVKItemHeader* b) {
+  const int32_t na = readingNumberOf(a), nb = readingNumberOf(b);
+  if (na > 0 && nb > 0 && na != nb) return na < nb ? -1 : 1;
+  return ditemComparePosition(a, b);
+}
+
+DVKItemHeader** sortBetweenGalleys(DVKItemHeader** items, int32_t* inOutCount, int32_t zone) {
+  if (!items || !inOutCount || *inOutCount <= 0) return items;
+  const int32_t count = *inOutCount;
+  std::vector<DVKItemHeader*> order;
+  std::vector<bool> moved(size_t(count), false);
+  for (int32_t i = 0; i < count; i++) {
+    DVKItemHeader* item = items[i];
+    if (moved[size_t(i)] || !item) continue;
+    DVKGalley* g = item->kind == DITEM_GALLEY && item->zone == zone ? reinterpret_cast<DVKGalley*>(item) : nullptr;
+    order.push_back(item);
+    if (!g) continue;
+    // The chain's continuations, each after the items that lie in the gap above it.
+    int32_t guard = 0;
+    for (DVKGalley* h = successorOnPage(g); h && guard < kMaxItems; g = h, h = successorOnPage(h), guard++) {
+      if (galleyRelPos(g, h) == DVK_RELPOS_BELOW) {
+        ZPRect gap{};
+        gap.left = std::min(g->hdr.box.left, h->hdr.box.left);
+        gap.right = std::max(g->hdr.box.right, h->hdr.box.right);
+        gap.top = std::min(g->hdr.box.top, g->hdr.box.bottom);
+        gap.bottom = std::max(h->hdr.box.top, h->hdr.box.bottom);
+        for (;;) {
+          int32_t best = -1;
+          ZPRect bestOverlap{};
+          for (int32_t j = i + 1; j < count; j++) {
+            DVKItemHeader* other = items[j];
+            if (moved[size_t(j)] || !other || other->kind == DITEM_GALLEY) continue;
+            const ZPRect box = itemBox(other);
+            if (shareInside(box, gap) <= 75.0) continue;
+            ZPRect overlap{};
+            overlap.top = std::min(box.top, gap.top);
+            overlap.left = std::max(box.left, gap.left);
+            if (best < 0 || overlap.top > bestOverlap.top || (overlap.top == bestOverlap.top && overlap.left < bestOverlap.left)) {
+              best = j;
+              bestOverlap = overlap;
+            }
+          }
+          if (best < 0) break;
+          moved[size_t(best)] = true;
+          order.push_back(items[best]);
+        }
+      }
+      order.push_back(&h->hdr);
+    }
+  }
+  // A galley whose successor does not follow it ends its chain there: the successor is written as
+  // a galley of its own where the order has it.
+  for (size_t k = 0; k + 1 < order.size(); k++) {
+    DVKGalley* g = order[k]->kind == DITEM_GALLEY && order[k]->zone == zone ? reinterpret_cast<DVKGalley*>(order[k]) : nullptr;
+    DVKGalley* next = successorOnPage(g);
+    if (!next || order[k + 1] == &next->hdr) continue;
+    dvkTrace(__FILE__, __LINE__, "Breaking link twix galleys: '%s' ->", "");
+    g->next = nullptr;
+  }
+  auto** list = static_cast<DVKItemHeader**>(dvkMalloc(std::max<size_t>(order.size(), 1) * sizeof(DVKItemHeader*), "Display List"));
+  if (!list) return nullptr;
+  std::copy(order.begin(), order.end(), list);
+  *inOutCount = static_cast<int32_t>(order.size());
+  free(items);
+  return list;
+}
+
+namespace {
+
+int32_t storyProFormaOf(Runway* runway) {
+  const int32_t count = runwayGetProFormaCount(runway);
+  for (int32_t i = 0; i < count; i++) {
+    const char* name = proformaGetName(runway, i);
+    if (name && strcmp(name, "Story") == 0) return i;
+  }
+  dvkErrorClear();
+  return -1;
+}
+
+// The story being written through its pro-forma: its galleys are written as galleys there.
+thread_local const DVKStory* tStoryWritten = nullptr;
+
+}  // namespace
+
+int outputStoryProForma(DVKPage* page, DVKStyle* style, DVKStory* story) {
+  if (!page || !page->document || !story || story->dissolved) return 0;
+  DVKDoc* doc = page->document;
+  Runway* runway = doc->runway;
+  const int32_t proforma = storyProFormaOf(runway);
+  if (proforma < 0) return 0;
+  std::vector<DVKItemHeader*> items;
+  for (int32_t i = 0; i < std::min<int32_t>(story->headlineCount, DVK_STORY_MAX_HEADLINES); i++)
+    if (story->headlines[i]) items.push_back(&story->headlines[i]->hdr);
+  if (story->galleyCount > 0 && story->galleys[0]) items.push_back(&story->galleys[0]->hdr);
+  for (int32_t i = 0; i < std::min<int32_t>(story->pictureCount, DVK_STORY_MAX_PICTURES); i++)
+    if (story->pictures[i]) items.push_back(&story->pictures[i]->hdr);
+  for (int32_t i = 0; i < std::min<int32_t>(story->entityGalleyCount, DVK_STORY_MAX_ENTITY_GALLEYS); i++)
+    if (story->entityGalleys[i]) items.push_back(&story->entityGalleys[i]->hdr);
+  for (int32_t i = 0; i < std::min<int32_t>(story->breakOutCount, DVK_STORY_MAX_BREAKOUTS); i++)
+    if (story->breakOuts[i]) items.push_back(&story->breakOuts[i]->hdr);
+  if (story->byline) items.push_back(&story->byline->hdr);
+  runwayResetDisplayList(runway);
+  int rc = items.empty() ? 0 : runwayAddDisplayItems(runway, items.data(), static_cast<int32_t>(items.size()));
+  const DVKStory* outer = tStoryWritten;
+  tStoryWritten = story;
+  if (!rc) rc = dvkDocApplyProForma(doc, proforma, style);
+  tStoryWritten = outer;
+  runwayResetDisplayList(runway);
+  story->dissolved = 1;
+  return rc;
+}
+
+int ditemOutputInZone(DVKItemHeader* item, DVKStyle* style) {
+  if (!item) return 0;
+  if (item->kind == DITEM_GALLEY && !tStoryWritten) {
+    auto* galley = reinterpret_cast<DVKGalley*>(item);
+    DVKStory* story = nullptr;
+    Runway* runway = item->page && item->page->document ? item->page->document->runway : nullptr;
+    if (runway && storyProFormaOf(runway) >= 0 &&
+        (galleyStoryAsFirstGalley(galley, &story) || galleyStoryAsHeadline(galley, &story)) && story) {
+      const int32_t savedPage = item->page->document->currentPage;
+      item->page->document->currentPage = item->page->pageIndex;
+      int rc = outputStoryProForma(item->page, style, story);
+      item->page->document->currentPage = savedPage;
+      item->written = 1;
+      return rc;
+    }
+  }
+  return ditemOutput(item, style, 0);
+}
 
 int outputSectionMarkup(DVKDoc* doc, DVKStyle* style, int32_t kind, int isStart) {
   if (!style || !style->sections || kind < 0 || kind >= DVK_SECTION_COUNT) {
@@ -149,16 +374,37 @@ DVKItemHeader** outputBuildDisplayList(DVKPage* page, int32_t* outCount) {
         others.push_back(&i->hdr);
   }
   std::vector<DVKItemHeader*> order = galleys;
-  for (DVKItemHeader* item : others) {
-    ZPRect box = item->box;
-    dvkRectNormalise(&box);
-    auto below = std::find_if(order.begin(), order.end(), [&](DVKItemHeader* g) {
-      if (g->kind != DITEM_GALLEY) return false;
-      ZPRect gb = g->box;
-      dvkRectNormalise(&gb);
-      return box.top > gb.top + kLevelTolerance;
+  if ((features & DVK_FEATURE_NO_SORTING) && !(features & DVK_FEATURE_XY_SORTING)) {
+    // Content-stream order: by the index of each item's first visual.
+    order.insert(order.end(), others.begin(), others.end());
+    if (page->corePage) zpPageNumberVisuals(page->corePage);
+    std::stable_sort(order.begin(), order.end(), [](DVKItemHeader* a, DVKItemHeader* b) {
+      const ZPVisual* va = firstVisualOf(a);
+      const ZPVisual* vb = firstVisualOf(b);
+      const int32_t ia = va ? static_cast<uint16_t>(zpVisualGetIndex(va)) : INT32_MAX;
+      const int32_t ib = vb ? static_cast<uint16_t>(zpVisualGetIndex(vb)) : INT32_MAX;
+      return ia < ib;
     });
-    order.insert(below, item);
+  } else if ((features & DVK_FEATURE_XY_SORTING) || page->pageOrderMode > 1) {
+    order.insert(order.end(), others.begin(), others.end());
+    const bool reading = page->pageOrderMode > 1;
+    std::stable_sort(order.begin(), order.end(), [reading](DVKItemHeader* a, DVKItemHeader* b) {
+      return (reading ? ditemCompareReadingOrder(a, b) : ditemComparePosition(a, b)) < 0;
+    });
+  } else {
+    // The analysis' reading order of the chains; each table and picture before the first galley
+    // below its top.
+    for (DVKItemHeader* item : others) {
+      ZPRect box = item->box;
+      dvkRectNormalise(&box);
+      auto below = std::find_if(order.begin(), order.end(), [&](DVKItemHeader* g) {
+        if (g->kind != DITEM_GALLEY) return false;
+        ZPRect gb = g->box;
+        dvkRectNormalise(&gb);
+        return box.top > gb.top + kLevelTolerance;
+      });
+      order.insert(below, item);
+    }
   }
   if (order.empty()) {
     dvkErrorClear();
@@ -193,11 +439,23 @@ int outputZone(DVKPage* page, DVKStyle* style, int32_t zone) {
   page->currentParagraph = nullptr;
   page->currentZoneBox = ZPRect{};
   outputGalleyForget();
+  // Galley chains are kept together, each continuation after what lies in the gap above it.
+  if (items && !(doc->features & DVK_FEATURE_ARTICLE_SORTING)) {
+    DVKItemHeader** sorted = sortBetweenGalleys(items, &count, zone);
+    if (!sorted) {
+      free(items);
+      runwaySetStyle(runway, savedStyle);
+      doc->currentPage = savedPage;
+      DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("Failed to allocate display list"));
+      return DVK_ERR_NO_MEMORY;
+    }
+    items = sorted;
+  }
   int rc = outputSectionMarkup(doc, style, DVK_SECTION_PAGE, 1);
   if (!rc) rc = dvkPageFlushDestinations(page, style);
   for (int32_t i = 0; i < count && !rc; i++) {
     if (items[i]->written) continue;
-    rc = ditemOutput(items[i], style, 0);
+    rc = ditemOutputInZone(items[i], style);
     doc->currentPage = page->pageIndex;
   }
   if (!rc) rc = outputSectionMarkup(doc, style, DVK_SECTION_PAGE, 0);
@@ -274,6 +532,23 @@ int32_t markupOfStyle(const DVKStyle* style) {
 
 }  // namespace
 
+int outputLoadValues(Runway* runway, const DVKPrefs* config) {
+  if (!runway || !config) return 0;
+  DVKPrefsEntry* cursor = dvkPrefsFirstEntry(config, "VALUES");
+  char key[64] = {};
+  ichar* value = nullptr;
+  int rc = 0;
+  while (!rc && dvkPrefsNextEntry(&cursor, key, &value)) {
+    ichar* name = utf8toistrAlloc(key);
+    if (!name) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (!rc) rc = valueMacroSet(runway, name, value ? value : u"");
+    free(name);
+    free(value);
+    value = nullptr;
+  }
+  return rc;
+}
+
 int outputExportConfigured(DVKDoc* doc, const DVKPrefs* config, const char* outPath, int32_t first, int32_t last) {
   if (!doc || !doc->runway || !config || !outPath || !*outPath) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "outputExportConfigured");
@@ -289,6 +564,7 @@ int outputExportConfigured(DVKDoc* doc, const DVKPrefs* config, const char* outP
   runwayLoadLimits(runway, config);
   int rc = dvkOutputMapLoad(map, config);
   if (!rc) rc = dvkStyleLoad(runway, style, config);
+  if (!rc) rc = outputLoadValues(runway, config);
   DVKNozzle* file = nullptr;
   if (!rc) {
     dvkStyleSetOutputMap(style, map);

@@ -23,11 +23,40 @@ int outputSectionMarkup(DVKDoc* doc, DVKStyle* style, int32_t kind, int isStart)
 int outputEntityMarkup(DVKDoc* doc, DVKStyle* style, int32_t entity, int isStart);
 
 // The display list of the page in the order it is written: the galley chains' heads and the
-// galleys no chain reaches, in the analysis' reading order, outside table cells; the tables; the
-// pictures when the document has "Illustrations". Each table and picture stands before the first
-// galley that lies below its top. A new array (free()) with its count; NULL with count 0 and the
+// galleys no chain reaches, outside table cells; the tables; the pictures when the document has
+// "Illustrations". With "No Sorting" (and not "XY Sorting") in content-stream order; with "XY
+// Sorting" in position order (ditemComparePosition); with a page-order mode above 1 by reading
+// numbers (ditemCompareReadingOrder); otherwise in the analysis' reading order, each table and
+// picture before the first galley that lies below its top. A new array (free()) with its count; NULL with count 0 and the
 // error slot cleared when the page has no item, or error 4 "Failed to allocate display list".
 DVKItemHeader** outputBuildDisplayList(DVKPage* page, int32_t* outCount);
+// Position order of two display items: <0 when a comes first, >0 when b does, 0 for neither. With
+// "Full Page Render Zone" a picture comes first; two items of one kind side by side (each one's
+// vertical middle strictly inside the other's extent) read left first; otherwise the higher top
+// comes first when the tops differ by more than a tolerance (10, or for two galleys the smaller of
+// their first lines' heights / 2.5), the one further left when they do not.
+int ditemComparePosition(const DVKItemHeader* a, const DVKItemHeader* b);
+// The smaller reading number first when both have one (a galley's orderKey; a table's is that of
+// its first cell's galley) and they differ; otherwise ditemComparePosition.
+int ditemCompareReadingOrder(const DVKItemHeader* a, const DVKItemHeader* b);
+// Puts every galley chain of the list's chain heads into the order, each continuation galley
+// preceded by the tables and pictures that lie (more than 75 per cent) in the gap above it when it
+// continues below the galley before it; a chain that takes such an item in is broken before the
+// item (the galley's forward link cleared), so the rest is written as a galley of its own after it.
+// Galleys of another page stand alone. A new array (free()) with its count in *inOutCount, the
+// input freed; NULL (the input left) when memory runs out.
+DVKItemHeader** sortBetweenGalleys(DVKItemHeader** items, int32_t* inOutCount, int32_t zone);
+
+struct DVKStory;
+// A story through the run context's "Story" pro-forma: its headlines, first galley, pictures,
+// entity galleys, break-outs and byline become the display list the layout writes; the story is
+// then marked dissolved. A dissolved story writes nothing. 0 or the error.
+int outputStoryProForma(DVKPage* page, DVKStyle* style, DVKStory* story);
+// One item of a zone's list: a galley that starts a story (its first galley or a headline) writes
+// the whole story through the "Story" pro-forma, when the run context has one; any other item is
+// written as itself (ditemOutput). 0 or the error.
+int ditemOutputInZone(DVKItemHeader* item, DVKStyle* style);
+
 // Writes the whole page (zone 0): the start of "PAGE", every item of its display list not written
 // yet, the end of "PAGE". Other zones are written with the page. 0 or the first error.
 int outputZone(DVKPage* page, DVKStyle* style, int32_t zone);
@@ -41,8 +70,13 @@ int outputDocumentPages(DVKDoc* doc, DVKStyle* style, int32_t first, int32_t las
 void outputInstallHooks();
 
 struct DVKPrefs;
+struct Runway;
+// The run's VALUE table from the section "VALUES" of a configuration: each key names a value, its
+// text the value (a template of its own, expanded where VALUE writes it). Nothing without the
+// section. 0, or the error of a table that is full or a run without the VALUE macro.
+int outputLoadValues(Runway* runway, const DVKPrefs* config);
 // Exports pages first..last of the document into the file at outPath through an export
-// configuration: its LIMITS, CHAR MAP, DOCUMENT FEATURES and XFEATURES and its style. Document text
+// configuration: its LIMITS, CHAR MAP, DOCUMENT FEATURES and XFEATURES, VALUES and its style. Document text
 // is escaped for the markup the configuration writes (HTML when its DOCUMENT text opens an "<html"
 // element, RTF when it opens "{\rtf"). The file is written only when the export succeeds
 // (otherwise it is removed). 0 or the first error.

@@ -136,7 +136,7 @@ int valueArgs(ichar** pos, ichar* end, int32_t argc, ichar** argv, void* user) {
     char name[SREP_MAX_NAME * 2];
     snprintf(name, sizeof name, "%s", istrPrintable(argv[0]));
     if (table->count == 0)
-      DVKERR(DVK_ERR_MISSING_KEY, zpGStrTr("VALUE macro - '%s': the run's value table is empty"), name);
+      DVKERR(DVK_ERR_MISSING_KEY, zpGStrTr("VALUE macro - '%s': the run's value table is empty (a configuration fills it from its section VALUES)"), name);
     else
       DVKERR(DVK_ERR_MISSING_KEY, zpGStrTr("VALUE macro - '%s'"), name);
     return DVK_ERR_MISSING_KEY;

@@ -2,6 +2,7 @@
 // analysed by the engine: what a style writes around paragraphs and runs, in which order markup
 // closes and opens, hyphens at line ends, escaping, and that nothing is written without a nozzle.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "analysis/dvkcharformat.h"
+#include "analysis/dvkdisplay.h"
 #include "analysis/dvkdocpages.h"
 #include "analysis/dvkentity.h"
 #include "analysis/dvkgalley.h"
@@ -18,6 +20,7 @@
 #include "analysis/dvkmacrohooks.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvkstats.h"
+#include "analysis/dvkstory.h"
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
 #include "export/dvkcharmarkup.h"
@@ -34,6 +37,7 @@
 #include "pdf_testutil.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
+#include "runtime/prefsread.h"
 #include "testutil.h"
 #include "tool_testutil.h"
 
@@ -337,6 +341,268 @@ TEST_F(OutputDriver, AWordMapReplacesWholeWordsKeepingTheirCapital) {
   EXPECT_EQ(page(), "<p>Color and colours, the color &lt; gray &amp; &lt;b&gt;.</p>");
 }
 
+TEST_F(OutputDriver, TheWordMapIsReadOncePerRunAndAgainWhenItIsLoadedAgain) {
+  reopen("BT /F1 12 Tf 20 250 Td (The colour of it.) Tj ET");
+  section(DVK_SECTION_PARA, "<p>", "</p>");
+  section(DVK_SECTION_GALLEY, "", "");
+  section(DVK_SECTION_PAGE, "", "");
+  writeFile(dir.file("a.lut"), "colour:color\n");
+  writeFile(dir.file("b.lut"), "colour:hue\n");
+  ASSERT_EQ(runwayLoadWordMap(runway, dir.file("a.lut").c_str()), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(page(), "<p>The color of it.</p>");
+  const void* read = runway->wordMapCache;
+  ASSERT_NE(read, nullptr);
+  EXPECT_EQ(page(), "<p>The color of it.</p>");
+  EXPECT_EQ(runway->wordMapCache, read);  // the second page wrote from the same reading
+  // A map loaded again replaces what was read of the first.
+  ASSERT_EQ(runwayLoadWordMap(runway, dir.file("b.lut").c_str()), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(page(), "<p>The hue of it.</p>");
+}
+
+TEST_F(OutputDriver, HighlightMarksTheNextWordsThatShowACharacter) {
+  reopen("BT /F1 12 Tf 20 250 Td (One ) Tj (two ) Tj (three ) Tj (four ) Tj (five) Tj ET");
+  section(DVK_SECTION_GALLEY, "", "");
+  section(DVK_SECTION_PAGE, "", "");
+  markup(7, "<hl>", "</hl>", 1);
+  struct Case {
+    const char* para;
+    const char* expected;
+  } cases[] = {
+      {"<p>[HIGHLIGHT 2]", "<p><hl>One two </hl>three four five</p>"},
+      {"<p>[HIGHLIGHT]", "<p><hl>One two three four </hl>five</p>"},
+      {"<p>[HIGHLIGHT 0]", "<p><hl>One two three four </hl>five</p>"},
+      {"<p>", "<p>One two three four five</p>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.para);
+    section(DVK_SECTION_PARA, c.para, "</p>");
+    EXPECT_EQ(page(), c.expected);
+    EXPECT_EQ(runway->highlightCount, 0);
+  }
+}
+
+TEST_F(OutputDriver, TheCharacterMacrosReadTheRunBeingWritten) {
+  reopen("BT /F1 12 Tf 20 250 Td (plain ) Tj /F2 12 Tf (\351t\351) Tj ET");
+  section(DVK_SECTION_PARA, "", "");
+  section(DVK_SECTION_GALLEY, "", "");
+  section(DVK_SECTION_PAGE, "", "");
+  // Code 0xE9 of the standard encoding is Oslash (U+00D8).
+  markup(0, "<b u=\"[UCHARVAL]\" c=\"[CHARVAL]\" a=\"[ANGLE]\">", "</b>", 1);
+  EXPECT_EQ(page(), "plain <b u=\"d8\" c=\"e9\" a=\"0.00\">\xc3\x98t\xc3\x98</b>");
+}
+
+TEST_F(OutputDriver, AConfigurationsValuesFillTheValueTable) {
+  std::string config = readFile(testFile("export/html_export.cfg"));
+  config.replace(config.find("@BUFFER@"), 8, "4096");
+  config.replace(config.find("<title>-</title>"), 16, "<title>[VALUE who] [VALUE where]</title>");
+  const std::string withValues = config + "\n[VALUES]\nwho =Ann;\nwhere =[VALUE who]'s house;\n[-- END --]\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    int rc;
+    const char* title;
+  } cases[] = {
+      {"the values are written, a value's own macros expanded", withValues, 0, "<title>Ann Ann's house</title>"},
+      {"without the section the name is unknown", config, DVK_ERR_MISSING_KEY, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reopen("BT /F1 12 Tf 20 250 Td (Words) Tj ET");
+    writeFile(dir.file("v.cfg"), c.text);
+    DVKPrefs* prefs = nullptr;
+    char owner[64] = {};
+    int32_t version = 0;
+    ASSERT_EQ(dvkPrefsLoad(&prefs, dir.file("v.cfg").c_str(), owner, &version), 0) << dvkErrorGetMessage();
+    const std::string out = dir.file("v.html");
+    EXPECT_EQ(outputExportConfigured(doc, prefs, out.c_str(), 0, 0), c.rc) << dvkErrorGetMessage();
+    dvkPrefsFree(prefs);
+    if (c.title) {
+      EXPECT_NE(readFile(out).find(c.title), std::string::npos) << readFile(out);
+    } else {
+      EXPECT_NE(std::string(dvkErrorGetMessage()).find("who"), std::string::npos) << dvkErrorGetMessage();
+      EXPECT_NE(access(out.c_str(), F_OK), 0);  // a failed export leaves no file
+    }
+  }
+}
+
+// Display items made by hand, the boxes as (left, bottom, right, top).
+struct Items {
+  std::vector<DVKItemHeader*> made;
+  ~Items() {
+    for (DVKItemHeader* item : made) ditemFree(item);
+  }
+  DVKItemHeader* add(int32_t kind, float l, float b, float r, float t) {
+    DVKItemHeader* item = ditemCreate(kind, nullptr);
+    item->box.left = l, item->box.bottom = b, item->box.right = r, item->box.top = t;
+    if (kind == DITEM_PICTURE) reinterpret_cast<DVKImage*>(item)->region = item->box;
+    made.push_back(item);
+    return item;
+  }
+  static void link(DVKItemHeader* a, DVKItemHeader* b) {
+    reinterpret_cast<DVKGalley*>(a)->next = reinterpret_cast<DVKGalley*>(b);
+    reinterpret_cast<DVKGalley*>(b)->prev = reinterpret_cast<DVKGalley*>(a);
+  }
+};
+
+TEST(DisplayOrder, PositionsCompareTopFirstAndSideBySideLeftFirst) {
+  Items it;
+  struct Case {
+    const char* name;
+    float a[4], b[4];  // left, bottom, right, top
+    int expected;
+  } cases[] = {
+      {"the higher top first", {10, 200, 100, 300}, {10, 50, 100, 150}, -1},
+      {"tops within the tolerance: the left one first", {200, 100, 300, 205}, {10, 100, 100, 200}, 1},
+      {"side by side though the tops differ: left first", {200, 100, 300, 250}, {10, 120, 100, 220}, 1},
+      {"the same box: neither", {10, 10, 20, 20}, {10, 10, 20, 20}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DVKItemHeader* a = it.add(DITEM_PICTURE, c.a[0], c.a[1], c.a[2], c.a[3]);
+    DVKItemHeader* b = it.add(DITEM_PICTURE, c.b[0], c.b[1], c.b[2], c.b[3]);
+    EXPECT_EQ(ditemComparePosition(a, b), c.expected);
+    EXPECT_EQ(ditemComparePosition(b, a), -c.expected);
+  }
+}
+
+TEST(DisplayOrder, AChainTakesThePictureInTheGapBeforeItsContinuation) {
+  struct Case {
+    const char* name;
+    float continuation[4];  // left, bottom, right, top; the head is at (50, 400, 300, 700)
+    float picture[4];
+    std::vector<int> order;  // 0 head, 1 continuation, 2 picture, 3 a picture further down
+    bool linked;
+  } cases[] = {
+      {"a picture in the gap comes between and breaks the chain", {50, 50, 300, 250}, {60, 270, 290, 380}, {0, 2, 1, 3}, false},
+      {"a picture half in the gap stays where it was", {50, 50, 300, 250}, {200, 270, 500, 380}, {0, 1, 2, 3}, true},
+      {"a continuation beside the galley takes nothing in", {350, 400, 600, 700}, {60, 270, 290, 380}, {0, 1, 2, 3}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Items it;
+    DVKItemHeader* head = it.add(DITEM_GALLEY, 50, 400, 300, 700);
+    const float* h = c.continuation;
+    DVKItemHeader* next = it.add(DITEM_GALLEY, h[0], h[1], h[2], h[3]);
+    Items::link(head, next);
+    DVKItemHeader* picture = it.add(DITEM_PICTURE, c.picture[0], c.picture[1], c.picture[2], c.picture[3]);
+    DVKItemHeader* lower = it.add(DITEM_PICTURE, 50, 0, 300, 40);
+    DVKItemHeader* const named[] = {head, next, picture, lower};
+    int32_t count = 3;
+    auto** list = static_cast<DVKItemHeader**>(malloc(3 * sizeof(DVKItemHeader*)));
+    list[0] = head, list[1] = picture, list[2] = lower;
+    list = sortBetweenGalleys(list, &count, 0);
+    ASSERT_NE(list, nullptr);
+    std::vector<DVKItemHeader*> expected;
+    for (int n : c.order) expected.push_back(named[n]);
+    EXPECT_EQ(std::vector<DVKItemHeader*>(list, list + count), expected);
+    free(list);
+    EXPECT_EQ(reinterpret_cast<DVKGalley*>(head)->next == reinterpret_cast<DVKGalley*>(next), c.linked);
+    EXPECT_EQ(reinterpret_cast<DVKGalley*>(next)->prev, reinterpret_cast<DVKGalley*>(head));
+  }
+}
+
+// A page of form widgets (reportlab, tests/tools/form_producers.py) exports through the built-in
+// HTML template and through a configuration: its display items all have writers.
+TEST(FormPageExport, APageOfFormWidgetsIsWrittenWithItsText) {
+  if (!have("xmllint")) GTEST_SKIP() << "xmllint missing";
+  TempDir dir;
+  const std::string pdf = dir.file("form.pdf");
+  ToolRun made = run("/usr/bin/python3 " + q(testFile("tools/form_producers.py")) + " reportlab-fill " + q(pdf));
+  if (made.status == 77) GTEST_SKIP() << "reportlab missing";
+  ASSERT_EQ(made.status, 0) << made.out;
+  std::string config = readFile(testFile("export/html_export.cfg"));
+  config.replace(config.find("@BUFFER@"), 8, "4096");
+  writeFile(dir.file("html.cfg"), config);
+  const std::string folder = dir.file("out");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string out;
+  } cases[] = {
+      {"built-in template", " " + q(folder) + " --format html", folder + "/form.html"},
+      {"configuration", " " + q(dir.file("c.html")) + " --config " + q(dir.file("html.cfg")), dir.file("c.html")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun e = tvtool("export " + q(pdf) + c.args);
+    ASSERT_EQ(e.status, 0) << e.out;
+    EXPECT_NE(readFile(c.out).find("Form"), std::string::npos) << readFile(c.out);
+    ToolRun lint = run("xmllint --html --noout " + q(c.out) + " 2>&1");
+    EXPECT_EQ(lint.status, 0) << lint.out;
+  }
+}
+
+std::vector<std::string> wordsOfText(const std::string& text) {
+  std::vector<std::string> words;
+  std::string word;
+  for (char c : text + " ") {
+    if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word += c;
+    }
+  }
+  return words;
+}
+
+// The words of an HTML file's body: markup taken out, numeric character references read.
+std::vector<std::string> bodyWords(std::string html) {
+  const size_t body = html.find("<body");
+  html = body == std::string::npos ? html : html.substr(body);
+  std::string text;
+  for (size_t i = 0; i < html.size(); i++) {
+    if (html[i] == '<') {
+      const size_t close = html.find('>', i);
+      if (close == std::string::npos) break;
+      i = close;
+      text += ' ';
+    } else if (html.compare(i, 2, "&#") == 0 && html.find(';', i) != std::string::npos) {
+      const size_t semi = html.find(';', i);
+      const bool hex = html[i + 2] == 'x' || html[i + 2] == 'X';
+      const uint32_t code = uint32_t(std::stoul(html.substr(i + (hex ? 3 : 2), semi - i - (hex ? 3 : 2)), nullptr, hex ? 16 : 10));
+      const ichar unit[2] = {static_cast<ichar>(code), 0};
+      text += utf8(unit);
+      i = semi;
+    } else {
+      text += html[i];
+    }
+  }
+  return wordsOfText(text);
+}
+
+// Hebrew and Arabic paragraphs with Latin words and numbers in them (LibreOffice Writer,
+// tests/tools/analysis_producers.py): the export writes every word in the order it was typed,
+// through a configuration and through the built-in HTML template.
+TEST(RightToLeftExport, TheWordsComeInTheOrderTheyAreRead) {
+  TempDir dir;
+  const std::string pdf = dir.file("lo-rtl.pdf");
+  ToolRun made = run("/usr/bin/python3 " + q(testFile("tools/analysis_producers.py")) + " lo-rtl " + q(pdf));
+  if (made.status == 77) GTEST_SKIP() << "LibreOffice missing";
+  ASSERT_EQ(made.status, 0) << made.out;
+  std::string config = readFile(testFile("export/html_export.cfg"));
+  config.replace(config.find("@BUFFER@"), 8, "4096");
+  writeFile(dir.file("html.cfg"), config);
+  const std::string folder = dir.file("out");
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::vector<std::string> typed = wordsOfText(readFile(dir.file("lo-rtl.txt")));
+  struct Case {
+    const char* name;
+    std::string args;
+    std::string out;
+  } cases[] = {
+      {"configuration", " " + q(dir.file("rtl.html")) + " --config " + q(dir.file("html.cfg")), dir.file("rtl.html")},
+      {"built-in template", " " + q(folder) + " --format html", folder + "/lo-rtl.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolRun e = tvtool("export " + q(pdf) + c.args);
+    ASSERT_EQ(e.status, 0) << e.out;
+    EXPECT_EQ(bodyWords(readFile(c.out)), typed);
+  }
+}
+
 // A story written through a pro-forma: each entity macro writes the unwritten display items of its
 // entity, in the layout's order, once or repeatedly as its mark says.
 class ProFormaOutput : public OutputDriver {
@@ -432,6 +698,31 @@ TEST_F(ProFormaOutput, AParagraphOrARunOfWordsOfAnotherEntityIsWrittenOnItsOwn) 
   first->paragraph->hdr.entity = id("Byline");
   const std::string para = apply();
   EXPECT_EQ(para.substr(0, para.find('|') + 1), "<p><by>By Ann Lee the story begins here.\nAnd it goes on.</by></p>|") << para;
+}
+
+TEST_F(ProFormaOutput, APageWritesEachStoryThroughTheStoryLayout) {
+  story(kThreeBlocks);
+  ASSERT_EQ(galleys.size(), 3u);
+  runwayResetDisplayList(runway);
+  // A story of the body galley under the second headline; the first headline stands alone.
+  galleys[2]->hdr.entity = id("Headline");
+  ASSERT_EQ(entitySetMarkup(runway, id("Headline"), "<h>", "</h>"), 0);
+  DVKStory& s = p->stories[0];
+  s = DVKStory{};
+  s.galleys[0] = galleys[1];
+  s.galleyCount = 1;
+  s.headlines[0] = galleys[2];
+  s.headlineCount = 1;
+  p->storyCount = 1;
+  section(DVK_SECTION_PAGE, "", "");
+  // The headline, below the body on the page, comes first: the story went through the layout.
+  layout(u"<story>[Headline*]|[Text*]</story>");
+  int32_t length = 0;
+  ichar* text = dvkPageExpandStyle(p, style, &length);
+  const std::string out = text ? utf8(text) : std::string("error: ") + dvkErrorGetMessage();
+  free(text);
+  EXPECT_EQ(out, "<p>Headline one</p><story><h><p>Headline two</p></h>|<p>Body text of the story.</p></story>");
+  EXPECT_EQ(s.dissolved, 1);
 }
 
 TEST_F(ProFormaOutput, TheScanRecordsTheEntitiesAnEntitysOwnTextsName) {
