@@ -1,11 +1,13 @@
 #include "export/zpexporthooks.h"
 
+#include "analysis/dvktablemodel.h"
 #include "edit/dvkbeginedit.h"
 #include "edit/dvktextfind.h"
 #include "export/dvkentityoutput.h"
 #include "export/dvkexportmacros.h"
 #include "export/dvkoutput.h"
 #include "export/dvkoutputdriver.h"
+#include "export/dvkstyle.h"
 #include "macros/dvkentitymacro.h"
 #include "macros/dvkrunwaymacros.h"
 #include "export/zpdoctext.h"
@@ -13,6 +15,11 @@
 namespace {
 
 constexpr DVKBeginEditHooks kBeginEditHooks = {.styleGalleys = outputStyleGalleys};
+
+void styleTableSpans(const DVKStyle* style, int* columnSpan, int* rowSpan) {
+  *columnSpan = style && style->columnSpan ? 1 : 0;
+  *rowSpan = style && style->rowSpan ? 1 : 0;
+}
 
 }  // namespace
 
@@ -22,4 +29,5 @@ void zpExportInstallHooks() {
   macrosSetUpperFamilies(exportRegisterMacros);
   entityMacroSetWriter(entityMacroWrite);
   outputInstallHooks();
+  tableSetSpanReader(styleTableSpans);
 }
