@@ -1,5 +1,6 @@
 #include "export/zpexporthooks.h"
 
+#include "analysis/dvksynthfind.h"
 #include "analysis/dvktablemodel.h"
 #include "edit/dvkbeginedit.h"
 #include "edit/dvktextfind.h"
@@ -7,6 +8,7 @@
 #include "export/dvkexportmacros.h"
 #include "export/dvkoutput.h"
 #include "export/dvkoutputdriver.h"
+#include "export/dvkparastyled.h"
 #include "export/dvkstyle.h"
 #include "macros/dvkentitymacro.h"
 #include "macros/dvkrunwaymacros.h"
@@ -30,4 +32,5 @@ void zpExportInstallHooks() {
   entityMacroSetWriter(entityMacroWrite);
   outputInstallHooks();
   tableSetSpanReader(styleTableSpans);
+  dvkSynthSetTitleWriter(dvkParaBookmarkTitle);
 }
