@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -110,13 +111,37 @@ int dvkSynthBookmarkMarkHeadings(DVKPage* page) {
   return 0;
 }
 
+namespace {
+
+DVKSynthTitleWriter g_titleWriter = nullptr;
+
+}  // namespace
+
+void dvkSynthSetTitleWriter(DVKSynthTitleWriter writer) { g_titleWriter = writer; }
+
 int dvkSynthBookmarkAdd(DVKPage* page, DVKLine* para, int32_t level) {
   if (!page || !page->document || !para) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkSynthBookmarkAdd");
     return DVK_ERR_INVALID_ARG;
   }
-  std::unique_ptr<ichar, FreeIchar> text(utf8toistrAlloc(analyseParagraphText(para).c_str()));
+  std::unique_ptr<ichar, FreeIchar> text(g_titleWriter ? g_titleWriter(para) : nullptr);
+  // A title the writer could not make is the paragraph's plain text.
+  if (!text || istrHasNoLetter(text.get())) {
+    if (g_titleWriter) dvkErrorClear();
+    text.reset(utf8toistrAlloc(analyseParagraphText(para).c_str()));
+  }
   if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  // The spaces and line ends written around a paragraph's runs are no part of its title.
+  {
+    ichar* t = text.get();
+    auto blank = [](ichar c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0xA0; };
+    size_t n = 0;
+    while (t[n]) n++;
+    while (n > 0 && blank(t[n - 1])) t[--n] = 0;
+    size_t start = 0;
+    while (start < n && blank(t[start])) start++;
+    if (start) memmove(t, t + start, (n - start + 1) * sizeof(ichar));
+  }
   ZPRect box{};
   bool any = false;
   forEachLine(para, nullptr, [&](DVKLine* line) {

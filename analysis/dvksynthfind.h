@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "runtime/dvktypes.h"
+
 struct DVKDoc;
 struct DVKLine;
 struct DVKPage;
@@ -19,8 +21,14 @@ int dvkSynthBookmarkMarkHeadings(DVKPage* page);
 // MaxWordsInHeading characters whose main font has a heading level, passes the document's font
 // filters and holds a letter and no leader. 0 or the error of adding one.
 int dvkSynthBookmarkFind(DVKPage* page);
-// One entry for the paragraph at level (nothing for fewer than 3 characters). 0 or the error.
+// One entry for the paragraph at level (nothing for fewer than 3 characters), titled with the
+// title writer's text, or the paragraph's plain text without a writer or when it gives none. 0 or
+// the error.
 int dvkSynthBookmarkAdd(DVKPage* page, DVKLine* para, int32_t level);
+// The title of an entry as the output writes the paragraph: a new text (free()) or NULL. The export
+// installs it at the engine's set-up (zpExportInstallHooks); NULL: none.
+typedef ichar* (*DVKSynthTitleWriter)(DVKLine* para);
+void dvkSynthSetTitleWriter(DVKSynthTitleWriter writer);
 // The document's list made anew: the font statistics of every page, then the headings of each page
 // from firstPage (0-based) to the last in turn, with "Creating bookmarks for page %d..." and the
 // percentage through progress (may be NULL). A cancel ends the search early without an error. The

@@ -459,7 +459,11 @@ constexpr int32_t kSectionTable = 7, kSectionRow = 8, kSectionCell = 9;
 // Rows, cells and items are counted from the analysis of an untrusted file.
 constexpr int32_t kMaxRows = 100000, kMaxCells = 100000;
 
+DVKTableSpanReader g_spanReader = nullptr;
+
 }  // namespace
+
+void tableSetSpanReader(DVKTableSpanReader reader) { g_spanReader = reader; }
 
 int tableWrite(DVKTable* table, DVKStyle* style, int noEntity) {
   if (!table || !style || table->hdr.written) return 0;
@@ -475,10 +479,32 @@ int tableWrite(DVKTable* table, DVKStyle* style, int noEntity) {
   page->currentTable = table;
   // The position macros of the markup refer to the table, the row and the cell being written.
   page->currentZoneBox = table->hdr.box;
+  int columnSpan = 0, rowSpan = 0;
+  if (g_spanReader) g_spanReader(style, &columnSpan, &rowSpan);
+  // A style that writes spans leaves out the places they cover: the further columns of a spanning
+  // cell and the places a span from above covers are that cell's own.
+  auto skipped = [&](const DVKCell* cell) {
+    return (cell->continuation && columnSpan) || (cell->filler && rowSpan);
+  };
+  std::vector<DVKRow*> rows;
+  for (DVKRow* row = table->rows; row && static_cast<int32_t>(rows.size()) < kMaxRows; row = row->next)
+    rows.push_back(row);
+  // A row of covered places only writes nothing (a row without cells is not a row in HTML), and
+  // the spans over it count the rows written: writtenBefore[r] rows are written above row r.
+  std::vector<int32_t> writtenBefore(rows.size() + 1, 0);
+  std::vector<bool> rowWritten(rows.size(), false);
+  for (size_t r = 0; r < rows.size(); r++) {
+    int32_t n = 0;
+    for (DVKCell* cell = rows[r]->cells; cell && n < kMaxCells && !rowWritten[r]; cell = cell->next, n++)
+      rowWritten[r] = !skipped(cell);
+    writtenBefore[r + 1] = writtenBefore[r] + (rowWritten[r] ? 1 : 0);
+  }
   int rc = sectionMarkup(doc, style, kSectionTable, 1);
   if (!rc && entity) rc = hooks->entityMarkup(doc, style, table->hdr.entity, 1);
   int32_t rowNumber = 0;
-  for (DVKRow* row = table->rows; row && !rc && rowNumber < kMaxRows; row = row->next) {
+  for (size_t r = 0; r < rows.size() && !rc; r++) {
+    DVKRow* row = rows[r];
+    if (!rowWritten[r]) continue;
     table->curRow = row;
     table->curRowNumber = ++rowNumber;
     page->currentZoneBox = row->box;
@@ -491,9 +517,13 @@ int tableWrite(DVKTable* table, DVKStyle* style, int noEntity) {
     if (doc->features & DVK_FEATURE_HEBREW) std::reverse(order.begin(), order.end());
     for (DVKCell* cell : order) {
       if (rc) break;
-      // The further columns of a spanning cell and the places a span from above covers are the
-      // cell's own: they write nothing of their own.
-      if (cell->continuation || cell->filler) continue;
+      if (skipped(cell)) continue;
+      // The cell's markup reads the rows written that its span covers, within the table.
+      const int32_t ownSpan = cell->rowSpan;
+      if (rowSpan && ownSpan > 1) {
+        const size_t end = std::min(rows.size(), r + static_cast<size_t>(ownSpan));
+        cell->rowSpan = std::max(1, writtenBefore[end] - writtenBefore[r]);
+      }
       row->curCell = cell;
       row->curColumn = ++column;
       page->currentCell = cell;
@@ -507,6 +537,7 @@ int tableWrite(DVKTable* table, DVKStyle* style, int noEntity) {
       for (DVKItemHeader* item = cell->items; item && n < kMaxCells; item = item->cellNext, n++) items.push_back(item);
       if (!rc) rc = itemsWrite(items.data(), static_cast<int32_t>(items.size()), style, noEntity);
       if (!rc) rc = sectionMarkup(doc, style, kSectionCell, 0);
+      cell->rowSpan = ownSpan;
     }
     if (!rc) rc = sectionMarkup(doc, style, kSectionRow, 0);
   }

@@ -86,7 +86,16 @@ DVKCell* rowFindCell(DVKRow* row, ZPDict* element);
 int tableReadBBox(DVKTable* table, ZPDict* element);
 // Reads ColSpan and RowSpan (1 when missing).
 void cellReadSpans(ZPDict* element, int32_t* colSpan, int32_t* rowSpan);
-// Write the table, or a cell's items. 0 or an error code.
+// Whether the style writes spans (the output's TABLE options "Column Span" and "Row Span"): a
+// style that does leaves out the further columns of a spanning cell (continuation) or the places a
+// row span covers (filler), and one that does not writes them as cells of their own. The export
+// installs the reader at the engine's set-up (zpExportInstallHooks); without one both are off.
+typedef void (*DVKTableSpanReader)(const DVKStyle* style, int* columnSpan, int* rowSpan);
+void tableSetSpanReader(DVKTableSpanReader reader);
+// Write the table, or a cell's items. 0 or an error code. A row none of whose cells is written
+// (every place covered by a span from above) writes no row markup, and the row span a cell's
+// markup reads (cell->rowSpan while it is written) counts the rows written that it covers, within
+// the table.
 int tableWrite(DVKTable* table, DVKStyle* style, int noEntity);
 int itemsWrite(DVKItemHeader** items, int32_t n, DVKStyle* style, int noEntity);
 DVKAnnot* tableGetSource(const DVKTable* table);

@@ -315,6 +315,8 @@ DVKStyle* styleHtmlKind1(DVKExportRun* run, DVKOutputMap** map) {
           : "<a href=\"[HTTP_SAFE [CLEAN_FILENAME]][PAGEREF].html#[TARGET]\" [IFHYPERDEST 'name=\"[HYPERDEST]\"']>",
       "</a>"};
   if (!rc) rc = setLinks(style, entry, tree, file, web, dest, internal, 3, 9);
+  // A sub-list belongs inside its parent's <LI>: a <UL> directly in a <UL> is not HTML.
+  style->bookmarkEntriesNest = 1;
   if (!rc) rc = section(run, style, DVK_SECTION_CAPTION, "[MARKUP off][SECTION off]", "[SECTION on][MARKUP on]<br>");
   return finishStyle(style, map, rc || !*map ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0);
 }
@@ -541,6 +543,7 @@ DVKStyle* styleHtmlAbsolute(DVKExportRun* run, DVKOutputMap** map) {
   const std::string internal[2] = {
       "<a href=\"[HTTP_SAFE [CLEAN_FILENAME]][PAGEREF].html#[TARGET]\" [IFHYPERDEST 'name=\"[HYPERDEST]\"']>", "</a>"};
   if (!rc) rc = setLinks(style, entry, tree, file, web, dest, internal, 9, 9);
+  style->bookmarkEntriesNest = 1;  // sub-lists inside their parent's <LI>, as the first kind
   const std::string rtl = p->rightToLeft ? "\ttext-align: right;\n" : "";
   const std::string sheet =
       "\nBODY {font-size: [FONTBASESIZE 1.5]px;\n\t\tpadding-left: 0pt;}\nDIV {font-size: [FONTBASESIZE "

@@ -113,6 +113,21 @@ int streamWriteRows(void* user, const uint8_t* rows, int32_t rowCount, int32_t r
   return 0;
 }
 
+// The image list of a picture style that writes one TIFF file over several pages: the file's
+// stream, finished when the list is closed.
+void closeImageList(void* list) { dvkImageStreamClose(static_cast<DVKImageStream*>(list)); }
+
+// Forgets the list after a page failed: its file is closed and emptied; the error of the page
+// (code) stays the one recorded.
+void dropImageList(DVKPicStyle* list, int code) {
+  auto* stream = static_cast<DVKImageStream*>(list->imageList);
+  const std::string path = stream ? stream->path : "";
+  const std::string message = dvkErrorGetMessage();
+  dvkPicStyleCloseImageList(list);
+  if (!path.empty()) truncate(path.c_str(), 0);
+  DVKERR(code, "%s", message.c_str());
+}
+
 // The output file, made anew (truncated) without following a link at its name: the writers then
 // open it by name. 0, or DVK_ERR_OPEN_FAILED (recorded).
 int claimFile(const char* path) {
@@ -133,8 +148,6 @@ int renderPicture(const DVKRenderRecord* record, const DVKPicStyle* pic, ZPRect 
   uint8_t device = 0;
   uint32_t format = 0;
   if (int rc = ripImageFormatFromStyle(pic->colourFormat, pic->flags, 0, &device, &format)) return rc;
-  // One file over several pages needs a stream the picture style keeps open between zones.
-  if (format == RIP_FORMAT_TIFF_OPEN) return dvkErrorNotInVersion("dvkPageRenderZone (one TIFF file for several pages)");
   if (device == RIP_DEVICE_BILEVEL || device == RIP_DEVICE_DITHERED) smooth = false;
   const int32_t factor = smooth ? 2 : 1;
   if (int rc = ripCheckOutputSize(width * factor, height * factor)) return rc;
@@ -142,7 +155,20 @@ int renderPicture(const DVKRenderRecord* record, const DVKPicStyle* pic, ZPRect 
     DVKERR(DVK_ERR_BAD_FILENAME, "output path of %zu bytes", strlen(record->path));
     return DVK_ERR_BAD_FILENAME;
   }
-  if (int rc = claimFile(record->path)) return rc;
+  // One TIFF file over several pages: the picture style's image list holds the file's stream from
+  // the first zone on (made at this zone's path), and each zone adds a page to it.
+  DVKPicStyle* list = format == RIP_FORMAT_TIFF_OPEN ? record->style->picStyle : nullptr;
+  DVKImageStream* open = list ? static_cast<DVKImageStream*>(list->imageList) : nullptr;
+  if (list && !open) {
+    if (int rc = claimFile(record->path)) return rc;
+    open = dvkImageStreamCreate(DVK_PICTURE_TIFF, record->path);
+    if (!open) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    dvkPicStyleCloseImageList(list);
+    list->imageList = open;
+    list->freeImageList = closeImageList;
+  } else if (!list) {
+    if (int rc = claimFile(record->path)) return rc;
+  }
   const double resolution = pic->mode == DVK_PICRES_PIXELS || !(pic->resolutionX > 0) ? 72.0 : pic->resolutionX;
 
   Rip job{};
@@ -162,12 +188,13 @@ int renderPicture(const DVKRenderRecord* record, const DVKPicStyle* pic, ZPRect 
   const int channels = device == RIP_DEVICE_GREY ? 1 : device == RIP_DEVICE_CMYK ? 4 : 3;
   const double bytes = std::min(job.width * (double)job.height * channels + 1024, 16.0 * 1024 * 1024);
   job.bandBudget = (int32_t)std::max(1.0, std::floor(bytes / 1024));
+  job.openStream = open;
   StreamSink sink;
   if (smooth) {
     // The file run's raw rows, averaged here and written through the picture format's stream.
     const uint8_t code = format == RIP_FORMAT_JPEG ? DVK_PICTURE_JPEG : format == RIP_FORMAT_PNG ? DVK_PICTURE_PNG
                        : format == RIP_FORMAT_BMP ? DVK_PICTURE_BMP : DVK_PICTURE_TIFF;
-    sink.stream = dvkImageStreamCreate(code, record->path);
+    sink.stream = open ? open : dvkImageStreamCreate(code, record->path);
     if (!sink.stream) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     sink.width = (int32_t)width;
     sink.height = (int32_t)height;
@@ -177,7 +204,8 @@ int renderPicture(const DVKRenderRecord* record, const DVKPicStyle* pic, ZPRect 
     const int32_t colour = channels == 1 ? DVK_COLOUR_GREY : channels == 4 ? DVK_COLOUR_CMYK : DVK_COLOUR_RGB;
     if (code == DVK_PICTURE_TIFF) dvkImageStreamSetInvert(sink.stream, 1);
     if (int rc = sink.stream->beginPage(sink.stream, sink.width, sink.height, resolution, nullptr, nullptr, colour)) {
-      dvkImageStreamClose(sink.stream);
+      if (open) dropImageList(list, rc);
+      else dvkImageStreamClose(sink.stream);
       return rc;
     }
     sink.stream->components = (uint32_t)channels;
@@ -193,7 +221,7 @@ int renderPicture(const DVKRenderRecord* record, const DVKPicStyle* pic, ZPRect 
     DVKERR(DVK_ERR_INTERNAL, "the run handed over %d of %d rows", sink.rowsOut, sink.height);
     rc = DVK_ERR_INTERNAL;
   }
-  if (sink.stream) {
+  if (sink.stream && sink.stream != open) {
     // A stream closed short of its rows reports that; the run's own error comes first.
     const int code = rc ? dvkErrorCodeOr(rc) : 0;
     const std::string message = rc ? dvkErrorGetMessage() : "";
@@ -202,7 +230,9 @@ int renderPicture(const DVKRenderRecord* record, const DVKPicStyle* pic, ZPRect 
     else rc = closed;
   }
   if (!rc && warning) *warning = job.warning;
-  if (rc) truncate(record->path, 0);
+  // A file of several pages that lost one is no whole file: it is emptied and forgotten.
+  if (rc && open) dropImageList(list, rc);
+  else if (rc) truncate(record->path, 0);
   return rc;
 }
 
@@ -351,6 +381,20 @@ int dvkPictureReadPnm(const char* path, DVKPicture* out) {
   }
   fclose(f);
   if (rc) *out = DVKPicture{};
+  return rc;
+}
+
+int dvkPageRenderFinishFile(DVKPicStyle* picStyle, char* path, size_t size) {
+  if (path && size) *path = 0;
+  auto* stream = picStyle ? static_cast<DVKImageStream*>(picStyle->imageList) : nullptr;
+  if (!stream || picStyle->freeImageList != closeImageList) return 0;
+  const std::string file = stream->path;
+  // The list lets go of the stream first: closing it is this call's, with its result.
+  picStyle->imageList = nullptr;
+  picStyle->freeImageList = nullptr;
+  const int rc = dvkImageStreamClose(stream);
+  if (rc) truncate(file.c_str(), 0);
+  if (path && size) snprintf(path, size, "%s", file.c_str());
   return rc;
 }
 

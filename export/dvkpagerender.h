@@ -2,6 +2,7 @@
 // into a picture file in the format, size and colours of an output style's picture style, and the
 // rendering of a page in horizontal stripes as it is printed.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -64,11 +65,20 @@ struct DVKRenderRecord {
 // colour only. Smoothing does not apply to bi-level and dithered pictures. 0, or the error code
 // (recorded): DVK_ERR_UNEXPECTED_FORMAT for no format or a colour format outside 1 to 5 (or
 // outside grey and colour for a portable anymap), DVK_ERR_INVALID_ARG for a colour format the
-// picture format refuses, DVK_ERR_NOT_IN_VERSION for one TIFF file over several pages (0x400000);
-// refused before the file is touched. A picture that fails part-way leaves an empty file.
+// picture format refuses; refused before the file is touched. A picture that fails part-way
+// leaves an empty file. A TIFF picture style with the flag of one file over several pages
+// (0x400000, DVK_PICSTYLE_TIFF_MULTIPAGE) writes the first zone into the path as a TIFF stream its
+// image list keeps open, and every later zone as one more page of that file (their path unused),
+// until the list is closed (dvkPicStyleCloseImageList finishes the file); a zone that fails
+// empties the file and closes the list.
 int dvkPageRenderZone(const DVKRenderRecord* record);
 // The same with smoothing on.
 int dvkPageRenderZoneSmooth(const DVKRenderRecord* record);
+struct DVKPicStyle;
+// Finishes the TIFF file of several pages the picture style's image list holds and forgets the
+// list; the file's path into path (empty without a list). 0 without a list, else the close's
+// result (the file then emptied).
+int dvkPageRenderFinishFile(DVKPicStyle* picStyle, char* path, size_t size);
 
 // A picture read back: 8-bit samples, 1 (grey) or 3 (RGB) a pixel, rows top first.
 struct DVKPicture {

@@ -12,6 +12,7 @@
 #include "export/dvkoutput.h"
 #include "export/dvkoutputdriver.h"
 #include "export/dvkstyle.h"
+#include "fonts/dvkcharmap.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -68,5 +69,32 @@ ichar* dvkParaStyledText(DVKLine* para, DVKStyle* style, int64_t* outLength) {
   ichar* text = rc ? nullptr : dvkMemNozzleGetText(sink, &length);
   runwayPopNozzle(runway);
   if (text && outLength) *outLength = length;
+  return text;
+}
+
+ichar* dvkParaBookmarkTitle(DVKLine* para) {
+  DVKPage* page = para ? para->page : nullptr;
+  Runway* runway = page && page->document ? page->document->runway : nullptr;
+  if (!runway) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkParaBookmarkTitle");
+    return nullptr;
+  }
+  DVKOutputMap* map = dvkOutputMapCreate();
+  DVKStyle* style = map ? dvkStyleCreate() : nullptr;
+  if (!style) {
+    dvkOutputMapFree(map);
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "dvkParaBookmarkTitle");
+    return nullptr;
+  }
+  dvkStyleSetOutputMap(style, map);
+  // The macros of the writing read the run's style: this one while the title is written.
+  DVKStyle* saved = runwayGetStyle(runway);
+  const int32_t savedPage = page->document->currentPage;
+  runwaySetStyle(runway, style);
+  ichar* text = dvkParaStyledText(para, style, nullptr);
+  runwaySetStyle(runway, saved);
+  page->document->currentPage = savedPage;
+  dvkStyleFree(style);
+  dvkOutputMapFree(map);
   return text;
 }

@@ -17,3 +17,10 @@ struct DVKStyle;
 ichar* dvkParaStyledText(DVKLine* para, DVKStyle* style, int64_t* outLength);
 // Writes the paragraph that starts at the line to the run context's nozzles. 0 or the error.
 int dvkPageOutputPara(DVKPage* page, DVKStyle* style, DVKLine* para);
+// The title of a synthetic bookmark made from the heading paragraph: the paragraph written through
+// the synthetic bookmark pass's own style (no markup, a new output map) made the run's style for
+// the while, so that it holds the words as the galley writer joins them (hyphenated line ends
+// joined, ligatures as letters) and none of the export style's markup, which the bookmark list
+// adds when it writes the title. A new text (free()), or NULL with the error recorded. The export
+// installs it as the analysis' title writer (dvkSynthSetTitleWriter).
+ichar* dvkParaBookmarkTitle(DVKLine* para);

@@ -1,23 +1,29 @@
 #include "export/dvkpicnaming.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "analysis/dvkdisplay.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvkpicstyle.h"
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
+#include "export/dvkdocoutput.h"
 #include "export/dvkexportprefs.h"
+#include "export/dvkpagerender.h"
 #include "export/dvkpicoutput.h"
 #include "export/dvkstyle.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
+#include "runtime/ichar.h"
 
 namespace {
 
@@ -142,17 +148,41 @@ int orvaloWritePictures(DVKExportPrefs* prefs, DVKStyle* style, const char* outp
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "orvaloWritePictures");
     return DVK_ERR_INVALID_ARG;
   }
-  if (prefs->imageFormat == 3 && prefs->renderPage) return dvkErrorNotInVersion(__func__);
+  // Rendered pages of a multi-page TIFF run go into one file, the picture style's image list,
+  // which orvaloFinishMultiPageTiff puts in place after the last page.
+  const bool multiPage = prefs->imageFormat == 3 && prefs->renderPage;
   const int32_t savedType = prefs->imageFormat;
   if (rtfFamily(prefs->outputFormat) && prefs->outputText && savedType != 0 && savedType != 1) prefs->imageFormat = 5;
   std::string folder, name;
   int rc = orvaloPictureFileName(prefs, outputFolder, &folder, &name);
+  DVKPicStyle* picStyle = dvkStyleGetPicStyle(style);
   for (int32_t i = 0; i < count && !rc; i++) {
     DVKImage* picture = pictures[i];
     if (!picture) continue;
     DVKDoc* doc = picture->hdr.page ? picture->hdr.page->document : nullptr;
     DVKProgress* progress = doc ? runwayGetProgress(doc->runway) : nullptr;
-    rc = dvkPicWriteFile(picture, style, folder.c_str(), name.c_str(), nullptr, 0);
+    if (multiPage && !picture->visual) {
+      // The file is made beside its final place (a rename there cannot cross file systems) under
+      // a private name; later pages are added to it whatever name they are given.
+      std::string temp = folder + "/pages-XXXXXX";
+      if (!dvkPicStyleGetImageList(picStyle)) {
+        std::vector<char> made(temp.begin(), temp.end());
+        made.push_back(0);
+        const int fd = mkostemp(made.data(), O_CLOEXEC);
+        if (fd < 0) {
+          DVKERR(DVK_ERR_OPEN_FAILED, "'%s', reason: %s", temp.c_str(), strerror(errno));
+          rc = DVK_ERR_OPEN_FAILED;
+          break;
+        }
+        close(fd);
+        temp = made.data();
+      }
+      rc = dvkPicWriteFile(picture, style, folder.c_str(), temp.substr(folder.size() + 1).c_str(), nullptr, 0);
+    } else {
+      rc = dvkPicWriteFile(picture, style, folder.c_str(), name.c_str(), nullptr, 0);
+      // A TIFF style of several pages outside that mode: each picture is a whole file.
+      if (int closed = dvkPageRenderFinishFile(picStyle, nullptr, 0); closed && !rc) rc = closed;
+    }
     if (!rc && dvkProgressCancelled(progress)) {
       DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("Cancelled"));
       rc = DVK_ERR_CANCEL;
@@ -162,10 +192,35 @@ int orvaloWritePictures(DVKExportPrefs* prefs, DVKStyle* style, const char* outp
   return rc;
 }
 
-int orvaloFinishMultiPageTiff(DVKStyle* style) {
+int orvaloFinishMultiPageTiff(const DVKExportPrefs* prefs, DVKStyle* style, DVKDoc* doc, const char* outputFolder) {
   DVKPicStyle* picStyle = style ? dvkStyleGetPicStyle(style) : nullptr;
   if (!picStyle || !dvkPicStyleGetImageList(picStyle)) return 0;
-  return dvkErrorNotInVersion(__func__);
+  char file[4096] = "";
+  int rc = dvkPageRenderFinishFile(picStyle, file, sizeof file);
+  if (rc) return rc;
+  if (!prefs || !doc || !outputFolder) {
+    unlink(file);
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "orvaloFinishMultiPageTiff");
+    return DVK_ERR_INVALID_ARG;
+  }
+  int64_t length = 0;
+  ichar* expanded = dvkDocExpandMacros(doc, style, "[FILENAME]", &length);
+  char* base = expanded ? istrtoUTF8Alloc(expanded) : nullptr;
+  free(expanded);
+  if (!base) {
+    unlink(file);
+    return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  // The document's name as one plain file name, never a path.
+  std::string name = dvkPicSafeFileName(std::string(base) + ".tif");
+  free(base);
+  std::string dir = outputFolder;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  if (prefs->imageSubfolder && !rtfFamily(prefs->outputFormat)) dir += "/images";
+  const std::string target = dir + "/" + name;
+  rc = orvaloReplaceFile(target.c_str(), file);
+  if (rc) unlink(file);
+  return rc;
 }
 
 int orvaloReplaceFile(const char* target, const char* temporary) {
@@ -193,6 +248,8 @@ int outputPagePictures(DVKPage* page, DVKStyle* style) {
   for (DVKImage* p = page->images; p && guard < 1000000; p = p->nextImage, guard++) {
     if (!p->visual || !dvkPicIsWritten(p, picStyle)) continue;
     if (int rc = dvkPicWriteFile(p, style, folder, kDvkPictureNameTemplate, nullptr, 0)) return rc;
+    // A TIFF style of several pages: each picture of a page is still a whole file of its own.
+    if (int rc = dvkPageRenderFinishFile(picStyle, nullptr, 0)) return rc;
     if (dvkProgressCancelled(runwayGetProgress(doc->runway))) {
       DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("Cancelled"));
       return DVK_ERR_CANCEL;

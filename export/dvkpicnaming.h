@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+struct DVKDoc;
 struct DVKExportPrefs;
 struct DVKImage;
 struct DVKPage;
@@ -38,14 +39,18 @@ int orvaloPictureFileName(const DVKExportPrefs* prefs, const char* outputFolder,
                           std::string* nameTemplate);
 // Writes the pictures of one page or article into the run's picture folder (orvaloPictureFileName)
 // through the style, each given an equal share of the progress. The RTF family with text output
-// writes types other than JPEG as PNG for the call (the preferences keep their type). One TIFF of
-// several pages (type 3 with renderPage) is not available in this version. Stops at the first
+// writes types other than JPEG as PNG for the call (the preferences keep their type). With type 3
+// and renderPage the rendered pages go into one TIFF file that the picture style's image list
+// holds (made beside the pictures under a private name at the first page), put in place by
+// orvaloFinishMultiPageTiff; otherwise every picture is a file of its own. Stops at the first
 // failure, or with DVK_ERR_CANCEL when the run's progress was cancelled. 0 or the error.
 int orvaloWritePictures(DVKExportPrefs* prefs, DVKStyle* style, const char* outputFolder, DVKImage** pictures,
                         int32_t count);
-// After the pages of a run: nothing to do unless the style's picture style holds a multi-image
-// list, which only a TIFF of several pages opens; that is not available in this version. 0.
-int orvaloFinishMultiPageTiff(DVKStyle* style);
+// After the pages of a run: nothing (0) unless the style's picture style holds a TIFF file of
+// several pages; that file is finished and moved to "[FILENAME].tif" (expanded for the document,
+// made one plain file name) in outputFolder, or its "images" folder with imageSubfolder outside
+// the RTF family. 0 or the error (the file is then removed).
+int orvaloFinishMultiPageTiff(const DVKExportPrefs* prefs, DVKStyle* style, DVKDoc* doc, const char* outputFolder);
 // Moves temporary onto target (target removed first). 0, or 5 "rename: %s" with the system's text.
 int orvaloReplaceFile(const char* target, const char* temporary);
 

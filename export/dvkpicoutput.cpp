@@ -283,12 +283,14 @@ int pictureFileName(DVKImage* picture, DVKStyle* style, const char* folder, cons
 }
 
 // A rendered region of the page drawn into the file at width x height pixels.
-int renderRegion(DVKImage* picture, const DVKPicStyle* picStyle, const std::string& path, int32_t width,
+int renderRegion(DVKImage* picture, DVKPicStyle* picStyle, const std::string& path, int32_t width,
                  int32_t height) {
   DVKPage* page = picture->hdr.page;
+  // The copy carries the style's own image list (a TIFF file of several pages being written) and
+  // hands it back, as the render left it.
   DVKPicStyle sized = *picStyle;
-  sized.imageList = nullptr;
-  sized.freeImageList = nullptr;
+  picStyle->imageList = nullptr;
+  picStyle->freeImageList = nullptr;
   sized.mode = DVK_PICRES_PIXELS;
   sized.resolutionX = static_cast<float>(width);
   sized.resolutionY = static_cast<float>(height);
@@ -300,6 +302,8 @@ int renderRegion(DVKImage* picture, const DVKPicStyle* picStyle, const std::stri
   const DVKRenderRecord record{dvkDocGetZPDoc(page->document), page->corePage, &zone, render, path.c_str(),
                                runwayGetProgress(page->document->runway), 0, 0, 0};
   const int rc = dvkPageRenderZone(&record);
+  picStyle->imageList = sized.imageList;
+  picStyle->freeImageList = sized.freeImageList;
   dvkStyleSetPicStyle(render, nullptr, 0);
   dvkStyleFree(render);
   return rc;

@@ -74,6 +74,7 @@ struct DVKImageStream {
   const uint8_t* palette;      // writer of DVK_COLOUR_INDEXED: red, green, blue entries (borrowed)
   int32_t paletteEntries;
   int32_t indexBits;           // writer of DVK_COLOUR_INDEXED: bits per index (1, 2, 4 or 8)
+  int32_t sampleBits;          // writer of GREY, RGB, CMYK: bits per sample, 0 for 8 (see SetSampleBits)
 };
 
 // Pixels per metre written into BMP and PNG files for a resolution in dots per inch.
@@ -92,3 +93,8 @@ void dvkImageStreamSetInvert(DVKImageStream* stream, uint32_t invert);
 // TIFF), 1, 4 or 8 (BMP). Entries past what the index bits reach are left out; indices past the
 // entries show black.
 void dvkImageStreamSetPalette(DVKImageStream* stream, const uint8_t* rgb, int32_t entries, int32_t indexBits);
+// The bits of each sample of the next DVK_COLOUR_GREY, _RGB or _CMYK page, so that a picture keeps
+// its image's own depth: grey 2, 4, 8 or 16, RGB 8 or 16 (PNG and TIFF), CMYK 8 or 16 (TIFF); 0
+// is 8. Rows hold the samples packed, the first in the top bits of its byte, 16-bit samples high
+// byte first. A depth the format or colour format has not is refused by beginPage.
+void dvkImageStreamSetSampleBits(DVKImageStream* stream, int32_t bits);

@@ -217,8 +217,8 @@ int pngBeginPage(DVKImageStream* s, int32_t width, int32_t height, double resolu
   uint32_t components = 1;
   switch (colourFormat) {
     case DVK_COLOUR_BITS1: case DVK_COLOUR_BITS1_ALT: depth = 1; break;
-    case DVK_COLOUR_GREY: break;
-    case DVK_COLOUR_RGB: type = PNG_COLOR_TYPE_RGB; components = 3; break;
+    case DVK_COLOUR_GREY: depth = s->sampleBits ? s->sampleBits : 8; break;
+    case DVK_COLOUR_RGB: type = PNG_COLOR_TYPE_RGB; components = 3; depth = s->sampleBits ? s->sampleBits : 8; break;
     case DVK_COLOUR_RGBA: type = PNG_COLOR_TYPE_RGB_ALPHA; components = 4; break;
     case DVK_COLOUR_INDEXED:
       type = PNG_COLOR_TYPE_PALETTE;
@@ -231,6 +231,14 @@ int pngBeginPage(DVKImageStream* s, int32_t width, int32_t height, double resolu
     default:
       DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("Bad colour format for PNG"));
       return DVK_ERR_UNEXPECTED_FORMAT;
+  }
+  // PNG grey has 1, 2, 4, 8 and 16 bits a sample, its colour types 8 and 16 only.
+  const bool depthHeld = type == PNG_COLOR_TYPE_GRAY ? (depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16)
+                         : type == PNG_COLOR_TYPE_RGB ? (depth == 8 || depth == 16)
+                                                      : true;
+  if (!depthHeld) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("Bad colour format for PNG"));
+    return DVK_ERR_UNEXPECTED_FORMAT;
   }
   if (s->formatState || s->file) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "a PNG file holds one page");

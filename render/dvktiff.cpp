@@ -375,11 +375,18 @@ int dvkTIFFStreamBeginPage(DVKImageStream* s, int32_t width, int32_t height, dou
   uint16_t bits = 8, spp = 1, photometric = PHOTOMETRIC_MINISBLACK;
   switch (colourFormat) {
     case DVK_COLOUR_BITS1: case DVK_COLOUR_BITS1_ALT: bits = 1; photometric = PHOTOMETRIC_MINISWHITE; break;
-    case DVK_COLOUR_GREY: break;
-    case DVK_COLOUR_RGB: spp = 3; photometric = PHOTOMETRIC_RGB; break;
-    case DVK_COLOUR_CMYK: spp = 4; photometric = PHOTOMETRIC_SEPARATED; break;
+    case DVK_COLOUR_GREY: bits = s->sampleBits ? (uint16_t)s->sampleBits : 8; break;
+    case DVK_COLOUR_RGB: spp = 3; photometric = PHOTOMETRIC_RGB; bits = s->sampleBits ? (uint16_t)s->sampleBits : 8; break;
+    case DVK_COLOUR_CMYK: spp = 4; photometric = PHOTOMETRIC_SEPARATED; bits = s->sampleBits ? (uint16_t)s->sampleBits : 8; break;
     case DVK_COLOUR_RGBA: spp = 4; photometric = PHOTOMETRIC_RGB; break;
     case DVK_COLOUR_INDEXED: bits = (uint16_t)s->indexBits; photometric = PHOTOMETRIC_PALETTE; break;
+  }
+  // Grey keeps 2, 4, 8 or 16 bits a sample, colour 8 or 16.
+  if (colourFormat == DVK_COLOUR_GREY ? (bits != 2 && bits != 4 && bits != 8 && bits != 16)
+      : (colourFormat == DVK_COLOUR_RGB || colourFormat == DVK_COLOUR_CMYK) ? (bits != 8 && bits != 16)
+                                                                              : false) {
+    DVKERR(DVK_ERR_UNEXPECTED_FORMAT, "%s", zpGStrTr("Invalid colour format specified"));
+    return DVK_ERR_UNEXPECTED_FORMAT;
   }
   bool ok = TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits) && TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, spp) &&
             TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, photometric);
@@ -431,6 +438,11 @@ int dvkTIFFStreamWriteRow(DVKImageStream* s, uint8_t* row) {
   }
   if (s->invert && s->bits == 1)
     for (int32_t i = 0; i < (s->width + 7) / 8; i++) row[i] = (uint8_t)~row[i];
+  // 16-bit samples come high byte first; libtiff takes them in the machine's order.
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  if (s->bits == 16 * (int32_t)s->components)
+    for (int64_t i = 0; i < (int64_t)s->width * s->components; i++) std::swap(row[2 * i], row[2 * i + 1]);
+#endif
   if (TIFFWriteScanline(tif, row, (uint32_t)s->rowCount, 0) < 0) return libraryError();
   s->rowCount++;
   return 0;

@@ -340,6 +340,14 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
   else if (family == FAMILY_RGB || family == FAMILY_CMYK || family == FAMILY_LAB) colourFormat = DVK_COLOUR_RGB;
   const int outComps = colourFormat == DVK_COLOUR_RGBA ? 4 : colourFormat == DVK_COLOUR_CMYK ? 4
                      : colourFormat == DVK_COLOUR_RGB ? 3 : 1;
+  // Grey of 2, 4 or 16 bits and colour of 16 keep their own depth where the format holds it (PNG
+  // and TIFF; PNG colour has no 2 or 4 bits): the samples go out as the image holds them.
+  const bool keepDepth =
+      (w.format == DVK_PICTURE_PNG || w.format == DVK_PICTURE_TIFF) && palette.empty() && !alpha &&
+      family != FAMILY_LAB && comps == outComps &&
+      (colourFormat == DVK_COLOUR_GREY ? (bits == 2 || bits == 4 || bits == 16)
+       : colourFormat == DVK_COLOUR_RGB || colourFormat == DVK_COLOUR_CMYK ? bits == 16
+                                                                           : false);
 
   // Samples are inverted where they hold ink (Separation: 1 is full ink, shown dark) and for a
   // stencil mask whose painted samples would otherwise come out in the wrong shade.
@@ -372,11 +380,13 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
   const char* caption = w.options && w.options->caption ? w.options->caption : "Image";
   const char* credit = w.options && w.options->credit ? w.options->credit : "";
   if (keepIndexed) dvkImageStreamSetPalette(w.stream, rgbPalette.data(), pic->paletteEntries, indexBits);
+  if (keepDepth) dvkImageStreamSetSampleBits(w.stream, bits);
   if (int r = w.stream->beginPage(w.stream, width, height, resolution, credit, caption, colourFormat); r != 0) return r;
 
   std::vector<uint8_t> in(static_cast<size_t>(w.feed->outRowBytes) + 8, 0);
   const int64_t outRowBytes = colourFormat == DVK_COLOUR_BITS1 ? (width + 7) / 8
                               : keepIndexed ? (static_cast<int64_t>(width) * indexBits + 7) / 8
+                              : keepDepth   ? (static_cast<int64_t>(width) * outComps * bits + 7) / 8
                                             : static_cast<int64_t>(width) * outComps;
   std::vector<uint8_t> out(static_cast<size_t>(outRowBytes) + 8, 0);
   const int last = palette.empty() ? 0 : pic->paletteEntries - 1;
@@ -393,6 +403,17 @@ int writePicture(Writer& w, const char* path, int32_t width, int32_t height, dou
         const int index = std::min<int>(sampleAt(in.data(), x, bits), last);
         const int32_t at = pic->flipHorizontal ? width - 1 - x : x;
         out[static_cast<size_t>(at / perByte)] |= static_cast<uint8_t>(index << (8 - indexBits * (at % perByte + 1)));
+      }
+    } else if (keepDepth && bits == 16) {
+      memcpy(out.data(), in.data(), static_cast<size_t>(outRowBytes));
+      if (pic->flipHorizontal) imageRowMirror(out.data(), width, 2 * outComps);
+    } else if (keepDepth) {
+      // Grey of 2 or 4 bits: repacked sample by sample, which mirrors it too.
+      std::fill(out.begin(), out.end(), 0);
+      const int perByte = 8 / bits;
+      for (int32_t x = 0; x < width; x++) {
+        const int32_t at = pic->flipHorizontal ? width - 1 - x : x;
+        out[static_cast<size_t>(at / perByte)] |= static_cast<uint8_t>(sampleAt(in.data(), x, bits) << (8 - bits * (at % perByte + 1)));
       }
     } else if (colourFormat == DVK_COLOUR_BITS1) {
       memcpy(out.data(), in.data(), static_cast<size_t>(outRowBytes));

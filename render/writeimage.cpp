@@ -67,6 +67,10 @@ void dvkImageStreamSetPalette(DVKImageStream* s, const uint8_t* rgb, int32_t ent
   s->indexBits = indexBits;
 }
 
+void dvkImageStreamSetSampleBits(DVKImageStream* s, int32_t bits) {
+  if (s) s->sampleBits = bits;
+}
+
 int32_t ripImageColourType(uint8_t bitsPerPixel, uint8_t device) {
   switch (bitsPerPixel) {
     case 1: return DVK_COLOUR_BITS1;

@@ -2,9 +2,12 @@
 // of a cell's items.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "analysis/dvktablemodel.h"
+#include "analysis/pending_driver.h"
 #include "analysis_testutil.h"
 #include "document/dvkdoc.h"
 #include "document/zpdoc.h"
@@ -240,3 +243,102 @@ TEST_F(TaggedTable, WordsFindTheirCellsRowsAndTable) {
   EXPECT_EQ(tableCellForStructElem(page, element(14)), nullptr);
   dvkErrorClear();
 }
+
+namespace {
+
+// Writing a table through markup hooks that record each section: "T(" "R(" "C<row span>(" and
+// ")" for each end; the span reader answers the test's options.
+struct WrittenTable {
+  static std::string& text() {
+    static std::string t;
+    return t;
+  }
+  static DVKPage*& page() {
+    static DVKPage* p = nullptr;
+    return p;
+  }
+  static int& columnSpan() {
+    static int c = 0;
+    return c;
+  }
+  static int& rowSpan() {
+    static int r = 0;
+    return r;
+  }
+  static int section(DVKDoc*, DVKStyle*, int32_t kind, int isStart) {
+    if (!isStart) {
+      text() += ")";
+      return 0;
+    }
+    if (kind == 9) text() += "C" + std::to_string(page()->currentCell->rowSpan) + "(";
+    else text() += kind == 7 ? "T(" : "R(";
+    return 0;
+  }
+  static void spans(const DVKStyle*, int* column, int* row) {
+    *column = columnSpan();
+    *row = rowSpan();
+  }
+};
+
+TEST(TableWrite, SpanOptionsChooseWhichCoveredPlacesAreWrittenAndRowsOfCoveredPlacesOnlyWriteNothing) {
+  BarePage bare;
+  auto* doc = static_cast<DVKDoc*>(calloc(1, sizeof(DVKDoc)));
+  bare.page->document = doc;
+  WrittenTable::page() = bare.page;
+  const DVKOutputHooks* saved = dvkOutputHooks();
+  static const DVKOutputHooks hooks = {nullptr, nullptr, WrittenTable::section, nullptr, nullptr};
+  dvkInstallOutputHooks(&hooks);
+  tableSetSpanReader(WrittenTable::spans);
+  auto* style = reinterpret_cast<DVKStyle*>(doc);  // never looked into by the hooks
+
+  // Two columns: a cell spanning both columns and three rows, then a plain row. Rows 2 and 3 hold
+  // covered places only.
+  DVKTable* table = tableCreate(bare.page, nullptr);
+  DVKRow* rows[4];
+  for (DVKRow*& r : rows) r = tableAddRow(table);
+  rowAddCellRaw(rows[0], 2, 3, nullptr, 0, 0);
+  rowAddCellRaw(rows[0], 1, 1, nullptr, 1, 0);
+  for (int r = 1; r < 3; r++) {
+    rowAddCellRaw(rows[r], 1, 1, nullptr, 0, 1);
+    rowAddCellRaw(rows[r], 1, 1, nullptr, 0, 1);
+  }
+  rowAddCellRaw(rows[3], 1, 1, nullptr, 0, 0);
+  rowAddCellRaw(rows[3], 1, 1, nullptr, 0, 0);
+
+  struct Case {
+    int columnSpan, rowSpan;
+    const char* written;
+  } cases[] = {
+      // Both on: the spanning cell alone covers the rows written, which are two.
+      {1, 1, "T(R(C1())R(C1()C1()))"},
+      // Both off: every place is a cell of its own (the span as the table holds it).
+      {0, 0, "T(R(C3()C1())R(C1()C1())R(C1()C1())R(C1()C1()))"},
+      // Rows kept, columns spanned: the covered rows write their places.
+      {1, 0, "T(R(C3())R(C1()C1())R(C1()C1())R(C1()C1()))"},
+      {0, 1, "T(R(C1()C1())R(C1()C1()))"},
+  };
+  for (const Case& c : cases) {
+    WrittenTable::columnSpan() = c.columnSpan;
+    WrittenTable::rowSpan() = c.rowSpan;
+    WrittenTable::text().clear();
+    table->hdr.written = 0;
+    EXPECT_EQ(tableWrite(table, style, 1), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(WrittenTable::text(), c.written) << c.columnSpan << c.rowSpan;
+    EXPECT_EQ(rowGetCell(rows[0], 0)->rowSpan, 3);  // the table keeps its own span
+  }
+  // A span past the table's last row counts the rows there are.
+  rowGetCell(rows[3], 0)->rowSpan = 5;
+  WrittenTable::columnSpan() = WrittenTable::rowSpan() = 1;
+  WrittenTable::text().clear();
+  table->hdr.written = 0;
+  EXPECT_EQ(tableWrite(table, style, 1), 0);
+  EXPECT_EQ(WrittenTable::text(), "T(R(C1())R(C1()C1()))");
+
+  tableSetSpanReader(nullptr);
+  dvkInstallOutputHooks(saved);
+  dvkPageFreeTables(bare.page);
+  bare.page->document = nullptr;
+  free(doc);
+}
+
+}  // namespace

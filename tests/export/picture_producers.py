@@ -11,6 +11,7 @@ Writes into OUTDIR:
   libreoffice.pdf  LibreOffice Writer: a grey PNG and a JPEG photograph in the text
   ghostscript.pdf  PostScript image operators through Ghostscript: grey, RGB, 1-bit and 2-bit
                    inline images
+  depths.pdf       written here byte for byte: grey of 2, 4 and 16 bits, RGB of 4 and 16 bits
 Exit status 0 when every file was written, 77 when a producer is missing, 1 when one failed.
 """
 import base64
@@ -145,8 +146,48 @@ def ghostscript(work, out):
                     "-dDownsampleMonoImages=false", "-sOutputFile=" + out, source], check=True, timeout=120)
 
 
+def depths(work, out):
+    import zlib
+    # (width, height, colour space, components, bits per component): samples that use every level.
+    images = [(21, 9, "DeviceGray", 1, 2), (17, 11, "DeviceGray", 1, 4), (13, 7, "DeviceGray", 1, 16),
+              (9, 5, "DeviceRGB", 3, 4), (11, 6, "DeviceRGB", 3, 16)]
+    objects = []
+    names = []
+    for n, (w, h, space, comps, bits) in enumerate(images):
+        row_bits = w * comps * bits
+        data = bytearray()
+        for y in range(h):
+            acc = 0
+            for i in range(w * comps):
+                acc = (acc << bits) | ((i * 5 + y * 3) % (1 << bits))
+            pad = (-row_bits) % 8
+            data += (acc << pad).to_bytes((row_bits + pad) // 8, "big")
+        packed = zlib.compress(bytes(data))
+        objects.append(b"<< /Type /XObject /Subtype /Image /Width %d /Height %d /ColorSpace /%s /BitsPerComponent %d"
+                       b" /Filter /FlateDecode /Length %d >>\nstream\n" % (w, h, space.encode(), bits, len(packed))
+                       + packed + b"\nendstream")
+        names.append(b"/Im%d %d 0 R" % (n, n + 5))
+    content = b"".join(b"q %d 0 0 %d %d %d cm /Im%d Do Q\n" % (w * 4, h * 4, 20 + 70 * n, 300 - 50 * n, n)
+                       for n, (w, h, _, _, _) in enumerate(images))
+    head = [b"<< /Type /Catalog /Pages 2 0 R >>", b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+            b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 400 400] /Contents 4 0 R /Resources << /XObject << "
+            + b" ".join(names) + b" >> >> >>",
+            b"<< /Length %d >>\nstream\n" % len(content) + content + b"endstream"]
+    body = bytearray(b"%PDF-1.5\n")
+    offsets = []
+    for number, obj in enumerate(head + objects, 1):
+        offsets.append(len(body))
+        body += b"%d 0 obj\n" % number + obj + b"\nendobj\n"
+    xref = len(body)
+    body += b"xref\n0 %d\n0000000000 65535 f \n" % (len(offsets) + 1)
+    body += b"".join(b"%010d 00000 n \n" % o for o in offsets)
+    body += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(offsets) + 1, xref)
+    with open(out, "wb") as f:
+        f.write(body)
+
+
 PRODUCERS = {"reportlab": reportlab, "img2pdf": img2pdf, "cairo": cairo_pdf, "libreoffice": libreoffice,
-             "ghostscript": ghostscript}
+             "ghostscript": ghostscript, "depths": depths}
 
 
 def main():

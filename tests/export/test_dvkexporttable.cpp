@@ -268,3 +268,97 @@ TEST(TableRegion, TextOfTheTableTheRegionOverlaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// The places of an HTML table by the table model: for each <tr>, the text of the cell that starts
+// or covers each column ("" for none), with colspan and rowspan read from the cells (1 without).
+// A row that runs past "columns", or a cell that overlaps another, gives "!".
+std::vector<std::vector<std::string>> tableGrid(const std::string& html, size_t columns) {
+  std::vector<std::vector<std::string>> grid;
+  const std::regex row("<tr>([\\s\\S]*?)</tr>"), cell(R"re(<td(?: colspan="(\d+)" rowspan="(\d+)")?>([^<]*)</td>)re");
+  size_t r = 0;
+  for (auto ri = std::sregex_iterator(html.begin(), html.end(), row); ri != std::sregex_iterator(); ++ri, ++r) {
+    const std::string inside = (*ri)[1].str();
+    if (grid.size() <= r) grid.resize(r + 1, std::vector<std::string>(columns));
+    size_t c = 0;
+    for (auto ci = std::sregex_iterator(inside.begin(), inside.end(), cell); ci != std::sregex_iterator(); ++ci) {
+      const size_t colSpan = (*ci)[1].matched ? std::stoul((*ci)[1]) : 1;
+      const size_t rowSpan = (*ci)[2].matched ? std::stoul((*ci)[2]) : 1;
+      std::string text = (*ci)[3];
+      while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+      while (c < columns && !grid[r][c].empty()) c++;
+      if (grid.size() < r + rowSpan) grid.resize(r + rowSpan, std::vector<std::string>(columns));
+      for (size_t y = r; y < r + rowSpan; y++)
+        for (size_t x = c; x < c + colSpan; x++) {
+          if (x >= columns || !grid[y][x].empty()) return {{"!"}};
+          grid[y][x] = text.empty() ? "-" : text;
+        }
+      c += colSpan;
+    }
+  }
+  return grid;
+}
+
+// A ruled table with a row span and a column span (reportlab), exported through a style that
+// writes spans and through one that writes every place as a cell (as the EPUB style does): both
+// give four rows whose places are three columns, the spans as drawn or the places repeated, and
+// HTML that xmllint and tidy take without a complaint; the EPUB book passes epubcheck.
+TEST(PageTableExport, RowAndColumnSpansAreWrittenAsTheStyleAsks) {
+  if (!have("xmllint")) GTEST_SKIP() << "xmllint missing";
+  TempDir dir;
+  const std::string pdf = dir.file("spans.pdf");
+  ToolRun made = run("/usr/bin/python3 " + q(testFile("export/table_spans.py")) + " " + q(pdf));
+  if (made.status == 77) GTEST_SKIP() << made.out;
+  ASSERT_EQ(made.status, 0) << made.out;
+  const std::string base =
+      "DRAVIK PREFS\nOWNER:PALLEX\nVERSION:100\n\n"
+      "[DOCUMENT]\nStart =<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>t</title></head><body>\n;\n"
+      "End =</body></html>\n;\n[-- END --]\n\n"
+      "[TABLE]\nStart =<table>\n;\nEnd =</table>\n;\n@SPANS@[-- END --]\n\n"
+      "[ROW]\nStart =<tr>;\nEnd =</tr>\n;\n[-- END --]\n\n[CELL]\nStart =@CELL@;\nEnd =</td>;\n[-- END --]\n\n"
+      "[CHAR MAP]\nUTF-8 Output =true;\nEncoding =UTF-8;\n[-- END --]\n";
+  struct Case {
+    const char* spans;
+    const char* cell;
+    std::vector<std::vector<std::string>> grid;
+  } cases[] = {
+      {"Column Span =true;\nRow Span =true;\n", "<td colspan=\"[COLSPAN]\" rowspan=\"[ROWSPAN]\">",
+       {{"Region", "Harvest", "Price"},
+        {"North coast", "410 tonnes", "12.50"},
+        {"North coast", "380 tonnes", "11.75"},
+        {"Valley", "95 tonnes", "95 tonnes"}}},
+      {"", "<td>",
+       {{"Region", "Harvest", "Price"},
+        {"North coast", "410 tonnes", "12.50"},
+        {"-", "380 tonnes", "11.75"},
+        {"Valley", "95 tonnes", "-"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cell);
+    std::string config = base;
+    config.replace(config.find("@SPANS@"), 7, c.spans);
+    config.replace(config.find("@CELL@"), 6, c.cell);
+    writeFile(dir.file("t.cfg"), config);
+    const std::string out = dir.file("t.html");
+    ToolRun e = tvtool("export " + q(pdf) + " " + q(out) + " --config " + q(dir.file("t.cfg")));
+    ASSERT_EQ(e.status, 0) << e.out;
+    const std::string html = readFile(out);
+    EXPECT_EQ(tableGrid(html, 3), c.grid) << html;
+    EXPECT_EQ(html.find("<tr></tr>"), std::string::npos) << html;
+    EXPECT_EQ(run("xmllint --html --noout " + q(out)).out, "") << html;
+    if (have("tidy")) {
+      ToolRun tidy = run("tidy -e -q " + q(out));
+      EXPECT_EQ(tidy.out, "") << tidy.out << html;
+    }
+  }
+  if (have("java") && exists("/usr/share/java/epubcheck.jar")) {
+    const std::string book = dir.file("spans.epub");
+    ToolRun e = tvtool("export " + q(pdf) + " " + q(book) + " --format epub");
+    ASSERT_EQ(e.status, 0) << e.out;
+    ToolRun check = run("java -jar /usr/share/java/epubcheck.jar " + q(book));
+    EXPECT_EQ(check.out.find("ERROR"), std::string::npos) << check.out;
+  }
+}
+
+}  // namespace

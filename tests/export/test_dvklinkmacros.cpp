@@ -4,9 +4,11 @@
 // attribute (or a script address) adds no link and no script.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -160,6 +162,20 @@ std::string unescapeHtml(std::string s) {
   return s;
 }
 
+// The outline as mutool reads it: a mark, one tab per level, the quoted title, the destination
+// with "#page=N".
+std::vector<Bookmark> outlineByMutool(const std::string& pdf) {
+  ToolRun outline = runStdout("mutool show " + q(pdf) + " outline");
+  std::vector<Bookmark> out;
+  const std::regex line("^[-+|](\\t+)\"(.*)\"\\t#page=(\\d+)");
+  std::istringstream in(outline.out);
+  for (std::string l; std::getline(in, l);) {
+    std::smatch m;
+    if (std::regex_search(l, m, line)) out.push_back({int(m[1].length()) - 1, m[2].str(), std::stoi(m[3].str())});
+  }
+  return out;
+}
+
 class LinkExport : public ::testing::Test {
  protected:
   TempDir dir;
@@ -180,17 +196,8 @@ class LinkExport : public ::testing::Test {
   // The bookmark list of the HTML equals the outline mutool reads (titles, levels, pages), and each
   // bookmark's anchor stands once, on its page.
   void expectBookmarksAsMutool(size_t count) {
-    // mutool: a mark, one tab per level, the quoted title, the destination with "#page=N".
-    ToolRun outline = runStdout("mutool show " + q(pdf) + " outline");
-    ASSERT_EQ(outline.status, 0);
-    std::vector<Bookmark> expected;
-    const std::regex line("^[-+|](\\t+)\"(.*)\"\\t#page=(\\d+)");
-    std::istringstream in(outline.out);
-    for (std::string l; std::getline(in, l);) {
-      std::smatch m;
-      if (std::regex_search(l, m, line)) expected.push_back({int(m[1].length()) - 1, m[2].str(), std::stoi(m[3].str())});
-    }
-    ASSERT_EQ(expected.size(), count) << outline.out;
+    const std::vector<Bookmark> expected = outlineByMutool(pdf);
+    ASSERT_EQ(expected.size(), count);
     const std::string text = readFile(html);
     const size_t start = text.find("<div class=\"bookmarks\">"), end = text.find("</div>", start);
     ASSERT_NE(start, std::string::npos) << text;
@@ -235,6 +242,48 @@ TEST_F(LinkExport, BookmarksEqualTheOutlineMutoolReads) {
   const std::string a = "Section A starts", b = "Section B starts";
   EXPECT_NE(text.find("</a>" + a), std::string::npos) << text;
   EXPECT_NE(text.find("</a>" + b), std::string::npos) << text;
+}
+
+// The built-in HTML templates write the bookmark list with each sub-list inside its parent's entry
+// (<UL> only directly in <LI>), the titles and levels those of the outline; tidy finds no list item
+// missing.
+TEST_F(LinkExport, BuiltInHtmlTemplatesNestSubListsInsideTheirEntries) {
+  std::vector<Bookmark> expected = outlineByMutool(pdf);
+  ASSERT_EQ(expected.size(), 4u);
+  for (Bookmark& b : expected) b.page = 0;  // the built-in entries carry no page
+  for (const char* format : {"html", "html32", "htmlfonts", "htmlcss"}) {
+    SCOPED_TRACE(format);
+    const std::string folder = dir.file(std::string("built-in-") + format);
+    ASSERT_EQ(run("mkdir -p " + q(folder)).status, 0);
+    ToolRun e = tvtool("export " + q(pdf) + " " + q(folder) + " --format " + format + " --bookmarks");
+    ASSERT_EQ(e.status, 0) << e.out;
+    const std::string text = readFile(folder + "/links.html");
+    std::vector<std::string> open;  // "UL" and "LI" around the place
+    std::vector<Bookmark> exported;
+    const std::regex tag(R"re(<(/?)(UL|LI)>|<a href="#t\d+" >([^<]*)</a>)re");
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), tag); m != std::sregex_iterator(); ++m) {
+      if ((*m)[3].matched) {
+        if (open.empty()) continue;  // a link of the text, not an entry
+        exported.push_back({static_cast<int>(std::count(open.begin(), open.end(), "UL")) - 1,
+                            unescapeHtml((*m)[3].str()), 0});
+        continue;
+      }
+      const std::string name = (*m)[2].str();
+      if ((*m)[1].length() == 0) {
+        // A list stands at the top or in an entry; an entry only in a list.
+        if (name == "UL") EXPECT_TRUE(open.empty() || open.back() == "LI") << (*m).position() << "\n" << text;
+        else EXPECT_TRUE(!open.empty() && open.back() == "UL") << (*m).position() << "\n" << text;
+        open.push_back(name);
+      } else {
+        ASSERT_FALSE(open.empty()) << text;
+        EXPECT_EQ(open.back(), name) << text;
+        open.pop_back();
+      }
+    }
+    EXPECT_TRUE(open.empty()) << text;
+    EXPECT_EQ(exported, expected) << text;
+    if (have("tidy")) EXPECT_EQ(run("tidy -e -q " + q(folder + "/links.html")).out.find("missing <li>"), std::string::npos);
+  }
 }
 
 TEST_F(LinkExport, AHyperrefDocumentKeepsItsOutlineAndLinks) {

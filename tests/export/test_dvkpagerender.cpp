@@ -154,6 +154,43 @@ TEST_F(PageRenderTest, PictureFormatsWriteTheZoneInEachColourFormat) {
   }
 }
 
+// A TIFF style of one file over several pages writes each zone as one more page of the file its
+// first zone made, in the zone's size and colours, plain or smoothed; closing the list finishes the
+// file, which tiffinfo and ImageMagick read as those pages.
+TEST_F(PageRenderTest, ZonesOfAMultiPageTiffStyleBecomePagesOfOneFile) {
+  if (!have("tiffinfo") || !have("identify")) GTEST_SKIP() << "tiffinfo or identify missing";
+  Open(0);
+  dvkPicStyleSetFlags(pic, DVK_PICFMT_TIFF | 0x400000);
+  const std::string path = dir.file("pages.tif"), unused = dir.file("unused.tif");
+  const ZPRect zone{100, 0, 50, 200};
+  struct Page {
+    int32_t colour;
+    int width, height;
+    bool smooth;
+  } pages[] = {{DVK_COLFMT_COLOUR, 200, 50, false}, {DVK_COLFMT_GREY, 100, 25, true}, {DVK_COLFMT_BILEVEL, 40, 10, false}};
+  for (size_t n = 0; n < 3; n++) {
+    dvkPicStyleSetColourFormat(pic, pages[n].colour);
+    ASSERT_EQ(Render(&zone, pages[n].width, pages[n].height, pages[n].smooth, n ? unused : path), 0)
+        << n << ": " << dvkErrorGetMessage();
+    EXPECT_NE(dvkPicStyleGetImageList(pic), nullptr);
+  }
+  EXPECT_FALSE(exists(unused));
+  dvkPicStyleCloseImageList(pic);
+  EXPECT_EQ(dvkPicStyleGetImageList(pic), nullptr);
+  ToolRun info = run("tiffinfo " + q(path));
+  EXPECT_EQ(info.out.find("rror"), std::string::npos) << info.out;
+  // Size, colour space and bits a sample of each page.
+  ToolRun r = runStdout("identify -format '%w %h %[colorspace] %z\n' " + q(path));
+  EXPECT_EQ(r.out, "200 50 sRGB 8\n100 25 Gray 8\n40 10 Gray 1\n") << r.out;
+
+  // The next zone starts a file of its own.
+  dvkPicStyleSetColourFormat(pic, DVK_COLFMT_GREY);
+  const std::string next = dir.file("next.tif");
+  ASSERT_EQ(Render(&zone, 20, 5, false, next), 0) << dvkErrorGetMessage();
+  dvkPicStyleCloseImageList(pic);
+  EXPECT_EQ(runStdout("identify -format '%w %h\n' " + q(next)).out, "20 5\n");
+}
+
 // What a format cannot hold is refused before the file is touched.
 TEST_F(PageRenderTest, RefusedFormatsLeaveTheFileAsItWas) {
   Open(0);
@@ -170,7 +207,6 @@ TEST_F(PageRenderTest, RefusedFormatsLeaveTheFileAsItWas) {
       {DVK_PICFMT_BMP, 6, DVK_ERR_UNEXPECTED_FORMAT, "Output format does not support colour depth requested"},
       {DVK_PICFMT_PNM, DVK_COLFMT_CMYK, DVK_ERR_UNEXPECTED_FORMAT, "Output format does not support colour depth"},
       {0, DVK_COLFMT_COLOUR, DVK_ERR_UNEXPECTED_FORMAT, "Unknown image output format specified"},
-      {DVK_PICFMT_TIFF | 0x400000, DVK_COLFMT_GREY, DVK_ERR_NOT_IN_VERSION, "not available in this version"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);

@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "analysis/dvksynthfind.h"
+#include "analysis/runway.h"
+#include "annots/dvkpagetarget.h"
+#include "annots/dvksynthbookmark.h"
 #include "export/dvkparastyled.h"
 #include "export/dvkstyle.h"
 #include "fonts/dvkcharmap.h"
@@ -57,6 +61,36 @@ TEST_F(ParaStyled, OneWordAndTwoLines) {
   EXPECT_EQ(styled(a), u"<h1>L0ng heading\n0ver tw0</h1>");
   EXPECT_EQ(runway->nozzleTop, -1);  // the sink is gone
   EXPECT_EQ(dvkParaStyledText(nullptr, style, nullptr), nullptr);
+}
+
+// A synthetic bookmark's title is its heading as the galley writer writes it, through a style of
+// no markup: ligatures as their letters, lines apart by a space, none of the run's style's markup
+// or mapping, and the run's style and page left as they were.
+TEST_F(ParaStyled, BookmarkTitlesAreTheHeadingAsWrittenWithoutTheStylesMarkup) {
+  auto first = pp->words({{u"E\uFB03cient ", 72, 130}, {u"methods", 132, 190}}, 650);
+  auto second = pp->words({{u"for loops", 72, 140}}, 635);
+  DVKLine* a = pp->line(first);
+  DVKLine* b = pp->line(second);
+  pp->para({a, b});
+  runwaySetStyle(runway, style);
+  pp->doc->currentPage = -1;
+  ichar* title = dvkParaBookmarkTitle(a);
+  ASSERT_NE(title, nullptr) << dvkErrorGetMessage();
+  EXPECT_EQ(std::u16string(title), u"Efficient methods\nfor loops\n");
+  free(title);
+  EXPECT_EQ(runwayGetStyle(runway), style);
+  EXPECT_EQ(pp->doc->currentPage, -1);
+  EXPECT_EQ(runway->nozzleTop, -1);
+
+  // The entry takes it as its title (line ends made spaces).
+  dvkSynthSetTitleWriter(dvkParaBookmarkTitle);
+  pp->doc->pageTargets = static_cast<DVKPageTarget**>(calloc(1, sizeof(DVKPageTarget*)));
+  ASSERT_EQ(dvkSynthBookmarkAdd(pp->page, a, 1), 0) << dvkErrorGetMessage();
+  ASSERT_NE(pp->doc->synthBookmarks, nullptr);
+  EXPECT_EQ(std::u16string(pp->doc->synthBookmarks->title), u"Efficient methods for loops");
+  dvkSynthBookmarkListFree(pp->doc);
+  dvkDocFreePageTargets(pp->doc);
+  runwaySetStyle(runway, nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // tvtool export --images judged on real files made at test time by five producers (reportlab,
-// img2pdf, pycairo, LibreOffice Writer, Ghostscript; tests/export/picture_producers.py): the
-// pictures written equal what pdfimages -list reads off the pages (count, size, bits per
+// img2pdf, pycairo, LibreOffice Writer, Ghostscript) and one of unusual depths written byte for
+// byte (tests/export/picture_producers.py): the pictures written equal what pdfimages -list reads off the pages (count, size, bits per
 // component), each file decodes (pngcheck, identify), and the exported HTML names every file and
 // only those, with the depth and resolution pdfimages gives.
 #include <gtest/gtest.h>
@@ -66,6 +66,7 @@ using Picture = std::tuple<int, int, int>;
 struct Listed {
   Picture picture;
   std::string colour;
+  int components;
   std::string ppi;  // "XxY"
 };
 
@@ -85,7 +86,7 @@ std::vector<Listed> pdfimagesList(const std::string& pdf) {
     for (std::string word; f >> word;) rest.push_back(word);
     if (rest.size() < 4) continue;
     const std::string ppi = rest[rest.size() - 4] + "x" + rest[rest.size() - 3];
-    if (type == "image" || type == "stencil") out.push_back({{width, height, bpc}, colour, ppi});
+    if (type == "image" || type == "stencil") out.push_back({{width, height, bpc}, colour, comp, ppi});
   }
   return out;
 }
@@ -144,14 +145,15 @@ TEST_P(PictureExportFiles, PicturesEqualPdfimagesAndTheHtmlNamesThem) {
   ASSERT_EQ(files.size(), listed.size()) << r.out;
 
   // Sizes and depths as multisets: the export writes in reading order, pdfimages in drawing order.
-  // The picture writers keep 1 and 8 bits a sample and a palette's own depth; other grey and colour
-  // depths are written at 8 bits.
+  // A PNG keeps a palette's depth, grey of 1, 2, 4, 8 and 16 bits and RGB of 8 and 16; it has no
+  // RGB of 2 or 4 bits, which is written at 8 (as are CMYK and Lab, converted to RGB).
   std::multiset<Picture> expected, found;
   std::multiset<std::pair<Picture, std::string>> depthsListed;
   for (const Listed& l : listed) {
     auto [w, h, bpc] = l.picture;
     depthsListed.insert({l.picture, l.ppi});
-    const bool kept = bpc == 1 || bpc == 8 || l.colour == "index";
+    const bool kept = l.colour == "index" || (l.colour != "lab" && l.components == 1) ||
+                      (l.colour != "lab" && l.components == 3 && bpc == 16);
     expected.insert({w, h, kept ? bpc : 8});
   }
   for (const std::string& file : files) {
@@ -178,7 +180,70 @@ TEST_P(PictureExportFiles, PicturesEqualPdfimagesAndTheHtmlNamesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Producers, PictureExportFiles,
-                         ::testing::Values("reportlab", "img2pdf", "cairo", "libreoffice", "ghostscript"));
+                         ::testing::Values("reportlab", "img2pdf", "cairo", "libreoffice", "ghostscript", "depths"));
+
+// The images of depths.pdf: size, components, bits per component; sample i of row y is level
+// (i * 5 + y * 3) modulo the levels of its depth.
+struct Made {
+  int width, height, components, bits;
+};
+const Made kMade[] = {{21, 9, 1, 2}, {17, 11, 1, 4}, {13, 7, 1, 16}, {9, 5, 3, 4}, {11, 6, 3, 16}};
+
+// The picture file's samples against the image's levels, read back by ImageMagick at 16 bits
+// (level * 65535 / max; a picture written at 8 bits holds the high byte of each). The samples that
+// differ, or -1 when the file holds another size.
+int wrongSamples(const std::string& path, const Made& m, int writtenBits) {
+  ToolRun raw = runStdout("convert " + q(path) + " -endian MSB -depth 16 " + (m.components == 1 ? "gray:-" : "rgb:-"));
+  if (raw.out.size() != static_cast<size_t>(m.width) * m.height * m.components * 2) return -1;
+  const int max = (1 << m.bits) - 1;
+  int wrong = 0;
+  for (int y = 0; y < m.height; y++)
+    for (int i = 0; i < m.width * m.components; i++) {
+      const size_t at = (static_cast<size_t>(y) * m.width * m.components + i) * 2;
+      const int got = (static_cast<uint8_t>(raw.out[at]) << 8) | static_cast<uint8_t>(raw.out[at + 1]);
+      int want = static_cast<int>(static_cast<int64_t>((i * 5 + y * 3) % (max + 1)) * 65535 / max);
+      if (writtenBits == 8) want = (want >> 8) * 257;
+      if (got != want) wrong++;
+    }
+  return wrong;
+}
+
+// Pictures kept at their own depth hold the image's own samples: PNG through the export, TIFF
+// through tvtool images (which also keeps RGB of 4 bits at 8: the writers take colour at 8 or 16).
+TEST_F(PictureExportFiles, PicturesOfTheirOwnDepthHoldTheImagesSamples) {
+  if (!why().empty()) GTEST_SKIP() << why();
+  if (!have("convert")) GTEST_SKIP() << "convert missing";
+  const std::string out = dir().file("samples-out");
+  ASSERT_EQ(run("mkdir -p " + q(out)).status, 0);
+  ToolRun r = tvtool("export " + q(dir().file("depths.pdf")) + " " + q(out + "/depths.html") + " --config " +
+                     q(dir().file("pictures.cfg")) + " --images " + q(out));
+  ASSERT_EQ(r.status, 0) << r.out;
+  const std::vector<std::string> files = matches(r.out, std::regex(R"(picture: (\S+))"));
+  ASSERT_EQ(files.size(), 5u) << r.out;
+  int checked = 0;
+  for (const std::string& file : files) {
+    auto [w, h, bits] = pngFacts(out + "/" + file);
+    for (const Made& m : kMade)
+      if (m.width == w && m.height == h) {
+        EXPECT_EQ(wrongSamples(out + "/" + file, m, bits), 0) << file;
+        checked++;
+      }
+  }
+  EXPECT_EQ(checked, 5);
+
+  const std::string tiffs = dir().file("samples-tiff");
+  ASSERT_EQ(run("mkdir -p " + q(tiffs)).status, 0);
+  r = tvtool("images " + q(dir().file("depths.pdf")) + " " + q(tiffs) + " --format tif");
+  ASSERT_EQ(r.status, 0) << r.out;
+  // In display order: p1-1.tif is the first image drawn.
+  for (size_t n = 0; n < 5; n++) {
+    const Made& m = kMade[n];
+    const int kept = m.components == 3 && m.bits == 4 ? 8 : m.bits;
+    const std::string path = tiffs + "/p1-" + std::to_string(n + 1) + ".tif";
+    EXPECT_EQ(runStdout("identify -format %z " + q(path)).out, std::to_string(kept)) << n;
+    EXPECT_EQ(wrongSamples(tiffs + "/p1-" + std::to_string(n + 1) + ".tif", m, kept), 0) << n;
+  }
+}
 
 TEST_F(PictureExportFiles, WithoutIllustrationsNoPictureIsWritten) {
   if (!why().empty()) GTEST_SKIP() << why();

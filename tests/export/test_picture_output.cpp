@@ -516,14 +516,54 @@ TEST_F(PictureMacros, ARunWritesThePagesPicturesUnderItsNames) {
   EXPECT_EQ(ps->colourFormat, 4) << "CMYK only in TIFF";
   EXPECT_EQ(ps->resolutionX, 300);
   EXPECT_EQ(ps->mode, 4);
-  jpeg.imageFormat = 3;
-  jpeg.renderPage = 1;
-  EXPECT_EQ(orvaloWritePictures(&jpeg, style, dir.path.c_str(), pictures.data(), 2), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(orvaloFinishMultiPageTiff(style), 0) << "no TIFF of several pages was opened";
-  int list = 0;
-  ps->imageList = &list;
-  EXPECT_EQ(orvaloFinishMultiPageTiff(style), DVK_ERR_NOT_IN_VERSION);
-  ps->imageList = nullptr;
+  EXPECT_EQ(orvaloFinishMultiPageTiff(&jpeg, style, doc, dir.path.c_str()), 0) << "no TIFF of several pages was opened";
+}
+
+// A multi-page TIFF run (type 3 with renderPage) writes the rendered pages of every call into one
+// file, which the finish puts in the run's images folder as the document's name: one TIFF page a
+// picture, in its size; nothing else is left in the folder. Outside that mode each rendered
+// picture of type 3 is a whole TIFF file of its own.
+TEST_F(PictureMacros, RenderedPagesOfAMultiPageTiffRunBecomeOneFile) {
+  if (!have("identify")) GTEST_SKIP() << "identify missing";
+  DVKExportPrefs prefs{};
+  prefs.outputFormat = 1;
+  prefs.imageFormat = 3;
+  prefs.renderPage = 1;
+  prefs.renderDepth = 3;
+  prefs.imageSubfolder = 1;
+  ASSERT_EQ(orvaloCreatePicStyle(style, &prefs), 0) << dvkErrorGetMessage();
+  DVKImage first = regionPicture(144, 72, 0, 0), second = regionPicture(60, 30, 0, 0);
+  for (DVKImage* r : {&first, &second}) {
+    r->hdr.page = page;
+    r->region = ZPRect{236, 20, 200, 92};
+  }
+  DVKImage* pictures[] = {&first, &second};
+  const std::string out = dir.file("multi");
+  ASSERT_EQ(run("mkdir -p " + q(out)).status, 0);
+  // Two pages of the run, each with its pictures.
+  ASSERT_EQ(orvaloWritePictures(&prefs, style, out.c_str(), pictures, 2), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(orvaloWritePictures(&prefs, style, out.c_str(), pictures, 1), 0) << dvkErrorGetMessage();
+  ASSERT_NE(dvkPicStyleGetImageList(dvkStyleGetPicStyle(style)), nullptr);
+  ASSERT_EQ(orvaloFinishMultiPageTiff(&prefs, style, doc, out.c_str()), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(dvkPicStyleGetImageList(dvkStyleGetPicStyle(style)), nullptr);
+  ToolRun files = runStdout("ls -A " + q(out + "/images"));
+  ASSERT_EQ(files.out.find('\n'), files.out.size() - 1) << "one file: " << files.out;
+  const std::string name = files.out.substr(0, files.out.size() - 1);
+  EXPECT_EQ(name.size() > 4 ? name.substr(name.size() - 4) : "", ".tif") << name;
+  EXPECT_NE(name[0], '.') << name;
+  const std::string tiff = out + "/images/" + name;
+  EXPECT_EQ(runStdout("identify -format '%m %wx%h %[colorspace]\\n' " + q(tiff)).out,
+            "TIFF 144x72 Gray\nTIFF 60x30 Gray\nTIFF 144x72 Gray\n");
+  if (have("tiffinfo")) EXPECT_EQ(run("tiffinfo " + q(tiff)).out.find("rror"), std::string::npos);
+
+  // A file of its own without renderPage, whole.
+  prefs.renderPage = 0;
+  const std::string single = dir.file("single");
+  ASSERT_EQ(run("mkdir -p " + q(single)).status, 0);
+  ASSERT_EQ(orvaloWritePictures(&prefs, style, single.c_str(), pictures, 1), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(dvkPicStyleGetImageList(dvkStyleGetPicStyle(style)), nullptr);
+  ToolRun each = runStdout("cd " + q(single + "/images") + " && for f in *; do identify -format '%wx%h\\n' \"$f\"; done");
+  EXPECT_EQ(each.out, "144x72\n") << each.out;
 }
 
 }  // namespace
