@@ -695,10 +695,11 @@ int writeBook(DVKExportRun* run) {
                        run->progress);
 }
 
+}  // namespace
+
 // A PalmDoc book is the run's text made into records: each text file the run wrote becomes a book
-// in its place before the run's end puts it where its target is. Its title is the document's
-// Title entry, else the target's name.
-int convertToPalmDoc(DVKExportRun* run) {
+// in its place before the run's end puts it where its target is.
+int orvaloConvertRunToPalmDoc(DVKExportRun* run) {
   ZPDoc* zp = dvkDocGetZPDoc(run->exportDoc);
   std::string title;
   if (ichar* value = zp ? zpDocGetInfoString(zp, "Title") : nullptr) {
@@ -717,9 +718,7 @@ int convertToPalmDoc(DVKExportRun* run) {
   return 0;
 }
 
-// RTF files carry their pictures inside: the template tagged each picture's file name, and the
-// pictures the run wrote go into every RTF file it wrote that names them.
-int mergeRtfPictures(DVKExportRun* run) {
+int orvaloMergeRtfPictures(DVKExportRun* run) {
   int32_t count = 0;
   const char* packed = runwayGetImageNames(run->runway, &count);
   std::vector<const char*> names;
@@ -732,8 +731,6 @@ int mergeRtfPictures(DVKExportRun* run) {
       return rc;
   return 0;
 }
-
-}  // namespace
 
 int orvaloPagesRun(DVKExportRun* run) {
   DVKExportPrefs* p = run->prefs;
@@ -801,8 +798,8 @@ int orvaloPagesRun(DVKExportRun* run) {
     if (css && css != DVK_ERR_NO_SUCH_OBJECT) rc = css;
     else dvkErrorClear();
   }
-  if (!rc && isPalmDocFormat(run)) rc = convertToPalmDoc(run);
-  if (!rc && isRtfFamily(run) && p->outputImages && p->outputText) rc = mergeRtfPictures(run);
+  if (!rc && isPalmDocFormat(run)) rc = orvaloConvertRunToPalmDoc(run);
+  if (!rc && isRtfFamily(run) && p->outputImages && p->outputText) rc = orvaloMergeRtfPictures(run);
   if (!rc && dvkProgressGetDone(run->progress) < start + run->totalBudget)
     dvkProgressSetDone(run->progress, start + run->totalBudget);
   return rc;

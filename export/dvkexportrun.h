@@ -148,6 +148,12 @@ void orvaloSetEncoding(DVKExportRun* run, const char* encoding);
 // A new temporary file beside the target, which the run's end puts in its place when the run
 // succeeds (removed otherwise); its path, or empty with 16 "'%s'. %s" recorded.
 std::string orvaloReserveOutput(DVKExportRun* run, const std::string& target);
+// RTF files carry their pictures inside: the template tagged each picture's file name, and the
+// pictures the run wrote go into every RTF file of the run that names them. 0 or the error.
+int orvaloMergeRtfPictures(DVKExportRun* run);
+// Each text file of the run becomes a PalmDoc book in its place, titled by the document's Title
+// entry, else the target's name without extension. 0 or the error.
+int orvaloConvertRunToPalmDoc(DVKExportRun* run);
 
 // ---- Export by article threads ------------------------------------------------------------------
 // Every article thread (allThreads) or those whose first bead lies on the document's current page:

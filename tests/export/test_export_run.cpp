@@ -538,6 +538,133 @@ TEST(ExportRun, ARegionExportsTheTableInIt) {
   EXPECT_EQ(tvtool("export-region " + q(pdf) + " 9 10,10,50,50 " + q(out)).status, 2);
 }
 
+// Two article threads over two pages, each with a picture in one of its beads: Alpha's in its
+// first bead (page 1), Beta's in its second (page 2). Made in dir as "th.pdf"; false when
+// pdflatex or ImageMagick cannot make it.
+bool makeThreadsWithPictures(const TempDir& dir) {
+  if (run("cd " + q(dir.path) + " && convert -size 60x40 xc:red red.png && convert -size 50x50 xc:blue blue.png").status != 0)
+    return false;
+  writeFile(dir.file("th.tex"),
+            "\\documentclass{article}\n\\usepackage{graphicx}\n"
+            "\\newcommand\\bead[2][]{\\noindent\\pdfthread width \\linewidth height 16pt depth 80pt #1 name{#2}}\n"
+            "\\begin{document}\n"
+            "\\bead[attr {/I << /Title (Alpha) >>}]{alpha}Alpha begins with apples and apricots.\\par"
+            "\\noindent\\includegraphics[width=2cm]{red.png}\n\n\\vspace{3cm}\n"
+            "\\bead[attr {/I << /Title (Beta) >>}]{beta}Beta begins with bananas and blueberries.\n\\newpage\n"
+            "\\bead{beta}Beta ends with berries and broccoli.\\par\\noindent\\includegraphics[width=2cm]{blue.png}\n\n"
+            "\\vspace{3cm}\n\\bead{alpha}Alpha ends with almonds and artichokes.\n\\end{document}\n");
+  run("cd " + q(dir.path) + " && pdflatex -interaction=nonstopmode th.tex");
+  return exists(dir.file("th.pdf"));
+}
+
+// The file names an exported HTML file links or shows as pictures.
+std::vector<std::string> pictureReferences(const std::string& html) {
+  std::vector<std::string> out;
+  const std::regex ref("(?:SRC|HREF)=\"([^\"]+\\.(?:jpg|png|tif|bmp))\"", std::regex::icase);
+  for (auto m = std::sregex_iterator(html.begin(), html.end(), ref); m != std::sregex_iterator(); ++m) out.push_back((*m)[1]);
+  return out;
+}
+
+// By article threads each article's pictures are written and named from its own text only; RTF
+// carries them inside; EPUB and PalmDoc books are made by articles too.
+TEST(ExportRun, ArticleThreadsWriteTheirPicturesAndBooks) {
+  if (!have("pdflatex") || !have("convert") || !have("identify")) GTEST_SKIP() << "pdflatex and ImageMagick are needed";
+  TempDir dir;
+  ASSERT_TRUE(makeThreadsWithPictures(dir));
+  const std::string pdf = dir.file("th.pdf");
+  const bool betaFirst = tvtool("articles " + q(pdf)).out.find("thread 1 Beta") != std::string::npos;
+  const std::string alphaNumber = betaFirst ? "02" : "01", betaNumber = betaFirst ? "01" : "02";
+
+  const std::string html = dir.file("html");
+  run("mkdir -p " + q(html));
+  ToolRun e = tvtool("export " + q(pdf) + " " + q(html) + " --format html --threads --per-page --pictures");
+  ASSERT_EQ(e.status, 0) << e.out;
+  const std::vector<std::string> alpha = pictureReferences(readFile(html + "/th_T" + alphaNumber + ".html"));
+  const std::vector<std::string> beta = pictureReferences(readFile(html + "/th_T" + betaNumber + ".html"));
+  ASSERT_EQ(alpha.size(), 1u) << readFile(html + "/th_T" + alphaNumber + ".html");
+  ASSERT_EQ(beta.size(), 1u) << readFile(html + "/th_T" + betaNumber + ".html");
+  EXPECT_NE(alpha[0], beta[0]);
+  // Each article's picture is the one its bead holds: red 60 x 40 for Alpha, blue 50 x 50 for Beta.
+  EXPECT_EQ(runStdout("identify -format '%wx%h' " + q(html + "/" + alpha[0])).out, "60x40");
+  EXPECT_EQ(runStdout("identify -format '%wx%h' " + q(html + "/" + beta[0])).out, "50x50");
+  EXPECT_EQ(listFolder(html).size(), 5u);
+
+  // RTF: one file holding both pictures, no picture file beside it.
+  const std::string rtf = dir.file("rtf");
+  run("mkdir -p " + q(rtf));
+  ToolRun r = tvtool("export " + q(pdf) + " " + q(rtf) + " --format rtf --threads --pictures");
+  if (templateMacrosMissing(r)) GTEST_SKIP() << "the RTF template's macros are not in this build: " << r.out;
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(listFolder(rtf), std::vector<std::string>{"th.rtf"});
+  const std::string rtfText = readFile(rtf + "/th.rtf");
+  size_t pictures = 0;
+  for (size_t at = rtfText.find("{\\pict"); at != std::string::npos; at = rtfText.find("{\\pict", at + 1)) pictures++;
+  EXPECT_EQ(pictures, 2u);
+
+  // EPUB: one book with an article heading per thread, which its navigation points at.
+  const std::string epub = dir.file("epub");
+  run("mkdir -p " + q(epub));
+  ToolRun b = tvtool("export " + q(pdf) + " " + q(epub) + " --format epub --threads --pictures");
+  ASSERT_EQ(b.status, 0) << b.out;
+  EXPECT_EQ(listFolder(epub), std::vector<std::string>{"th.epub"});
+  if (have("unzip")) {
+    const std::string content = runStdout("unzip -p " + q(epub + "/th.epub") + " OPS/content.html").out;
+    const std::string ncx = runStdout("unzip -p " + q(epub + "/th.epub") + " OPS/toc.ncx").out;
+    for (const std::string& number : {alphaNumber, betaNumber}) {
+      EXPECT_NE(content.find("id=\"article_" + number + "\""), std::string::npos) << content;
+      EXPECT_NE(ncx.find("content.html#article_" + number + "\""), std::string::npos) << ncx;
+    }
+    EXPECT_LT(content.find("Alpha begins"), content.find("Alpha ends"));
+    EXPECT_LT(content.find("Beta begins"), content.find("Beta ends"));
+    EXPECT_EQ(runStdout("unzip -Z1 " + q(epub + "/th.epub") + " | grep -c '^OPS/images/'").out, "2\n");
+  }
+  if (exists("/usr/share/java/epubcheck.jar") && have("java")) {
+    const std::string check = run("java -jar /usr/share/java/epubcheck.jar " + q(epub + "/th.epub")).out;
+    EXPECT_NE(check.find("No errors or warnings detected"), std::string::npos) << check;
+  }
+
+  // PalmDoc: a book per article, named after it, holding only its text.
+  const std::string palm = dir.file("palm");
+  run("mkdir -p " + q(palm));
+  ToolRun d = tvtool("export " + q(pdf) + " " + q(palm) + " --format palmdoc --threads --per-page");
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_EQ(listFolder(palm), (std::vector<std::string>{"th_T01.pdb", "th_T02.pdb"}));
+  const std::string alphaBook = readFile(palm + "/th_T" + alphaNumber + ".pdb");
+  ASSERT_GT(alphaBook.size(), 80u);
+  EXPECT_EQ(alphaBook.substr(0, 6), std::string("Alpha\0", 6));
+  EXPECT_EQ(alphaBook.substr(60, 8), "TEXtREAd");
+  EXPECT_NE(alphaBook.find("Alpha ends"), std::string::npos);
+  EXPECT_EQ(alphaBook.find("Beta"), std::string::npos);
+}
+
+// A region's pictures are written beside its file when they lie inside it, and none otherwise.
+TEST(ExportRun, ARegionWritesThePicturesInIt) {
+  if (!have("pdflatex") || !have("convert") || !have("identify")) GTEST_SKIP() << "pdflatex and ImageMagick are needed";
+  TempDir dir;
+  ASSERT_TRUE(makeThreadsWithPictures(dir));
+  const std::string pdf = dir.file("th.pdf");
+  const std::string whole = dir.file("whole");
+  run("mkdir -p " + q(whole));
+  ToolRun e = tvtool("export-region " + q(pdf) + " 1 0,0,612,792 " + q(whole + "/region.html") + " --pictures");
+  ASSERT_EQ(e.status, 0) << e.out;
+  const std::vector<std::string> refs = pictureReferences(readFile(whole + "/region.html"));
+  ASSERT_EQ(refs.size(), 1u) << readFile(whole + "/region.html");
+  EXPECT_EQ(runStdout("identify -format '%wx%h' " + q(whole + "/" + refs[0])).out, "60x40");
+  // The top strip of the page holds text only.
+  const std::string top = dir.file("top");
+  run("mkdir -p " + q(top));
+  ASSERT_EQ(tvtool("export-region " + q(pdf) + " 1 0,700,612,792 " + q(top + "/region.html") + " --pictures").status, 0);
+  EXPECT_EQ(listFolder(top), std::vector<std::string>{"region.html"});
+  // RTF carries the picture inside.
+  const std::string rtf = dir.file("rtf");
+  run("mkdir -p " + q(rtf));
+  ToolRun r = tvtool("export-region " + q(pdf) + " 1 0,0,612,792 " + q(rtf + "/region.rtf") + " --pictures");
+  if (templateMacrosMissing(r)) GTEST_SKIP() << "the RTF template's macros are not in this build: " << r.out;
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(listFolder(rtf), std::vector<std::string>{"region.rtf"});
+  EXPECT_NE(readFile(rtf + "/region.rtf").find("{\\pict"), std::string::npos);
+}
+
 TEST(ExportRun, LeadingWritesTheParagraphsLineSpacingInItsUnit) {
   if (!have("pdflatex")) GTEST_SKIP() << "pdflatex missing";
   TempDir dir;
