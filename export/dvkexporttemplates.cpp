@@ -274,7 +274,8 @@ DVKStyle* styleHtmlKind1(DVKExportRun* run, DVKOutputMap** map) {
   if (!rc && p->retainLayout) {
     rc = section(run, style, DVK_SECTION_TABLE, "[SECTION off]", "[SECTION on]");
   } else if (!rc) {
-    rc = section(run, style, DVK_SECTION_TABLE, "<P>", "</P>\n\n");
+    // Its cells may hold a heading band's <H1>..<H3> too.
+    rc = section(run, style, DVK_SECTION_TABLE, "<DIV>", "</DIV>\n\n");
     if (!rc) rc = section(run, style, DVK_SECTION_ROW, "", "<BR>\n");
     if (!rc) rc = section(run, style, DVK_SECTION_CELL, "[SECTION off]", "[SECTION on]\t");
   }

@@ -428,6 +428,31 @@ TEST(ExportRun, PicturesAreWrittenBesideTheTextThatNamesThem) {
   EXPECT_EQ(rtf.find("*$aBY45$"), std::string::npos);
 }
 
+// A table written as tab-separated rows may hold cells in a heading band; the block around it
+// takes headings, so the HTML stays well-formed.
+TEST(ExportRun, TabTableRowsWithHeadingCellsStayWellFormed) {
+  if (!have("xmllint")) GTEST_SKIP() << "xmllint missing";
+  TempDir dir;
+  const std::string pdf = dir.file("tab.pdf");
+  writeFile(dir.file("make.py"),
+            "from reportlab.pdfgen import canvas\nimport sys\nc = canvas.Canvas(sys.argv[1])\ny = 760\n"
+            "for i in range(12):\n    c.setFont('Helvetica', 10); c.drawString(72, y, 'Body text line %d goes on with words.' % i); y -= 12\n"
+            "y -= 10\n"
+            "for row in [('Item', 'Year one', 'Year two'), ('Income', '124,762', '415,954'), ('Costs', '117,132', '401,559')]:\n"
+            "    for col, text in enumerate(row):\n"
+            "        c.setFont('Helvetica', 20 if col else 10); c.drawString(72 + col * 150, y, text)\n"
+            "    y -= 26\n"
+            "c.showPage()\nc.save()\n");
+  if (run("/usr/bin/python3 " + q(dir.file("make.py")) + " " + q(pdf)).status != 0) GTEST_SKIP() << "reportlab is not installed";
+  const std::string folder = dir.file("out");
+  run("mkdir -p " + q(folder));
+  ToolRun e = tvtool("export " + q(pdf) + " " + q(folder) + " --format html");
+  ASSERT_EQ(e.status, 0) << e.out;
+  const std::string html = readFile(folder + "/tab.html");
+  EXPECT_NE(html.find("<H1>124,762"), std::string::npos) << html;
+  EXPECT_EQ(run("xmllint --html --noout " + q(folder + "/tab.html")).out, "") << html;
+}
+
 // Link addresses in RTF hyperlink fields: an address that could close the field's quotes gets no
 // field, an ordinary one is written whole.
 TEST(ExportRun, RtfHyperlinksTakeOnlyAddressesThatCannotBreakTheirField) {
