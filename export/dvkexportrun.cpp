@@ -100,11 +100,13 @@ void removeRunFiles(DVKExportRun* run) {
 }
 
 // Writes the start or end of the DOCUMENT section for the whole document into the top nozzle.
-int writeDocumentMarkup(DVKExportRun* run, int isStart) {
+// The document's markup; a file of one page (page 0 or more) writes it with that page current, so
+// the page's own style definitions in it have their page.
+int writeDocumentMarkup(DVKExportRun* run, int isStart, int32_t page = -1) {
   runwaySetDoc(run->runway, run->exportDoc);
   runwaySetStyle(run->runway, run->style);
   const int32_t saved = run->exportDoc->currentPage;
-  run->exportDoc->currentPage = -1;
+  run->exportDoc->currentPage = page;
   const int rc = outputSectionMarkup(run->exportDoc, run->style, DVK_SECTION_DOCUMENT, isStart);
   run->exportDoc->currentPage = saved;
   return rc;
@@ -142,10 +144,21 @@ int writePageTables(DVKExportRun* run, DVKPage* page) {
 }
 
 // The page text into the top nozzle: analysed, its tables built, written through the style.
+// Analyses the page; a page of right-to-left text is read from its right edge, the choice being
+// the page's own.
+int analyseRunPage(DVKExportRun* run, DVKPage* page) {
+  DVKDoc* doc = run->exportDoc;
+  const uint32_t features = doc->features;
+  const uint32_t hebrew = hebrewPageIsRightToLeft(page) ? uint32_t(DVK_FEATURE_HEBREW) : 0u;
+  dvkDocSetFeatures(doc, (features & ~uint32_t(DVK_FEATURE_HEBREW)) | hebrew, doc->xfeatures);
+  const int rc = dvkPageAnalyse(page);
+  dvkDocSetFeatures(doc, features, doc->xfeatures);
+  return rc;
+}
+
 int writePageText(DVKExportRun* run, DVKPage* page) {
   DVKDoc* doc = run->exportDoc;
   const uint32_t features = doc->features;
-  // A page of right-to-left text is read from its right edge; the choice is the page's own.
   const uint32_t hebrew = hebrewPageIsRightToLeft(page) ? uint32_t(DVK_FEATURE_HEBREW) : 0u;
   dvkDocSetFeatures(doc, (features & ~uint32_t(DVK_FEATURE_HEBREW)) | hebrew, doc->xfeatures);
   int rc = dvkPageAnalyse(page);
@@ -658,14 +671,16 @@ int orvaloExportPage(DVKExportRun* run, DVKNozzle* nozzle, int32_t pageIndex, co
       if (!file) rc = dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
       if (!rc) rc = runwayPushNozzle(run->runway, file);
       if (rc && file) file->close(file);
-      if (!rc) rc = writeDocumentMarkup(run, 1);
+      // The file's head may describe the page's paragraphs: the page is analysed first.
+      if (!rc) rc = analyseRunPage(run, page);
+      if (!rc) rc = writeDocumentMarkup(run, 1, pageIndex);
     }
     const bool navigation = perPage && p->addPageLinks && isHtmlFormat(run);
     if (!rc && navigation) rc = writeNavigationBar(run, pageIndex, true);
     if (!rc) rc = writePageText(run, page);
     if (!rc && navigation) rc = writeNavigationBar(run, pageIndex, false);
     if (perPage && file) {
-      if (!rc) rc = writeDocumentMarkup(run, 0);
+      if (!rc) rc = writeDocumentMarkup(run, 0, pageIndex);
       const int pop = runwayPopNozzle(run->runway);
       if (!rc) rc = pop;
     }

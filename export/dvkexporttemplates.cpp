@@ -257,7 +257,8 @@ DVKStyle* styleHtmlKind1(DVKExportRun* run, DVKOutputMap** map) {
   std::string start = "<HTML><HEAD>\n" + orvaloHtmlCharsetMeta(run) + head + "</HEAD>\n";
   start += p->backgroundColour && *p->backgroundColour ? "<BODY bgcolor=\"" + str(p->backgroundColour) + "\">\n"
                                                         : std::string("<BODY>\n");
-  std::string end = p->retainLayout ? "</PRE>\n" : "";
+  // Each page closes its own <PRE>.
+  std::string end;
   if (bodyEnd) end += "</BODY>";
   end += "</HTML>\n";
   if (!rc) rc = section(run, style, DVK_SECTION_DOCUMENT, start, end);
@@ -357,8 +358,9 @@ DVKStyle* styleHtml32(DVKExportRun* run, DVKOutputMap** map) {
   if (!rc && p->outputImages) {
     const std::string source = orvaloHtmlPictureSource(run);
     const std::string tag = htmlImageTag(run, source);
+    // CENTER is a block of its own: a <P> around it would end before it.
     if (!captionsWanted(run))
-      rc = section(run, style, DVK_SECTION_PIC, "\n<P><CENTER>" + tag + "</CENTER></P>\n", "");
+      rc = section(run, style, DVK_SECTION_PIC, "\n<CENTER>" + tag + "</CENTER>\n", "");
     else
       rc = section(run, style, DVK_SECTION_PIC,
                    "\n<CENTER><TABLE border=0>\n<CAPTION ALIGN=bottom>[CAPTION] [LABEL]</CAPTION>\n<TR><TD>\n" + tag +
@@ -426,8 +428,9 @@ DVKStyle* styleHtmlLayout(DVKExportRun* run, DVKOutputMap** map) {
   return finishStyle(style, map, rc);
 }
 
+// A text style is shared by every run of text set in it, so it is a class.
 const char kGenSetDef[] =
-    "#textStyle[IINDEX] {\n[IGISMONOSPC \"\tfont-family: monospace;\n\"\t\"\tfont-family: '[FONTNAME]', [FONTFAMILY], "
+    ".textStyle[IINDEX] {\n[IGISMONOSPC \"\tfont-family: monospace;\n\"\t\"\tfont-family: '[FONTNAME]', [FONTFAMILY], "
     "[HTMLFONTFAMILY];\n\"]\tfont-size: [FONTSIZE %]%;\n[IGISBOLD \"\tfont-weight:bold;\n\"][IGISITALIC "
     "\"\tfont-style:italic;\n\"][IGISSUPSCR \"\tvertical-align:super;\n\"][IGISSUBSCR \"\tvertical-align:sub;\n\"]"
     "[IGISBASECOL \"*\" \"\tcolor:#[COLOR];\n\"]}\n";
@@ -467,7 +470,7 @@ DVKStyle* styleHtmlCss(DVKExportRun* run, DVKOutputMap** map) {
                  "\t\t<TD COLSPAN=[COLSPAN] ROWSPAN=[ROWSPAN] VALIGN=TOP>[ISEMPTYCELL \"&nbsp;\"]\n", "\n\t\t</TD>\n");
   if (!rc) rc = section(run, style, DVK_SECTION_HEADLINE, "", "");
   if (!rc) rc = section(run, style, DVK_SECTION_GALLEY, "", "");
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kClassSpan, "<SPAN ID=\"textStyle[GENSETINDEX]\">", "</SPAN>", 10);
+  if (!rc) rc = dvkStyleSetCharMarkup(style, kClassSpan, "<SPAN CLASS=\"textStyle[GENSETINDEX]\">", "</SPAN>", 10);
   for (int k : {kBold, kItalic, kMono, kSerif, kSans})
     if (!rc) rc = dvkStyleSetCharMarkup(style, k, "", "", 2);
   if (!rc) rc = dvkStyleSetCharMarkup(style, kSuper, "<sup>", "</sup>", 2);
@@ -480,16 +483,16 @@ DVKStyle* styleHtmlCss(DVKExportRun* run, DVKOutputMap** map) {
     if (!dvkCSSStyleSetFormat(style, sheet.c_str()) || !dvkCSSStyleSetPath(style, "[HTTP_SAFE [CLEAN_FILENAME]].css"))
       rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (!rc)
-      rc = dvkCSSStyleSetDef(style, "ParaDef", "#pStyle[PAGENUM]X[IINDEX] {text-indent: [MARGINSIZE first 1.5]px; }");
+      rc = dvkCSSStyleSetDef(style, "ParaDef", ".pStyle[PAGENUM]X[IINDEX] {text-indent: [MARGINSIZE first 1.5]px; }");
   } else if (!rc) {
     if (!dvkCSSStyleSetPath(style, "NONE") || !dvkCSSStyleSetFormat(style, "")) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   const char* dir = p->rightToLeft ? " dir=rtl" : "";
   char para[128];
   // Paragraphs are blocks that may hold a heading band's <H1>..<H3>, which a <P> may not; the
-  // sheet's paragraph rule names them too.
+  // sheet's paragraph rule names them too. Paragraphs of one indent share its class.
   if (run->threadMode) snprintf(para, sizeof para, "<DIV%s>[INDENT &nbsp;&nbsp;]", dir);
-  else if (p->filePerPage) snprintf(para, sizeof para, "<DIV ID=\"pStyle[PAGENUM]X[PARAINDEX]\"%s>", dir);
+  else if (p->filePerPage) snprintf(para, sizeof para, "<DIV CLASS=\"pStyle[PAGENUM]X[PARAINDEX]\"%s>", dir);
   else snprintf(para, sizeof para, "<DIV%s>", dir);
   if (!rc) rc = section(run, style, DVK_SECTION_PARA, para, "</DIV>\n\n");
   if (!rc) rc = dvkCSSStyleSetDef(style, "GenSetDef", kGenSetDef);
@@ -532,7 +535,7 @@ DVKStyle* styleHtmlAbsolute(DVKExportRun* run, DVKOutputMap** map) {
                  "");
   if (!rc) rc = dvkStyleSetCharMarkup(style, kSuper, "<sup>", "</sup>", 11);
   if (!rc) rc = dvkStyleSetCharMarkup(style, kSub, "<sub>", "</sub>", 11);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kClassSpan, "<SPAN ID=\"textStyle[GENSETINDEX]\">", "</SPAN>", 10);
+  if (!rc) rc = dvkStyleSetCharMarkup(style, kClassSpan, "<SPAN CLASS=\"textStyle[GENSETINDEX]\">", "</SPAN>", 10);
   dvkStyleSetOneSizePerWord(style, 0);
   const char* entry[2] = {"<LI>", "</LI>\n"};
   const char* tree[2] = {"<UL>", "</UL>\n\n"};

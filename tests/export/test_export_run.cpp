@@ -662,6 +662,33 @@ TEST(ExportRun, ArticleThreadsWriteTheirPicturesAndBooks) {
   EXPECT_EQ(alphaBook.find("Beta"), std::string::npos);
 }
 
+// Every HTML kind stays well-formed and valid with its options: a file per page (whose head
+// describes the page's paragraphs), the kept layout, and pictures placed in the text.
+TEST(ExportRun, HtmlKindsStayValidWithEachOption) {
+  if (!have("pdflatex") || !have("convert") || !have("xmllint") || !have("tidy")) GTEST_SKIP() << "pdflatex, ImageMagick, xmllint and tidy are needed";
+  TempDir dir;
+  ASSERT_TRUE(makeThreadsWithPictures(dir));
+  for (const char* format : {"html", "html32", "htmlfonts", "htmlcss"}) {
+    for (const char* option : {"--per-page", "--retain-layout", "--pictures"}) {
+      SCOPED_TRACE(std::string(format) + " " + option);
+      const std::string folder = dir.file(std::string(format) + option);
+      run("mkdir -p " + q(folder));
+      ToolRun e = tvtool("export " + q(dir.file("th.pdf")) + " " + q(folder) + " --format " + format + " " + option);
+      ASSERT_EQ(e.status, 0) << e.out;
+      size_t files = 0;
+      for (const std::string& name : listFolder(folder)) {
+        if (name.size() < 5 || name.substr(name.size() - 5) != ".html") continue;
+        files++;
+        const std::string path = folder + "/" + name;
+        // xmllint says nothing at all: no parse error and no identifier given twice.
+        EXPECT_EQ(run("xmllint --html --noout " + q(path)).out, "") << name;
+        EXPECT_EQ(run("tidy -e -q " + q(path)).out.find("Error:"), std::string::npos) << name;
+      }
+      EXPECT_GE(files, 1u);
+    }
+  }
+}
+
 // A region's pictures are written beside its file when they lie inside it, and none otherwise.
 TEST(ExportRun, ARegionWritesThePicturesInIt) {
   if (!have("pdflatex") || !have("convert") || !have("identify")) GTEST_SKIP() << "pdflatex and ImageMagick are needed";
