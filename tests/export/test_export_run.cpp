@@ -453,6 +453,50 @@ TEST(ExportRun, TabTableRowsWithHeadingCellsStayWellFormed) {
   EXPECT_EQ(run("xmllint --html --noout " + q(folder + "/tab.html")).out, "") << html;
 }
 
+// Text set in the Symbol and Zapf Dingbats fonts (their built-in encodings) exports as the
+// characters pdftotext reads: Greek letters, mathematical signs and dingbats, in HTML as
+// references and in text in the encoding asked for.
+TEST(ExportRun, SymbolAndDingbatsTextExportsAsTheCharactersItShows) {
+  if (!have("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  TempDir dir;
+  const std::string pdf = dir.file("sym.pdf");
+  writeFile(dir.file("make.py"),
+            "from reportlab.pdfgen import canvas\nimport sys\nc = canvas.Canvas(sys.argv[1])\n"
+            "c.setFont('Helvetica', 14); c.drawString(72, 760, 'Greek letters follow.')\n"
+            "c.setFont('Symbol', 14); c.drawString(72, 730, '\\u03b1\\u03b2\\u03b3\\u03b4\\u03c0 \\u03a9 \\u0394 \\u03bc \\u03a3 "
+            "\\u2200\\u2203 \\u2264\\u2265 \\u221e \\u2260')\n"
+            "c.setFont('Helvetica', 14); c.drawString(72, 700, 'Dingbats follow.')\n"
+            "c.setFont('ZapfDingbats', 14); c.drawString(72, 670, '\\u2713 \\u2714 \\u2605 \\u275a \\u2701 \\u260e \\u27a1 \\u2460')\n"
+            "c.showPage()\nc.save()\n");
+  if (run("/usr/bin/python3 " + q(dir.file("make.py")) + " " + q(pdf)).status != 0) GTEST_SKIP() << "reportlab is not installed";
+  // The characters outside ASCII, in order, as hexadecimal code points.
+  writeFile(dir.file("chars.py"),
+            "import sys, html, re\ndata = open(sys.argv[1], encoding='utf-8').read()\n"
+            "if sys.argv[1].endswith('.html'):\n    data = html.unescape(re.sub(r'<[^>]*>', ' ', data))\n"
+            "print(' '.join('%x' % ord(c) for c in data if ord(c) > 127 and not c.isspace()))\n");
+  auto chars = [&](const std::string& path) {
+    return runStdout("/usr/bin/python3 " + q(dir.file("chars.py")) + " " + q(path)).out;
+  };
+  ASSERT_EQ(run("pdftotext -raw -enc UTF-8 " + q(pdf) + " " + q(dir.file("ref.txt"))).status, 0);
+  const std::string reference = chars(dir.file("ref.txt"));
+  ASSERT_NE(reference.find("3b1 3b2 3b3 3b4 3c0"), std::string::npos) << reference;
+  ASSERT_NE(reference.find("2713 2714 2605"), std::string::npos) << reference;
+  struct Case {
+    const char* format;
+    const char* options;
+    const char* extension;
+  };
+  for (const Case& c : {Case{"html", "", ".html"}, Case{"htmlfonts", "", ".html"}, Case{"html", "--encoding UTF-8", ".html"},
+                        Case{"text", "--encoding UTF-8", ".txt"}}) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.options);
+    const std::string folder = dir.file(std::string(c.format) + (*c.options ? "-utf8" : ""));
+    run("mkdir -p " + q(folder));
+    ToolRun e = tvtool("export " + q(pdf) + " " + q(folder) + " --format " + c.format + " " + c.options);
+    ASSERT_EQ(e.status, 0) << e.out;
+    EXPECT_EQ(chars(folder + "/sym" + c.extension), reference);
+  }
+}
+
 // Link addresses in RTF hyperlink fields: an address that could close the field's quotes gets no
 // field, an ordinary one is written whole.
 TEST(ExportRun, RtfHyperlinksTakeOnlyAddressesThatCannotBreakTheirField) {
