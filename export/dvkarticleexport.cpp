@@ -374,6 +374,8 @@ int writeThreadBook(DVKExportRun* run, const std::vector<int32_t>& threads) {
       return rc;
     }
     rc = writeDocument(run, 1);
+    // A book's body holds a block even when the document has no articles.
+    if (!rc && threads.empty()) rc = writeMarkupText(run, "<div></div>\n");
     for (size_t i = 0; i < threads.size() && !rc; i++) {
       // The pictures go into the book's own picture folder.
       rc = exportThread(run, threads, i, work);

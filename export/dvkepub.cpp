@@ -570,7 +570,14 @@ int dvkExportEpubThreads(DVKDoc* doc, int format, const char* outPath, const std
       doc, format, nullptr, outPath, 0, last, prefs, progress, 1,
       [&](DVKPrefs*, const std::string& contentPath, const std::string& work) { return content(contentPath, work); },
       [&](std::vector<DVKEpubNavEntry>* entries) {
-        return orvaloEpubThreadNavEntries(doc, static_cast<int32_t>(threads.size()), threads.data(), entries);
+        const int rc = orvaloEpubThreadNavEntries(doc, static_cast<int32_t>(threads.size()), threads.data(), entries);
+        // A book needs one navigation point: without articles it is the content's start.
+        if (!rc && entries->empty()) {
+          DVKEpubNavEntry start;
+          start.title = "Start";
+          entries->push_back(start);
+        }
+        return rc;
       });
 }
 

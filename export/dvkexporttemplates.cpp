@@ -358,9 +358,10 @@ DVKStyle* styleHtml32(DVKExportRun* run, DVKOutputMap** map) {
   if (!rc && p->outputImages) {
     const std::string source = orvaloHtmlPictureSource(run);
     const std::string tag = htmlImageTag(run, source);
-    // CENTER is a block of its own: a <P> around it would end before it.
+    // A picture may stand inside a paragraph's text and its font markup, which take no block:
+    // it is set on a line of its own.
     if (!captionsWanted(run))
-      rc = section(run, style, DVK_SECTION_PIC, "\n<CENTER>" + tag + "</CENTER>\n", "");
+      rc = section(run, style, DVK_SECTION_PIC, "\n<BR>" + tag + "<BR>\n", "");
     else
       rc = section(run, style, DVK_SECTION_PIC,
                    "\n<CENTER><TABLE border=0>\n<CAPTION ALIGN=bottom>[CAPTION] [LABEL]</CAPTION>\n<TR><TD>\n" + tag +
@@ -523,7 +524,8 @@ DVKStyle* styleHtmlAbsolute(DVKExportRun* run, DVKOutputMap** map) {
       "width: [PAGEWIDTH 1.5]px; z-index: 1000000;}\n</STYLE>\n" +
       orvaloHtmlCharsetMeta(run) + "</HEAD>\n" + orvaloHtmlBody(run) + "<DIV ID=\"pageSizer\">&nbsp;</DIV>\n";
   if (!rc) rc = section(run, style, DVK_SECTION_DOCUMENT, start, "</BODY>\n</HTML>\n");
-  if (!rc) rc = section(run, style, DVK_SECTION_PARA, "<P ID=\"p[PARAINDEX]\"><bdo dir=ltr>", "</bdo></p>\n\n");
+  // Paragraphs placed alike share their place's rule, so it is a class.
+  if (!rc) rc = section(run, style, DVK_SECTION_PARA, "<P CLASS=\"p[PARAINDEX]\"><bdo dir=ltr>", "</bdo></p>\n\n");
   if (!rc) rc = section(run, style, DVK_SECTION_HEADLINE, "", "");
   if (!rc) rc = section(run, style, DVK_SECTION_TABLE, "", "");
   if (!rc) rc = section(run, style, DVK_SECTION_GALLEY, "<DIV>\n", "</DIV>\n\n");
@@ -557,7 +559,7 @@ DVKStyle* styleHtmlAbsolute(DVKExportRun* run, DVKOutputMap** map) {
   if (!rc) rc = dvkCSSStyleSetDef(style, "GenSetDef", genSet.c_str());
   if (!rc)
     rc = dvkCSSStyleSetDef(style, "ParaDef",
-                           "#p[IINDEX] {position: absolute; left: [POSX 1.5]px; top: [PLUS [POSY 1.5] 30]px; width: "
+                           ".p[IINDEX] {position: absolute; left: [POSX 1.5]px; top: [PLUS [POSY 1.5] 30]px; width: "
                            "[WIDTH 2]px; height: [HEIGHT 1.5]px; z-index: 100[IINDEX];}");
   if (!rc)
     rc = dvkCSSStyleSetDef(

@@ -692,6 +692,15 @@ TEST(ExportRun, ArticleThreadsWriteTheirPicturesAndBooks) {
     EXPECT_NE(check.find("No errors or warnings detected"), std::string::npos) << check;
   }
 
+  // A document without articles still makes a valid book.
+  if (exists("/usr/share/java/epubcheck.jar") && have("java")) {
+    writeFile(dir.file("plain.tex"), "\\documentclass{article}\n\\begin{document}\nNo articles here.\n\\end{document}\n");
+    run("cd " + q(dir.path) + " && pdflatex -interaction=nonstopmode plain.tex");
+    ASSERT_EQ(tvtool("export " + q(dir.file("plain.pdf")) + " " + q(epub) + " --format epub --threads").status, 0);
+    const std::string check = run("java -jar /usr/share/java/epubcheck.jar " + q(epub + "/plain.epub")).out;
+    EXPECT_NE(check.find("No errors or warnings detected"), std::string::npos) << check;
+  }
+
   // PalmDoc: a book per article, named after it, holding only its text.
   const std::string palm = dir.file("palm");
   run("mkdir -p " + q(palm));
@@ -707,28 +716,43 @@ TEST(ExportRun, ArticleThreadsWriteTheirPicturesAndBooks) {
 }
 
 // Every HTML kind stays well-formed and valid with its options: a file per page (whose head
-// describes the page's paragraphs), the kept layout, and pictures placed in the text.
+// describes the page's paragraphs), the kept layout, and pictures placed in the text, also where
+// they stand inside a table cell's text (little boxes to tick in a form).
 TEST(ExportRun, HtmlKindsStayValidWithEachOption) {
   if (!have("pdflatex") || !have("convert") || !have("xmllint") || !have("tidy")) GTEST_SKIP() << "pdflatex, ImageMagick, xmllint and tidy are needed";
   TempDir dir;
   ASSERT_TRUE(makeThreadsWithPictures(dir));
-  for (const char* format : {"html", "html32", "htmlfonts", "htmlcss"}) {
-    for (const char* option : {"--per-page", "--retain-layout", "--pictures"}) {
-      SCOPED_TRACE(std::string(format) + " " + option);
-      const std::string folder = dir.file(std::string(format) + option);
-      run("mkdir -p " + q(folder));
-      ToolRun e = tvtool("export " + q(dir.file("th.pdf")) + " " + q(folder) + " --format " + format + " " + option);
-      ASSERT_EQ(e.status, 0) << e.out;
-      size_t files = 0;
-      for (const std::string& name : listFolder(folder)) {
-        if (name.size() < 5 || name.substr(name.size() - 5) != ".html") continue;
-        files++;
-        const std::string path = folder + "/" + name;
-        // xmllint says nothing at all: no parse error and no identifier given twice.
-        EXPECT_EQ(run("xmllint --html --noout " + q(path)).out, "") << name;
-        EXPECT_EQ(run("tidy -e -q " + q(path)).out.find("Error:"), std::string::npos) << name;
+  std::vector<std::string> documents = {dir.file("th.pdf")};
+  writeFile(dir.file("cell.py"),
+            "from reportlab.pdfgen import canvas\nimport sys\nc = canvas.Canvas(sys.argv[1])\nc.setFont('Helvetica', 10)\n"
+            "c.drawString(72, 780, 'A form with boxes to tick in its cells.')\n"
+            "for r in range(4):\n    for col in range(3):\n        x, y = 72 + col * 150, 700 - r * 40\n"
+            "        c.rect(x, y, 150, 40)\n        c.drawString(x + 4, y + 26, 'Question %d%d asks' % (r, col))\n"
+            "        c.drawString(x + 4, y + 14, 'yes no')\n"
+            "        c.drawImage(sys.argv[2], x + 60, y + 12, width=10, height=10)\n"
+            "        c.drawImage(sys.argv[2], x + 80, y + 12, width=10, height=10)\n"
+            "c.showPage()\nc.save()\n");
+  if (run("/usr/bin/python3 " + q(dir.file("cell.py")) + " " + q(dir.file("cell.pdf")) + " " + q(dir.file("red.png"))).status == 0)
+    documents.push_back(dir.file("cell.pdf"));
+  for (const std::string& pdf : documents) {
+    for (const char* format : {"html", "html32", "htmlfonts", "htmlcss"}) {
+      for (const char* option : {"--per-page", "--retain-layout", "--pictures"}) {
+        SCOPED_TRACE(pdf + " " + format + " " + option);
+        const std::string folder = pdf + "-" + format + option;
+        run("mkdir -p " + q(folder));
+        ToolRun e = tvtool("export " + q(pdf) + " " + q(folder) + " --format " + format + " " + option);
+        ASSERT_EQ(e.status, 0) << e.out;
+        size_t files = 0;
+        for (const std::string& name : listFolder(folder)) {
+          if (name.size() < 5 || name.substr(name.size() - 5) != ".html") continue;
+          files++;
+          const std::string path = folder + "/" + name;
+          // xmllint says nothing at all: no parse error and no identifier given twice.
+          EXPECT_EQ(run("xmllint --html --noout " + q(path)).out, "") << name;
+          EXPECT_EQ(run("tidy -e -q " + q(path)).out.find("Error:"), std::string::npos) << name;
+        }
+        EXPECT_GE(files, 1u);
       }
-      EXPECT_GE(files, 1u);
     }
   }
 }
