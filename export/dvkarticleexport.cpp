@@ -532,6 +532,7 @@ int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads) {
       if (!rc && isPalmDocFormat(run)) rc = orvaloConvertRunToPalmDoc(run);
     }
     if (!rc && p->outputText && p->outputImages && isRtfFamily(run)) rc = orvaloMergeRtfPictures(run);
+    if (!rc && p->outputText) rc = orvaloWriteStyleFile(run);
   }
   runwayResetDisplayList(run->runway);
   const std::string message = rc && dvkErrorGetMessage() ? dvkErrorGetMessage() : "";

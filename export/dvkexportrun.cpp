@@ -733,6 +733,17 @@ int orvaloConvertRunToPalmDoc(DVKExportRun* run) {
   return 0;
 }
 
+int orvaloWriteStyleFile(DVKExportRun* run) {
+  DVKStyle* style = run->style;
+  if (!style || !style->css || !style->css->path || strcmp(style->css->path, "NONE") == 0) return 0;
+  runwaySetDoc(run->runway, run->exportDoc);
+  const int css = CSSStyleWrite(run->exportDoc, style, run->outputFolder.c_str());
+  // A style without a sheet set up has nothing to write.
+  if (css && css != DVK_ERR_NO_SUCH_OBJECT) return css;
+  dvkErrorClear();
+  return 0;
+}
+
 int orvaloMergeRtfPictures(DVKExportRun* run) {
   int32_t count = 0;
   const char* packed = runwayGetImageNames(run->runway, &count);
@@ -805,14 +816,7 @@ int orvaloPagesRun(DVKExportRun* run) {
   // With links into the pages, headings the analysis found get a bookmark page after the pages.
   if (!rc && p->outputText && p->bookmarks && orvaloLinksToPages(run) && noOutline) rc = writeBookmarkPage(run, true);
   if (!rc && p->bookmarks && p->useFrames && tBookmarksWritten) rc = writeFramesIndex(run);
-  if (!rc && p->outputText && dvkStyleGetFontBandCount(run->style) >= 0 && run->style->css && run->style->css->path &&
-      strcmp(run->style->css->path, "NONE") != 0) {
-    // The style sheet file beside the pages.
-    runwaySetDoc(run->runway, doc);
-    const int css = CSSStyleWrite(doc, run->style, run->outputFolder.c_str());
-    if (css && css != DVK_ERR_NO_SUCH_OBJECT) rc = css;
-    else dvkErrorClear();
-  }
+  if (!rc && p->outputText) rc = orvaloWriteStyleFile(run);
   if (!rc && isPalmDocFormat(run)) rc = orvaloConvertRunToPalmDoc(run);
   if (!rc && isRtfFamily(run) && p->outputImages && p->outputText) rc = orvaloMergeRtfPictures(run);
   if (!rc && dvkProgressGetDone(run->progress) < start + run->totalBudget)

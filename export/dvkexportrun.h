@@ -151,6 +151,9 @@ std::string orvaloReserveOutput(DVKExportRun* run, const std::string& target);
 // RTF files carry their pictures inside: the template tagged each picture's file name, and the
 // pictures the run wrote go into every RTF file of the run that names them. 0 or the error.
 int orvaloMergeRtfPictures(DVKExportRun* run);
+// The style sheet file the style's pages link to, in the output folder; nothing for a style
+// without one. 0 or the error.
+int orvaloWriteStyleFile(DVKExportRun* run);
 // Each text file of the run becomes a PalmDoc book in its place, titled by the document's Title
 // entry, else the target's name without extension. 0 or the error.
 int orvaloConvertRunToPalmDoc(DVKExportRun* run);

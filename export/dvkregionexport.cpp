@@ -152,6 +152,7 @@ int orvaloWriteTableRegion(DVKExportRun* run, const std::string& path, const ZPR
   if (!rc && file->writeText(file, text) < 0) rc = dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
   if (file) file->close(file);
   free(text);
+  if (!rc && run->prefs->outputText) rc = orvaloWriteStyleFile(run);
   // RTF carries the region's pictures inside.
   if (!rc && run->prefs->outputImages && isRtfFamily(run)) rc = orvaloMergeRtfPictures(run);
   return rc;

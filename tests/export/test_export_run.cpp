@@ -658,6 +658,20 @@ TEST(ExportRun, ArticleThreadsWriteTheirPicturesAndBooks) {
   EXPECT_EQ(runStdout("identify -format '%wx%h' " + q(html + "/" + beta[0])).out, "50x50");
   EXPECT_EQ(listFolder(html).size(), 5u);
 
+  // The style-sheet kind's article files link to their sheet, which is written beside them.
+  const std::string css = dir.file("css");
+  run("mkdir -p " + q(css));
+  ToolRun c = tvtool("export " + q(pdf) + " " + q(css) + " --format htmlcss --threads --per-page");
+  ASSERT_EQ(c.status, 0) << c.out;
+  size_t sheets = 0;
+  const std::regex sheet("HREF=\"([^\"]+\\.css)\"", std::regex::icase);
+  for (const std::string& name : listFolder(css)) {
+    const std::string text = readFile(css + "/" + name);
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), sheet); m != std::sregex_iterator(); ++m, ++sheets)
+      EXPECT_TRUE(exists(css + "/" + std::string((*m)[1]))) << name << " links " << (*m)[1];
+  }
+  EXPECT_GE(sheets, 2u);
+
   // RTF: one file holding both pictures, no picture file beside it.
   const std::string rtf = dir.file("rtf");
   run("mkdir -p " + q(rtf));
