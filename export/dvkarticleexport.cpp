@@ -509,6 +509,7 @@ int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads) {
       else singlePushed = true;
       if (!rc) rc = writeDocument(run, 1);
       if (!rc && orvaloHasMarkupText(run)) rc = writeThreadIndex(run, threads);
+      if (!rc && orvaloHasMarkupText(run)) rc = writePageBreak(run);
     } else if (orvaloHasMarkupText(run) && !threads.empty()) {
       // The index of the article files.
       const std::string index = indexFileName(run);
