@@ -498,7 +498,9 @@ int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads) {
       threads.clear();
       for (auto& k : keyed) threads.push_back(k.second);
     }
-    if (isEpubFormat(run)) {
+    // One file's font bands are those of every article's pages.
+    for (size_t i = 0; i < threads.size() && !rc && !perThread; i++) rc = dvkDocThreadStats(doc, threads[i]);
+    if (rc || isEpubFormat(run)) {
       // The book writer opens its own content file.
     } else if (!perThread) {
       DVKNozzle* file = orvaloOpenOutput(run, run->outputFolder.empty() || run->outputFolder.back() == '/'
