@@ -88,7 +88,15 @@ int dvkDocGatherThread(DVKDoc* doc, ZPDict* thread) {
   DVKGalley* chain = nullptr;
   for (int32_t guard = 0; bead && guard < kZpMaxBeads; guard++) {
     const int32_t pageIndex = zpBeadGetPage(doc->doc, bead);
-    DVKPage* page = pageIndex >= 0 ? dvkDocGetPage(doc, pageIndex) : nullptr;
+    if (pageIndex < 0) {
+      // A bead whose page is gone holds nothing to gather: the article goes on at the next one.
+      dvkErrorClear();
+      ZPDict* next = zpBeadGetNext(bead);
+      if (!next || zpDictSame(next, first) || zpBeadGetIndex(thread, next) < 0) break;
+      bead = next;
+      continue;
+    }
+    DVKPage* page = dvkDocGetPage(doc, pageIndex);
     if (!page) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
     dvkErrorClear();
     ZPDict* next = dvkPageGatherBeads(page, bead, first, &chain, true);

@@ -568,6 +568,25 @@ TEST(ExportRun, ArticleThreadsExportOneFileEachWithTheirBeadsInBeadOrder) {
   const std::string text = readFile(single + "/th.txt");
   EXPECT_LT(text.find("Alpha begins"), text.find("Alpha ends"));
   EXPECT_LT(text.find("Beta begins"), text.find("Beta ends"));
+
+  // Beads whose page is gone (both second beads point at no object) are passed over: the articles
+  // keep the text of the beads that remain.
+  if (!have("qpdf") || !have("fix-qdf")) return;
+  ASSERT_EQ(run("qpdf --qdf --object-streams=disable " + q(dir.file("th.pdf")) + " " + q(dir.file("q.pdf"))).status, 0);
+  writeFile(dir.file("break.py"),
+            "import re, sys\ndata = open(sys.argv[1], 'rb').read()\n"
+            "page = re.search(rb'%% Page 2\\n%%[^\\n]*\\n(\\d+) 0 obj', data).group(1)\n"
+            "open(sys.argv[2], 'wb').write(data.replace(b'/P ' + page + b' 0 R', b'/P 9999 0 R'))\n");
+  ASSERT_EQ(run("/usr/bin/python3 " + q(dir.file("break.py")) + " " + q(dir.file("q.pdf")) + " " + q(dir.file("b.pdf"))).status, 0);
+  ASSERT_EQ(run("fix-qdf < " + q(dir.file("b.pdf")) + " > " + q(dir.file("broken.pdf"))).status, 0);
+  const std::string broken = dir.file("broken");
+  run("mkdir -p " + q(broken));
+  ToolRun b = tvtool("export " + q(dir.file("broken.pdf")) + " " + q(broken) + " --format text --threads");
+  ASSERT_EQ(b.status, 0) << b.out;
+  const std::string kept = readFile(broken + "/broken.txt");
+  EXPECT_NE(kept.find("Alpha begins"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("Beta begins"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("Alpha ends"), std::string::npos) << kept;
 }
 
 TEST(ExportRun, ARegionExportsTheTableInIt) {
