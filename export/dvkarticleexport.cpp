@@ -547,6 +547,7 @@ int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads) {
   }
   runwayResetDisplayList(run->runway);
   const std::string message = rc && dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+  if (rc) orvaloRemoveRunPictures(run);
   const int end = orvaloExtractEnd(run, rc == 0);
   if (rc) {
     DVKERR(rc, "%s", message.c_str());

@@ -546,6 +546,8 @@ int orvaloExtractBegin(DVKExportRun* run, ZPDoc* zpDoc, int kind) {
   }
   run->progress = dvkProgressCreate(10001);
   if (!run->progress) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  dvkProgressSetCallbacks(run->progress, run->progressMessage, run->progressPercent, run->cancelTest, nullptr,
+                          run->progressUser);
   run->totalBudget = 10000;
   runwayClearImageNames(runway);
   if (!run->wordMapPath.empty()) runwayLoadWordMap(runway, run->wordMapPath.c_str());
@@ -744,6 +746,21 @@ int orvaloWriteStyleFile(DVKExportRun* run) {
   return 0;
 }
 
+void orvaloRemoveRunPictures(DVKExportRun* run) {
+  if (!run || !run->prefs || !run->runway || !isRtfFamily(run) || !run->prefs->outputImages || !run->prefs->outputText)
+    return;
+  std::string folder, nameTemplate;
+  if (orvaloPictureFileName(run->prefs, run->outputFolder.c_str(), &folder, &nameTemplate) != 0) {
+    dvkErrorClear();
+    return;
+  }
+  int32_t count = 0;
+  const char* packed = runwayGetImageNames(run->runway, &count);
+  // The names are plain file names the picture writer made, so they stay inside the folder.
+  for (int32_t i = 0; i < count && packed; i++, packed += strlen(packed) + 1)
+    if (*packed && !strchr(packed, '/')) unlink(joinPath(folder, packed).c_str());
+}
+
 int orvaloMergeRtfPictures(DVKExportRun* run) {
   int32_t count = 0;
   const char* packed = runwayGetImageNames(run->runway, &count);
@@ -846,6 +863,7 @@ int orvaloExportPages(DVKExportRun* run, ZPDoc* zpDoc) {
   if (!rc) rc = orvaloPagesRun(run);
   // The error of the walk outlives the tear-down.
   const std::string message = rc && dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+  if (rc) orvaloRemoveRunPictures(run);
   const int end = orvaloExtractEnd(run, rc == 0);
   if (rc) {
     DVKERR(rc, "%s", message.c_str());

@@ -189,6 +189,7 @@ int orvaloExportTableRegion(DVKExportRun* run, const ZPRect* rect, int32_t regio
                                : run->outputFolder + "/" + run->outputName;
   rc = orvaloWriteTableRegion(run, path, rect);
   const std::string message = rc && dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+  if (rc) orvaloRemoveRunPictures(run);
   const int end = orvaloExtractEnd(run, rc == 0);
   orvaloRestoreSettings(p, &copy);
   if (rc) {

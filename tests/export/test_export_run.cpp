@@ -818,6 +818,57 @@ TEST(ExportRun, ARegionWritesThePicturesInIt) {
   EXPECT_NE(readFile(rtf + "/region.rtf").find("{\\pict"), std::string::npos);
 }
 
+// The caller's progress display may cancel a run. An RTF run cancelled after its first picture
+// leaves neither that picture (meant only to go inside the RTF) nor an RTF file; the old target
+// stays as it was.
+TEST(ExportRun, ACancelledRtfRunLeavesNoPictureBehind) {
+  if (!have("pdflatex") || !have("convert")) GTEST_SKIP() << "pdflatex and ImageMagick are needed";
+  TempDir dir;
+  ASSERT_TRUE(makeThreadsWithPictures(dir));
+  const std::string folder = dir.file("out");
+  run("mkdir -p " + q(folder));
+  writeFile(folder + "/th.rtf", "old");
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  for (bool threads : {false, true}) {
+    SCOPED_TRACE(threads ? "threads" : "pages");
+    DVKExportPrefs prefs{};
+    ASSERT_EQ(dvkExportPrefsLoadDefaults(&prefs), 0);
+    prefs.outputFormat = ORVALO_FORMAT_RTF;
+    prefs.outputText = 1;
+    prefs.outputImages = 1;
+    prefs.illustrations = 1;
+    ZPDoc* doc = zpDocOpen(dir.file("th.pdf").c_str());
+    ASSERT_NE(doc, nullptr);
+    DVKExportRun exportRun;
+    exportRun.prefs = &prefs;
+    exportRun.lastPage = 1;
+    exportRun.documentPath = dir.file("th.pdf");
+    exportRun.outputFolder = folder;
+    exportRun.outputName = "th.rtf";
+    struct Watch {
+      std::string folder;
+      int pictures = 0;
+    } watch{folder};
+    // Cancels as soon as a picture file is in the folder.
+    exportRun.cancelTest = [](void* user) {
+      auto* w = static_cast<Watch*>(user);
+      for (const std::string& name : listFolder(w->folder))
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") w->pictures++;
+      return w->pictures > 0 ? 1 : 0;
+    };
+    exportRun.progressUser = &watch;
+    const int rc = threads ? orvaloExportThreads(&exportRun, doc, true) : orvaloExportPages(&exportRun, doc);
+    if (exportRun.runwayOwned) runwayFree(exportRun.runway);
+    zpDocClose(doc);
+    dvkExportPrefsFree(&prefs);
+    EXPECT_EQ(rc, DVK_ERR_CANCEL);
+    EXPECT_GT(watch.pictures, 0);
+    EXPECT_EQ(listFolder(folder), std::vector<std::string>{"th.rtf"});
+    EXPECT_EQ(readFile(folder + "/th.rtf"), "old");
+  }
+}
+
 TEST(ExportRun, LeadingWritesTheParagraphsLineSpacingInItsUnit) {
   if (!have("pdflatex")) GTEST_SKIP() << "pdflatex missing";
   TempDir dir;
