@@ -903,6 +903,7 @@ TEST(ExportRun, UsageErrors) {
   EXPECT_EQ(tvtool("export a.pdf " + q(dir.path) + " --format bogus").status, 2);
   EXPECT_EQ(tvtool("export a.pdf " + q(dir.path)).status, 2);
   EXPECT_EQ(tvtool("export a.pdf " + q(dir.path) + " --format text --config x.cfg").status, 2);
+  EXPECT_EQ(tvtool("export a.pdf " + q(dir.path) + " --format epub --config x.cfg --threads").status, 2);
 }
 
 // ---- The engine's own pieces ------------------------------------------------------------------

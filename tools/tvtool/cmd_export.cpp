@@ -186,6 +186,8 @@ int run(TvArgs& args) {
   const bool ebook = format && tvtoolEbookFormatKnown(format) && !(args.has("threads") && !configPath);
   if (!ebook && !configPath == !format)
     return tvtoolUsageError(args.command, "give either --config CFG or --format FORMAT");
+  // A configuration's export walks pages only.
+  if (configPath && args.has("threads")) return tvtoolUsageError(args.command, "--threads takes no --config CFG");
   if (ebook && !configPath && !tvtoolEbookNeedsNoConfig(format))
     return tvtoolUsageError(args.command, "--config CFG is required for --format %s", format);
   int32_t first = 1, last = 0x7fffffff;
