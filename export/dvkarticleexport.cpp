@@ -1,9 +1,11 @@
 #include "export/dvkarticleexport.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "analysis/dvkdisplay.h"
@@ -19,11 +21,14 @@
 #include "document/zpdocapi.h"
 #include "export/dvkcharmarkup.h"
 #include "export/dvkdocoutput.h"
+#include "export/dvkepub.h"
 #include "export/dvkexportprefs.h"
 #include "export/dvkexportrun.h"
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
 #include "export/dvkoutputdriver.h"
+#include "export/dvkpalmdoc.h"
+#include "export/dvkpicnaming.h"
 #include "export/dvkstyle.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
@@ -83,7 +88,15 @@ int dvkDocGatherThread(DVKDoc* doc, ZPDict* thread) {
   DVKGalley* chain = nullptr;
   for (int32_t guard = 0; bead && guard < kZpMaxBeads; guard++) {
     const int32_t pageIndex = zpBeadGetPage(doc->doc, bead);
-    DVKPage* page = pageIndex >= 0 ? dvkDocGetPage(doc, pageIndex) : nullptr;
+    if (pageIndex < 0) {
+      // A bead whose page is gone holds nothing to gather: the article goes on at the next one.
+      dvkErrorClear();
+      ZPDict* next = zpBeadGetNext(bead);
+      if (!next || zpDictSame(next, first) || zpBeadGetIndex(thread, next) < 0) break;
+      bead = next;
+      continue;
+    }
+    DVKPage* page = dvkDocGetPage(doc, pageIndex);
     if (!page) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
     dvkErrorClear();
     ZPDict* next = dvkPageGatherBeads(page, bead, first, &chain, true);
@@ -117,6 +130,41 @@ int dvkDocExportThread(DVKDoc* doc, DVKStyle* style, int32_t index) {
   runwayResetDisplayList(runway);
   dvkDocFreePages(doc);
   return rc;
+}
+
+DVKImage** dvkDocGetThreadImages(DVKDoc* doc, int32_t index, int32_t* count) {
+  *count = 0;
+  const int32_t threads = doc ? zpDocGetThreadCount(doc->doc) : 0;
+  if (!doc || index < 0 || index >= threads) {
+    badIndex(threads);
+    return nullptr;
+  }
+  Runway* runway = doc->runway;
+  runway->threadMode = 1;
+  dvkDocSetCurrentThread(doc, index);
+  runwayResetDisplayList(runway);
+  const int rc = dvkDocGatherThread(doc, zpDocGetThread(doc->doc, index));
+  runwayClearDisplayMarks(runway);
+  runway->threadMode = 0;
+  if (rc) return nullptr;
+  std::vector<DVKImage*> found;
+  for (int32_t i = 0; i < runway->displayCount; i++) {
+    // A chain that loops back on itself ends at the first item it meets again.
+    std::unordered_set<const DVKItemHeader*> met;
+    for (DVKItemHeader* item = runway->displayList[i]; item && met.insert(item).second; item = item->next) {
+      if (item->kind == DITEM_PICTURE) found.push_back(reinterpret_cast<DVKImage*>(item));
+    }
+  }
+  dvkErrorClear();
+  if (found.empty()) return nullptr;
+  auto* out = static_cast<DVKImage**>(malloc(found.size() * sizeof(DVKImage*)));
+  if (!out) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", zpGStrTr("No memory for thread image store"));
+    return nullptr;
+  }
+  std::copy(found.begin(), found.end(), out);
+  *count = static_cast<int32_t>(found.size());
+  return out;
 }
 
 int32_t* dvkDocThreadsStartingOnPage(DVKDoc* doc, int32_t page, int32_t* count) {
@@ -237,43 +285,115 @@ int writePageBreak(DVKExportRun* run) {
   return writeMarkupText(run, plain.empty() ? "<HR>\n" : plain);
 }
 
-int exportThread(DVKExportRun* run, int32_t number, const std::vector<int32_t>& threads, size_t at) {
+// The thread's pictures into folder (the run's pictures folder is made below it); the display
+// list and the pages the gathering opened are let go afterwards.
+int writeThreadPictures(DVKExportRun* run, int32_t index, const std::string& folder) {
+  dvkErrorClear();
+  int32_t count = 0;
+  DVKImage** pictures = dvkDocGetThreadImages(run->exportDoc, index, &count);
+  int rc = pictures ? 0 : dvkErrorGetCode();
+  if (!rc && count > 0) rc = orvaloWritePictures(run->prefs, run->style, folder.c_str(), pictures, count);
+  free(pictures);
+  runwayResetDisplayList(run->runway);
+  dvkDocFreePages(run->exportDoc);
+  return rc;
+}
+
+// The article's text (with its separators and, for per-article HTML files, its navigation) into
+// the top nozzle.
+int writeThreadText(DVKExportRun* run, const std::vector<int32_t>& threads, size_t at, bool perThread) {
+  const DVKExportPrefs* p = run->prefs;
+  const bool navigation = perThread && p->addPageLinks && isHtmlFormat(run);
+  int rc = writeMarkupText(run, run->threadStart);
+  if (!rc && navigation) rc = writeThreadNavigation(run, threads, at);
+  if (!rc) rc = dvkDocExportThread(run->exportDoc, run->style, threads[at]);
+  if (!rc && navigation) rc = writePageBreak(run);
+  if (!rc && navigation) rc = writeThreadNavigation(run, threads, at);
+  if (!rc) rc = writeMarkupText(run, run->threadEnd);
+  return rc;
+}
+
+bool cancelledNow(DVKExportRun* run) {
+  if (!run->progress || !run->progress->cancelled) return false;
+  DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("Cancelled"));
+  return true;
+}
+
+int exportThread(DVKExportRun* run, const std::vector<int32_t>& threads, size_t at, const std::string& pictureFolder) {
   DVKExportPrefs* p = run->prefs;
   const int32_t index = threads[at];
   dvkDocSetCurrentThread(run->exportDoc, index);
-  dvkProgressMessage(run->progress, 1, zpGStrTr("Outputting article %d '%s'"), index + 1, threadTitle(run, index).c_str());
-  (void)number;
+  const std::string title = threadTitle(run, index);
+  dvkProgressMessage(run->progress, 1, zpGStrTr("Outputting article %d '%s'"), index + 1, title.c_str());
   int rc = dvkDocThreadStats(run->exportDoc, index);
-  if (rc || !p->outputText) return rc;
-  const bool perThread = orvaloFilePerPage(run);
-  if (perThread) {
-    DVKNozzle* file = orvaloOpenOutput(run, orvaloThreadFileName(run, index + 1));
-    if (!file) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
-    if ((rc = runwayPushNozzle(run->runway, file)) != 0) {
+  if (rc) return rc;
+  if (p->outputText) {
+    const bool perThread = orvaloFilePerPage(run);
+    size_t fileIndex = 0;
+    if (perThread) {
+      DVKNozzle* file = orvaloOpenOutput(run, orvaloThreadFileName(run, index + 1));
+      if (!file) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+      fileIndex = run->files.size() - 1;
+      if ((rc = runwayPushNozzle(run->runway, file)) != 0) {
+        file->close(file);
+        return rc;
+      }
+      rc = writeDocument(run, 1);
+    }
+    if (!rc) rc = writeThreadText(run, threads, at, perThread);
+    dvkProgressStep(run->progress, p->outputImages ? run->pageBudget * 0.6f : run->pageBudget);
+    if (!rc && cancelledNow(run)) rc = DVK_ERR_CANCEL;
+    if (perThread) {
+      if (!rc) rc = writeDocument(run, 0);
+      const int pop = runwayPopNozzle(run->runway);
+      if (!rc) rc = pop;
+      // A PalmDoc article is its own book, named after the article.
+      if (!rc && isPalmDocFormat(run))
+        rc = dvkDocConvertToPalmDoc(run->exportDoc, run->files[fileIndex].temporary.c_str(), title.c_str());
+    }
+    if (rc) return rc;
+  }
+  if (p->outputImages) {
+    rc = writeThreadPictures(run, index, pictureFolder);
+    dvkProgressStep(run->progress, p->outputText ? run->pageBudget * 0.4f : run->pageBudget);
+    if (!rc && cancelledNow(run)) rc = DVK_ERR_CANCEL;
+  }
+  return rc;
+}
+
+// An EPUB by articles: the book writer builds the package around the articles written one after
+// the other into its content file, into the run's reserved file.
+int writeThreadBook(DVKExportRun* run, const std::vector<int32_t>& threads) {
+  const std::string target = run->outputFolder.empty() || run->outputFolder.back() == '/'
+                                 ? run->outputFolder + run->outputName
+                                 : run->outputFolder + "/" + run->outputName;
+  const std::string temporary = orvaloReserveOutput(run, target);
+  if (temporary.empty()) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+  auto content = [&](const std::string& contentPath, const std::string& work) -> int {
+    DVKNozzle* file = dvkFileNozzleCreate(contentPath.c_str());
+    if (!file) {
+      DVKERR(DVK_ERR_CREATE_FAILED, zpGStrTr("Failed to create '%s'. %s"), contentPath.c_str(), strerror(errno));
+      return DVK_ERR_CREATE_FAILED;
+    }
+    dvkNozzleSetMarkup(file, DVK_NOZZLE_MARKUP_HTML);
+    int rc = runwayPushNozzle(run->runway, file);
+    if (rc) {
       file->close(file);
       return rc;
     }
     rc = writeDocument(run, 1);
-  }
-  const bool navigation = perThread && p->addPageLinks && isHtmlFormat(run);
-  if (!rc) rc = writeMarkupText(run, run->threadStart);
-  if (!rc && navigation) rc = writeThreadNavigation(run, threads, at);
-  if (!rc) rc = dvkDocExportThread(run->exportDoc, run->style, index);
-  if (!rc && navigation) rc = writePageBreak(run);
-  if (!rc && navigation) rc = writeThreadNavigation(run, threads, at);
-  if (!rc) rc = writeMarkupText(run, run->threadEnd);
-  dvkProgressStep(run->progress, run->pageBudget);
-  if (!rc && run->progress && run->progress->cancelled) {
-    DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("Cancelled"));
-    rc = DVK_ERR_CANCEL;
-  }
-  if (perThread) {
+    // A book's body holds a block even when the document has no articles.
+    if (!rc && threads.empty()) rc = writeMarkupText(run, "<div></div>\n");
+    for (size_t i = 0; i < threads.size() && !rc; i++) {
+      // The pictures go into the book's own picture folder.
+      rc = exportThread(run, threads, i, work);
+    }
     if (!rc) rc = writeDocument(run, 0);
     const int pop = runwayPopNozzle(run->runway);
-    if (!rc) rc = pop;
-  }
-  if (!rc && p->outputImages) rc = dvkErrorNotInVersion("orvaloWritePictures");
-  return rc;
+    return rc ? rc : pop;
+  };
+  return dvkExportEpubThreads(run->exportDoc, run->prefs->outputFormat, temporary.c_str(), threads, run->prefs,
+                              run->progress, content);
 }
 
 // The index of the articles: a link to each article's file (or anchor) with its title.
@@ -354,7 +474,6 @@ int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads) {
   int rc = orvaloExtractBegin(run, zpDoc, 1);
   if (rc) return rc;
   DVKDoc* doc = run->exportDoc;
-  if (isEpubFormat(run) || isPalmDocFormat(run)) rc = dvkErrorNotInVersion(__func__);
   std::vector<int32_t> threads;
   if (!rc) {
     const int32_t count = zpDocGetThreadCount(dvkDocGetZPDoc(doc));
@@ -369,6 +488,7 @@ int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads) {
     run->pageBudget = run->totalBudget / static_cast<float>(std::max<size_t>(1, threads.size()));
   }
   const bool perThread = orvaloFilePerPage(run);
+  bool singlePushed = false;
   if (!rc && p->outputText) {
     if (orvaloHasMarkupText(run) && threads.size() > 1) {
       // The articles by title, compared on their first 399 characters ignoring case.
@@ -386,14 +506,20 @@ int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads) {
       threads.clear();
       for (auto& k : keyed) threads.push_back(k.second);
     }
-    if (!perThread) {
+    // One file's font bands are those of every article's pages.
+    for (size_t i = 0; i < threads.size() && !rc && !perThread; i++) rc = dvkDocThreadStats(doc, threads[i]);
+    if (rc || isEpubFormat(run)) {
+      // The book writer opens its own content file.
+    } else if (!perThread) {
       DVKNozzle* file = orvaloOpenOutput(run, run->outputFolder.empty() || run->outputFolder.back() == '/'
                                                   ? run->outputFolder + run->outputName
                                                   : run->outputFolder + "/" + run->outputName);
       if (!file) rc = dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
       else if ((rc = runwayPushNozzle(run->runway, file)) != 0) file->close(file);
+      else singlePushed = true;
       if (!rc) rc = writeDocument(run, 1);
       if (!rc && orvaloHasMarkupText(run)) rc = writeThreadIndex(run, threads);
+      if (!rc && orvaloHasMarkupText(run)) rc = writePageBreak(run);
     } else if (orvaloHasMarkupText(run) && !threads.empty()) {
       // The index of the article files.
       const std::string index = indexFileName(run);
@@ -406,14 +532,22 @@ int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads) {
       if (file && !rc) rc = runwayPopNozzle(run->runway);
     }
   }
-  for (size_t i = 0; i < threads.size() && !rc; i++) rc = exportThread(run, static_cast<int32_t>(i + 1), threads, i);
-  if (!rc && p->outputText && !perThread) {
-    rc = writeDocument(run, 0);
-    const int pop = runwayPopNozzle(run->runway);
-    if (!rc) rc = pop;
+  if (!rc && isEpubFormat(run)) {
+    rc = writeThreadBook(run, threads);
+  } else {
+    for (size_t i = 0; i < threads.size() && !rc; i++) rc = exportThread(run, threads, i, run->outputFolder);
+    if (singlePushed) {
+      const int end = rc ? 0 : writeDocument(run, 0);
+      const int pop = runwayPopNozzle(run->runway);
+      if (!rc) rc = end ? end : pop;
+      if (!rc && isPalmDocFormat(run)) rc = orvaloConvertRunToPalmDoc(run);
+    }
+    if (!rc && p->outputText && p->outputImages && isRtfFamily(run)) rc = orvaloMergeRtfPictures(run);
+    if (!rc && p->outputText) rc = orvaloWriteStyleFile(run);
   }
   runwayResetDisplayList(run->runway);
   const std::string message = rc && dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+  if (rc) orvaloRemoveRunPictures(run);
   const int end = orvaloExtractEnd(run, rc == 0);
   if (rc) {
     DVKERR(rc, "%s", message.c_str());

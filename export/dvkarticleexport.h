@@ -20,6 +20,11 @@ int dvkDocThreadStats(DVKDoc* doc, int32_t index);
 // Writes the thread through the style: its thread markup around the gathered items. 0, 19 "Doc
 // has only %d threads" for an index outside the document's threads, or the failing code.
 int dvkDocExportThread(DVKDoc* doc, DVKStyle* style, int32_t index);
+// Gathers the thread and returns its pictures (a new array, free()) in display-list order; they
+// stay in the run's display list and their pages stay open until the caller empties the list and
+// frees the pages. NULL with count 0 when it has none (nothing recorded), or with the error: 19
+// "Doc has only %d threads" for a bad index, 4 when memory runs out, or the gathering's code.
+DVKImage** dvkDocGetThreadImages(DVKDoc* doc, int32_t index, int32_t* count);
 // The indexes of the threads whose first bead lies on the 0-based page (a new array, free()); NULL
 // with count 0 when none.
 int32_t* dvkDocThreadsStartingOnPage(DVKDoc* doc, int32_t page, int32_t* count);

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <system_error>
 
@@ -398,7 +399,10 @@ int orvaloEpubThreadNavEntries(DVKDoc* doc, int32_t threadCount, const int32_t* 
     }
     dvkErrorClear();
     if (entry.title.empty()) entry.title = "Article " + std::to_string(threads[i] + 1);
-    entry.anchor = "article_" + std::to_string(threads[i] + 1);
+    // The anchor the article's heading carries: THREAD_ID writes the number in two digits at least.
+    char anchor[32];
+    snprintf(anchor, sizeof anchor, "article_%02d", threads[i] + 1);
+    entry.anchor = anchor;
     out->push_back(entry);
   }
   return 0;
@@ -463,16 +467,15 @@ int epubZipFolder(const char* bookPath, const char* folder, DVKProgress* progres
   return 0;
 }
 
-int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* outPath, int32_t first, int32_t last,
-                  const DVKExportPrefs* prefs, DVKProgress* progress) {
-  if (!doc || !doc->runway || !outPath || !*outPath) {
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkExportEpub");
-    return DVK_ERR_INVALID_ARG;
-  }
-  const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(doc));
-  first = std::max(first, 0);
-  last = std::min(last, count - 1);
-  DVKPrefs* config = orvaloStyleEpub(format, configPath, prefs, 0);
+namespace {
+
+// Builds the book at outPath in a private work folder: content (the content file's path and the
+// work folder; 0 or the error) writes the text, nav gives the navigation entries.
+int buildEpub(DVKDoc* doc, int format, const char* configPath, const char* outPath, int32_t first, int32_t last,
+              const DVKExportPrefs* prefs, DVKProgress* progress, int threadRun,
+              const std::function<int(DVKPrefs* config, const std::string& contentPath, const std::string& work)>& content,
+              const std::function<int(std::vector<DVKEpubNavEntry>*)>& nav) {
+  DVKPrefs* config = orvaloStyleEpub(format, configPath, prefs, threadRun);
   if (!config) return dvkErrorCodeOr(DVK_ERR_READ_FAILED);
   const std::string identifier = epubNewIdentifier();
   if (identifier.empty()) {
@@ -498,7 +501,7 @@ int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* o
     DVKERR(DVK_ERR_CREATE_FAILED, "Cannot create the EPUB work folder: %s", ec.message().c_str());
     return DVK_ERR_CREATE_FAILED;
   }
-  int rc = outputExportConfigured(doc, config, (ops + "/" + kContentName).c_str(), first, last);
+  int rc = content(config, ops + "/" + kContentName, work.path);
   bool styleSheet = false;
   if (!rc) {
     const int css = writeStyleSheet(doc, config, ops);
@@ -506,8 +509,8 @@ int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* o
     else if (css != 1) rc = css;
   }
   dvkPrefsFree(config);
-  std::vector<DVKEpubNavEntry> nav;
-  if (!rc) rc = orvaloEpubNavEntries(doc, first, last, &nav);
+  std::vector<DVKEpubNavEntry> entries;
+  if (!rc) rc = nav(&entries);
   if (rc) return rc;
 
   std::string title = infoValue(doc, "Title");
@@ -531,10 +534,51 @@ int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* o
                     "\" media-type=\"application/oebps-package+xml\"/>\n"
                     "\t</rootfiles>\n"
                     "</container>\n") &&
-      orvaloWriteEpubNavigation((ops + "/" + kNavName).c_str(), identifier, title, nav, first, last) == 0 &&
+      orvaloWriteEpubNavigation((ops + "/" + kNavName).c_str(), identifier, title, entries, first, last) == 0 &&
       writeText(ops + "/" + kPackageName, opfText(identifier, title, author, epubDocumentLanguage(doc), styleSheet, pictures));
   if (!written) return dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
   return epubZipFolder(outPath, work.path.c_str(), progress);
+}
+
+}  // namespace
+
+int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* outPath, int32_t first, int32_t last,
+                  const DVKExportPrefs* prefs, DVKProgress* progress) {
+  if (!doc || !doc->runway || !outPath || !*outPath) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkExportEpub");
+    return DVK_ERR_INVALID_ARG;
+  }
+  const int32_t count = static_cast<int32_t>(dvkDocGetPageCount(doc));
+  first = std::max(first, 0);
+  last = std::min(last, count - 1);
+  return buildEpub(
+      doc, format, configPath, outPath, first, last, prefs, progress, 0,
+      [&](DVKPrefs* config, const std::string& contentPath, const std::string&) {
+        return outputExportConfigured(doc, config, contentPath.c_str(), first, last);
+      },
+      [&](std::vector<DVKEpubNavEntry>* entries) { return orvaloEpubNavEntries(doc, first, last, entries); });
+}
+
+int dvkExportEpubThreads(DVKDoc* doc, int format, const char* outPath, const std::vector<int32_t>& threads,
+                         const DVKExportPrefs* prefs, DVKProgress* progress, const DVKEpubContentWriter& content) {
+  if (!doc || !doc->runway || !outPath || !*outPath || !content) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkExportEpubThreads");
+    return DVK_ERR_INVALID_ARG;
+  }
+  const int32_t last = static_cast<int32_t>(dvkDocGetPageCount(doc)) - 1;
+  return buildEpub(
+      doc, format, nullptr, outPath, 0, last, prefs, progress, 1,
+      [&](DVKPrefs*, const std::string& contentPath, const std::string& work) { return content(contentPath, work); },
+      [&](std::vector<DVKEpubNavEntry>* entries) {
+        const int rc = orvaloEpubThreadNavEntries(doc, static_cast<int32_t>(threads.size()), threads.data(), entries);
+        // A book needs one navigation point: without articles it is the content's start.
+        if (!rc && entries->empty()) {
+          DVKEpubNavEntry start;
+          start.title = "Start";
+          entries->push_back(start);
+        }
+        return rc;
+      });
 }
 
 int dvkExportPalmDoc(DVKDoc* doc, const DVKPrefs* textConfig, const char* outPath, int32_t first, int32_t last,

@@ -5,6 +5,7 @@
 // target's name only when it is complete.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,7 @@ int orvaloEpubNavEntries(DVKDoc* doc, int32_t first, int32_t last, std::vector<D
 
 // The navigation entries of a book exported by article threads: one per thread of the list (its
 // indexes into the catalog's Threads), titled by the thread's information Title ("Article N"
-// without one) and pointing at the anchor "article_N" its heading carries (N from 1). 0, or
+// without one) and pointing at the anchor "article_NN" its heading carries (NN from 01). 0, or
 // DVK_ERR_OUT_OF_RANGE for an index that names no thread.
 int orvaloEpubThreadNavEntries(DVKDoc* doc, int32_t threadCount, const int32_t* threads, std::vector<DVKEpubNavEntry>* out);
 
@@ -58,6 +59,16 @@ std::string epubDocumentLanguage(DVKDoc* doc);
 // progress (may be NULL) hears "Making Epub Package" and "Adding %s" and may cancel the packing.
 int dvkExportEpub(DVKDoc* doc, int format, const char* configPath, const char* outPath, int32_t first, int32_t last,
                   const DVKExportPrefs* prefs = nullptr, DVKProgress* progress = nullptr);
+
+// Writes a book's content file at contentPath; work is the book's work folder (its pictures go
+// into work/OPS/images). 0 or the error.
+using DVKEpubContentWriter = std::function<int(const std::string& contentPath, const std::string& work)>;
+// Exports the document's article threads (0-based indexes, in that order) as an EPUB book at
+// outPath: content writes the articles (each opening with the "article_NN" anchor of the thread
+// run's configuration), the navigation has one entry per article. 0 or the error; on failure the
+// target is left as it was.
+int dvkExportEpubThreads(DVKDoc* doc, int format, const char* outPath, const std::vector<int32_t>& threads,
+                         const DVKExportPrefs* prefs, DVKProgress* progress, const DVKEpubContentWriter& content);
 
 // Exports pages first..last as plain text through the text configuration (NULL: the shipped plain
 // paragraphs, "plaintext.cfg") and converts it into a PalmDoc book at outPath (title NULL: the

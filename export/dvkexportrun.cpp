@@ -100,11 +100,13 @@ void removeRunFiles(DVKExportRun* run) {
 }
 
 // Writes the start or end of the DOCUMENT section for the whole document into the top nozzle.
-int writeDocumentMarkup(DVKExportRun* run, int isStart) {
+// The document's markup; a file of one page (page 0 or more) writes it with that page current, so
+// the page's own style definitions in it have their page.
+int writeDocumentMarkup(DVKExportRun* run, int isStart, int32_t page = -1) {
   runwaySetDoc(run->runway, run->exportDoc);
   runwaySetStyle(run->runway, run->style);
   const int32_t saved = run->exportDoc->currentPage;
-  run->exportDoc->currentPage = -1;
+  run->exportDoc->currentPage = page;
   const int rc = outputSectionMarkup(run->exportDoc, run->style, DVK_SECTION_DOCUMENT, isStart);
   run->exportDoc->currentPage = saved;
   return rc;
@@ -142,10 +144,21 @@ int writePageTables(DVKExportRun* run, DVKPage* page) {
 }
 
 // The page text into the top nozzle: analysed, its tables built, written through the style.
+// Analyses the page; a page of right-to-left text is read from its right edge, the choice being
+// the page's own.
+int analyseRunPage(DVKExportRun* run, DVKPage* page) {
+  DVKDoc* doc = run->exportDoc;
+  const uint32_t features = doc->features;
+  const uint32_t hebrew = hebrewPageIsRightToLeft(page) ? uint32_t(DVK_FEATURE_HEBREW) : 0u;
+  dvkDocSetFeatures(doc, (features & ~uint32_t(DVK_FEATURE_HEBREW)) | hebrew, doc->xfeatures);
+  const int rc = dvkPageAnalyse(page);
+  dvkDocSetFeatures(doc, features, doc->xfeatures);
+  return rc;
+}
+
 int writePageText(DVKExportRun* run, DVKPage* page) {
   DVKDoc* doc = run->exportDoc;
   const uint32_t features = doc->features;
-  // A page of right-to-left text is read from its right edge; the choice is the page's own.
   const uint32_t hebrew = hebrewPageIsRightToLeft(page) ? uint32_t(DVK_FEATURE_HEBREW) : 0u;
   dvkDocSetFeatures(doc, (features & ~uint32_t(DVK_FEATURE_HEBREW)) | hebrew, doc->xfeatures);
   int rc = dvkPageAnalyse(page);
@@ -533,6 +546,8 @@ int orvaloExtractBegin(DVKExportRun* run, ZPDoc* zpDoc, int kind) {
   }
   run->progress = dvkProgressCreate(10001);
   if (!run->progress) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  dvkProgressSetCallbacks(run->progress, run->progressMessage, run->progressPercent, run->cancelTest, nullptr,
+                          run->progressUser);
   run->totalBudget = 10000;
   runwayClearImageNames(runway);
   if (!run->wordMapPath.empty()) runwayLoadWordMap(runway, run->wordMapPath.c_str());
@@ -658,14 +673,16 @@ int orvaloExportPage(DVKExportRun* run, DVKNozzle* nozzle, int32_t pageIndex, co
       if (!file) rc = dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
       if (!rc) rc = runwayPushNozzle(run->runway, file);
       if (rc && file) file->close(file);
-      if (!rc) rc = writeDocumentMarkup(run, 1);
+      // The file's head may describe the page's paragraphs: the page is analysed first.
+      if (!rc) rc = analyseRunPage(run, page);
+      if (!rc) rc = writeDocumentMarkup(run, 1, pageIndex);
     }
     const bool navigation = perPage && p->addPageLinks && isHtmlFormat(run);
     if (!rc && navigation) rc = writeNavigationBar(run, pageIndex, true);
     if (!rc) rc = writePageText(run, page);
     if (!rc && navigation) rc = writeNavigationBar(run, pageIndex, false);
     if (perPage && file) {
-      if (!rc) rc = writeDocumentMarkup(run, 0);
+      if (!rc) rc = writeDocumentMarkup(run, 0, pageIndex);
       const int pop = runwayPopNozzle(run->runway);
       if (!rc) rc = pop;
     }
@@ -695,10 +712,11 @@ int writeBook(DVKExportRun* run) {
                        run->progress);
 }
 
+}  // namespace
+
 // A PalmDoc book is the run's text made into records: each text file the run wrote becomes a book
-// in its place before the run's end puts it where its target is. Its title is the document's
-// Title entry, else the target's name.
-int convertToPalmDoc(DVKExportRun* run) {
+// in its place before the run's end puts it where its target is.
+int orvaloConvertRunToPalmDoc(DVKExportRun* run) {
   ZPDoc* zp = dvkDocGetZPDoc(run->exportDoc);
   std::string title;
   if (ichar* value = zp ? zpDocGetInfoString(zp, "Title") : nullptr) {
@@ -717,9 +735,33 @@ int convertToPalmDoc(DVKExportRun* run) {
   return 0;
 }
 
-// RTF files carry their pictures inside: the template tagged each picture's file name, and the
-// pictures the run wrote go into every RTF file it wrote that names them.
-int mergeRtfPictures(DVKExportRun* run) {
+int orvaloWriteStyleFile(DVKExportRun* run) {
+  DVKStyle* style = run->style;
+  if (!style || !style->css || !style->css->path || strcmp(style->css->path, "NONE") == 0) return 0;
+  runwaySetDoc(run->runway, run->exportDoc);
+  const int css = CSSStyleWrite(run->exportDoc, style, run->outputFolder.c_str());
+  // A style without a sheet set up has nothing to write.
+  if (css && css != DVK_ERR_NO_SUCH_OBJECT) return css;
+  dvkErrorClear();
+  return 0;
+}
+
+void orvaloRemoveRunPictures(DVKExportRun* run) {
+  if (!run || !run->prefs || !run->runway || !isRtfFamily(run) || !run->prefs->outputImages || !run->prefs->outputText)
+    return;
+  std::string folder, nameTemplate;
+  if (orvaloPictureFileName(run->prefs, run->outputFolder.c_str(), &folder, &nameTemplate) != 0) {
+    dvkErrorClear();
+    return;
+  }
+  int32_t count = 0;
+  const char* packed = runwayGetImageNames(run->runway, &count);
+  // The names are plain file names the picture writer made, so they stay inside the folder.
+  for (int32_t i = 0; i < count && packed; i++, packed += strlen(packed) + 1)
+    if (*packed && !strchr(packed, '/')) unlink(joinPath(folder, packed).c_str());
+}
+
+int orvaloMergeRtfPictures(DVKExportRun* run) {
   int32_t count = 0;
   const char* packed = runwayGetImageNames(run->runway, &count);
   std::vector<const char*> names;
@@ -732,8 +774,6 @@ int mergeRtfPictures(DVKExportRun* run) {
       return rc;
   return 0;
 }
-
-}  // namespace
 
 int orvaloPagesRun(DVKExportRun* run) {
   DVKExportPrefs* p = run->prefs;
@@ -793,16 +833,9 @@ int orvaloPagesRun(DVKExportRun* run) {
   // With links into the pages, headings the analysis found get a bookmark page after the pages.
   if (!rc && p->outputText && p->bookmarks && orvaloLinksToPages(run) && noOutline) rc = writeBookmarkPage(run, true);
   if (!rc && p->bookmarks && p->useFrames && tBookmarksWritten) rc = writeFramesIndex(run);
-  if (!rc && p->outputText && dvkStyleGetFontBandCount(run->style) >= 0 && run->style->css && run->style->css->path &&
-      strcmp(run->style->css->path, "NONE") != 0) {
-    // The style sheet file beside the pages.
-    runwaySetDoc(run->runway, doc);
-    const int css = CSSStyleWrite(doc, run->style, run->outputFolder.c_str());
-    if (css && css != DVK_ERR_NO_SUCH_OBJECT) rc = css;
-    else dvkErrorClear();
-  }
-  if (!rc && isPalmDocFormat(run)) rc = convertToPalmDoc(run);
-  if (!rc && isRtfFamily(run) && p->outputImages && p->outputText) rc = mergeRtfPictures(run);
+  if (!rc && p->outputText) rc = orvaloWriteStyleFile(run);
+  if (!rc && isPalmDocFormat(run)) rc = orvaloConvertRunToPalmDoc(run);
+  if (!rc && isRtfFamily(run) && p->outputImages && p->outputText) rc = orvaloMergeRtfPictures(run);
   if (!rc && dvkProgressGetDone(run->progress) < start + run->totalBudget)
     dvkProgressSetDone(run->progress, start + run->totalBudget);
   return rc;
@@ -830,6 +863,7 @@ int orvaloExportPages(DVKExportRun* run, ZPDoc* zpDoc) {
   if (!rc) rc = orvaloPagesRun(run);
   // The error of the walk outlives the tear-down.
   const std::string message = rc && dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+  if (rc) orvaloRemoveRunPictures(run);
   const int end = orvaloExtractEnd(run, rc == 0);
   if (rc) {
     DVKERR(rc, "%s", message.c_str());

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/dvkprogress.h"
 #include "runtime/dvktypes.h"
 
 struct DVKDoc;
@@ -66,6 +67,12 @@ struct DVKExportRun {
   DVKPicStyle* picStyle = nullptr;
   int32_t threadMode = 0;     // 0 page run; thread run: the number of threads (1 when none)
   DVKProgress* progress = nullptr;
+  // The caller's progress display (the window's progress dialog): it hears the run's messages and
+  // percentages and may cancel it (cancelTest answering nonzero); each may be NULL.
+  DVKProgressMessageFn progressMessage = nullptr;
+  DVKProgressPercentFn progressPercent = nullptr;
+  DVKProgressCancelFn cancelTest = nullptr;
+  void* progressUser = nullptr;
   float totalBudget = 10000, pageBudget = 0, extraBudget = 0;
   std::string pageStart, pageEnd, threadStart, threadEnd;
 
@@ -148,6 +155,18 @@ void orvaloSetEncoding(DVKExportRun* run, const char* encoding);
 // A new temporary file beside the target, which the run's end puts in its place when the run
 // succeeds (removed otherwise); its path, or empty with 16 "'%s'. %s" recorded.
 std::string orvaloReserveOutput(DVKExportRun* run, const std::string& target);
+// RTF files carry their pictures inside: the template tagged each picture's file name, and the
+// pictures the run wrote go into every RTF file of the run that names them. 0 or the error.
+int orvaloMergeRtfPictures(DVKExportRun* run);
+// The style sheet file the style's pages link to, in the output folder; nothing for a style
+// without one. 0 or the error.
+int orvaloWriteStyleFile(DVKExportRun* run);
+// After a failed or cancelled run of the RTF family: the picture files it wrote to be merged into
+// its RTF files, which are not written, are removed.
+void orvaloRemoveRunPictures(DVKExportRun* run);
+// Each text file of the run becomes a PalmDoc book in its place, titled by the document's Title
+// entry, else the target's name without extension. 0 or the error.
+int orvaloConvertRunToPalmDoc(DVKExportRun* run);
 
 // ---- Export by article threads ------------------------------------------------------------------
 // Every article thread (allThreads) or those whose first bead lies on the document's current page:

@@ -257,7 +257,8 @@ DVKStyle* styleHtmlKind1(DVKExportRun* run, DVKOutputMap** map) {
   std::string start = "<HTML><HEAD>\n" + orvaloHtmlCharsetMeta(run) + head + "</HEAD>\n";
   start += p->backgroundColour && *p->backgroundColour ? "<BODY bgcolor=\"" + str(p->backgroundColour) + "\">\n"
                                                         : std::string("<BODY>\n");
-  std::string end = p->retainLayout ? "</PRE>\n" : "";
+  // Each page closes its own <PRE>.
+  std::string end;
   if (bodyEnd) end += "</BODY>";
   end += "</HTML>\n";
   if (!rc) rc = section(run, style, DVK_SECTION_DOCUMENT, start, end);
@@ -274,7 +275,8 @@ DVKStyle* styleHtmlKind1(DVKExportRun* run, DVKOutputMap** map) {
   if (!rc && p->retainLayout) {
     rc = section(run, style, DVK_SECTION_TABLE, "[SECTION off]", "[SECTION on]");
   } else if (!rc) {
-    rc = section(run, style, DVK_SECTION_TABLE, "<P>", "</P>\n\n");
+    // Its cells may hold a heading band's <H1>..<H3> too.
+    rc = section(run, style, DVK_SECTION_TABLE, "<DIV>", "</DIV>\n\n");
     if (!rc) rc = section(run, style, DVK_SECTION_ROW, "", "<BR>\n");
     if (!rc) rc = section(run, style, DVK_SECTION_CELL, "[SECTION off]", "[SECTION on]\t");
   }
@@ -358,8 +360,10 @@ DVKStyle* styleHtml32(DVKExportRun* run, DVKOutputMap** map) {
   if (!rc && p->outputImages) {
     const std::string source = orvaloHtmlPictureSource(run);
     const std::string tag = htmlImageTag(run, source);
+    // A picture may stand inside a paragraph's text and its font markup, which take no block:
+    // it is set on a line of its own.
     if (!captionsWanted(run))
-      rc = section(run, style, DVK_SECTION_PIC, "\n<P><CENTER>" + tag + "</CENTER></P>\n", "");
+      rc = section(run, style, DVK_SECTION_PIC, "\n<BR>" + tag + "<BR>\n", "");
     else
       rc = section(run, style, DVK_SECTION_PIC,
                    "\n<CENTER><TABLE border=0>\n<CAPTION ALIGN=bottom>[CAPTION] [LABEL]</CAPTION>\n<TR><TD>\n" + tag +
@@ -427,8 +431,9 @@ DVKStyle* styleHtmlLayout(DVKExportRun* run, DVKOutputMap** map) {
   return finishStyle(style, map, rc);
 }
 
+// A text style is shared by every run of text set in it, so it is a class.
 const char kGenSetDef[] =
-    "#textStyle[IINDEX] {\n[IGISMONOSPC \"\tfont-family: monospace;\n\"\t\"\tfont-family: '[FONTNAME]', [FONTFAMILY], "
+    ".textStyle[IINDEX] {\n[IGISMONOSPC \"\tfont-family: monospace;\n\"\t\"\tfont-family: '[FONTNAME]', [FONTFAMILY], "
     "[HTMLFONTFAMILY];\n\"]\tfont-size: [FONTSIZE %]%;\n[IGISBOLD \"\tfont-weight:bold;\n\"][IGISITALIC "
     "\"\tfont-style:italic;\n\"][IGISSUPSCR \"\tvertical-align:super;\n\"][IGISSUBSCR \"\tvertical-align:sub;\n\"]"
     "[IGISBASECOL \"*\" \"\tcolor:#[COLOR];\n\"]}\n";
@@ -468,7 +473,7 @@ DVKStyle* styleHtmlCss(DVKExportRun* run, DVKOutputMap** map) {
                  "\t\t<TD COLSPAN=[COLSPAN] ROWSPAN=[ROWSPAN] VALIGN=TOP>[ISEMPTYCELL \"&nbsp;\"]\n", "\n\t\t</TD>\n");
   if (!rc) rc = section(run, style, DVK_SECTION_HEADLINE, "", "");
   if (!rc) rc = section(run, style, DVK_SECTION_GALLEY, "", "");
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kClassSpan, "<SPAN ID=\"textStyle[GENSETINDEX]\">", "</SPAN>", 10);
+  if (!rc) rc = dvkStyleSetCharMarkup(style, kClassSpan, "<SPAN CLASS=\"textStyle[GENSETINDEX]\">", "</SPAN>", 10);
   for (int k : {kBold, kItalic, kMono, kSerif, kSans})
     if (!rc) rc = dvkStyleSetCharMarkup(style, k, "", "", 2);
   if (!rc) rc = dvkStyleSetCharMarkup(style, kSuper, "<sup>", "</sup>", 2);
@@ -481,16 +486,16 @@ DVKStyle* styleHtmlCss(DVKExportRun* run, DVKOutputMap** map) {
     if (!dvkCSSStyleSetFormat(style, sheet.c_str()) || !dvkCSSStyleSetPath(style, "[HTTP_SAFE [CLEAN_FILENAME]].css"))
       rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     if (!rc)
-      rc = dvkCSSStyleSetDef(style, "ParaDef", "#pStyle[PAGENUM]X[IINDEX] {text-indent: [MARGINSIZE first 1.5]px; }");
+      rc = dvkCSSStyleSetDef(style, "ParaDef", ".pStyle[PAGENUM]X[IINDEX] {text-indent: [MARGINSIZE first 1.5]px; }");
   } else if (!rc) {
     if (!dvkCSSStyleSetPath(style, "NONE") || !dvkCSSStyleSetFormat(style, "")) rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   }
   const char* dir = p->rightToLeft ? " dir=rtl" : "";
   char para[128];
   // Paragraphs are blocks that may hold a heading band's <H1>..<H3>, which a <P> may not; the
-  // sheet's paragraph rule names them too.
+  // sheet's paragraph rule names them too. Paragraphs of one indent share its class.
   if (run->threadMode) snprintf(para, sizeof para, "<DIV%s>[INDENT &nbsp;&nbsp;]", dir);
-  else if (p->filePerPage) snprintf(para, sizeof para, "<DIV ID=\"pStyle[PAGENUM]X[PARAINDEX]\"%s>", dir);
+  else if (p->filePerPage) snprintf(para, sizeof para, "<DIV CLASS=\"pStyle[PAGENUM]X[PARAINDEX]\"%s>", dir);
   else snprintf(para, sizeof para, "<DIV%s>", dir);
   if (!rc) rc = section(run, style, DVK_SECTION_PARA, para, "</DIV>\n\n");
   if (!rc) rc = dvkCSSStyleSetDef(style, "GenSetDef", kGenSetDef);
@@ -521,7 +526,8 @@ DVKStyle* styleHtmlAbsolute(DVKExportRun* run, DVKOutputMap** map) {
       "width: [PAGEWIDTH 1.5]px; z-index: 1000000;}\n</STYLE>\n" +
       orvaloHtmlCharsetMeta(run) + "</HEAD>\n" + orvaloHtmlBody(run) + "<DIV ID=\"pageSizer\">&nbsp;</DIV>\n";
   if (!rc) rc = section(run, style, DVK_SECTION_DOCUMENT, start, "</BODY>\n</HTML>\n");
-  if (!rc) rc = section(run, style, DVK_SECTION_PARA, "<P ID=\"p[PARAINDEX]\"><bdo dir=ltr>", "</bdo></p>\n\n");
+  // Paragraphs placed alike share their place's rule, so it is a class.
+  if (!rc) rc = section(run, style, DVK_SECTION_PARA, "<P CLASS=\"p[PARAINDEX]\"><bdo dir=ltr>", "</bdo></p>\n\n");
   if (!rc) rc = section(run, style, DVK_SECTION_HEADLINE, "", "");
   if (!rc) rc = section(run, style, DVK_SECTION_TABLE, "", "");
   if (!rc) rc = section(run, style, DVK_SECTION_GALLEY, "<DIV>\n", "</DIV>\n\n");
@@ -533,7 +539,7 @@ DVKStyle* styleHtmlAbsolute(DVKExportRun* run, DVKOutputMap** map) {
                  "");
   if (!rc) rc = dvkStyleSetCharMarkup(style, kSuper, "<sup>", "</sup>", 11);
   if (!rc) rc = dvkStyleSetCharMarkup(style, kSub, "<sub>", "</sub>", 11);
-  if (!rc) rc = dvkStyleSetCharMarkup(style, kClassSpan, "<SPAN ID=\"textStyle[GENSETINDEX]\">", "</SPAN>", 10);
+  if (!rc) rc = dvkStyleSetCharMarkup(style, kClassSpan, "<SPAN CLASS=\"textStyle[GENSETINDEX]\">", "</SPAN>", 10);
   dvkStyleSetOneSizePerWord(style, 0);
   const char* entry[2] = {"<LI>", "</LI>\n"};
   const char* tree[2] = {"<UL>", "</UL>\n\n"};
@@ -556,7 +562,7 @@ DVKStyle* styleHtmlAbsolute(DVKExportRun* run, DVKOutputMap** map) {
   if (!rc) rc = dvkCSSStyleSetDef(style, "GenSetDef", genSet.c_str());
   if (!rc)
     rc = dvkCSSStyleSetDef(style, "ParaDef",
-                           "#p[IINDEX] {position: absolute; left: [POSX 1.5]px; top: [PLUS [POSY 1.5] 30]px; width: "
+                           ".p[IINDEX] {position: absolute; left: [POSX 1.5]px; top: [PLUS [POSY 1.5] 30]px; width: "
                            "[WIDTH 2]px; height: [HEIGHT 1.5]px; z-index: 100[IINDEX];}");
   if (!rc)
     rc = dvkCSSStyleSetDef(

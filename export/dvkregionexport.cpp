@@ -20,6 +20,7 @@
 #include "export/dvknozzle.h"
 #include "export/dvkoutput.h"
 #include "export/dvkoutputdriver.h"
+#include "export/dvkpicnaming.h"
 #include "export/dvkstyle.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -41,7 +42,7 @@ int compareTop(const void* a, const void* b) {
 
 // The page's items inside the region, top to bottom: its tables and galleys (and pictures when
 // they are written), each once.
-int writeRegionItems(DVKExportRun* run, DVKPage* page, const ZPRect* region) {
+int writeRegionItems(DVKExportRun* run, DVKPage* page, const ZPRect* region, std::vector<DVKImage*>* pictures) {
   DVKBuffer* buffer = dvkBufferCreateX();
   if (!buffer) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   ditemCollectTablesInRect(buffer, page, region);
@@ -52,6 +53,8 @@ int writeRegionItems(DVKExportRun* run, DVKPage* page, const ZPRect* region) {
   dvkBufferFree(buffer);
   if (items.empty()) return 0;
   shell_sort(items.data(), items.size(), sizeof(DVKItemHeader*), compareTop);
+  for (DVKItemHeader* item : items)
+    if (item->kind == DITEM_PICTURE) pictures->push_back(reinterpret_cast<DVKImage*>(item));
   ditemClearMarks(items.data(), static_cast<int32_t>(items.size()));
   int rc = 0;
   for (DVKItemHeader* item : items) {
@@ -120,15 +123,19 @@ ichar* orvaloTableRegionText(DVKExportRun* run, const ZPRect* rect) {
     page->currentParagraph = nullptr;
     outputGalleyForget();
     if (!rc) rc = outputSectionMarkup(doc, run->style, DVK_SECTION_PAGE, 1);
-    if (!rc) rc = writeRegionItems(run, page, &region);
+    std::vector<DVKImage*> pictures;
+    if (!rc) rc = writeRegionItems(run, page, &region, &pictures);
     if (!rc) rc = outputSectionMarkup(doc, run->style, DVK_SECTION_PAGE, 0);
     doc->currentPage = saved;
-    dvkPageFree(page);
     if (!rc && run->progress && run->progress->cancelled) {
       DVKERR(DVK_ERR_CANCEL, "%s", zpGStrTr("Cancelled"));
       rc = DVK_ERR_CANCEL;
     }
-    if (!rc && run->prefs->outputImages) rc = dvkErrorNotInVersion("orvaloWritePictures");
+    // The region's pictures as files beside the output.
+    if (!rc && !pictures.empty())
+      rc = orvaloWritePictures(run->prefs, run->style, run->outputFolder.c_str(), pictures.data(),
+                               static_cast<int32_t>(pictures.size()));
+    dvkPageFree(page);
   }
   if (!rc) rc = outputSectionMarkup(doc, run->style, DVK_SECTION_DOCUMENT, 0);
   int64_t length = 0;
@@ -145,6 +152,9 @@ int orvaloWriteTableRegion(DVKExportRun* run, const std::string& path, const ZPR
   if (!rc && file->writeText(file, text) < 0) rc = dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
   if (file) file->close(file);
   free(text);
+  if (!rc && run->prefs->outputText) rc = orvaloWriteStyleFile(run);
+  // RTF carries the region's pictures inside.
+  if (!rc && run->prefs->outputImages && isRtfFamily(run)) rc = orvaloMergeRtfPictures(run);
   return rc;
 }
 
@@ -179,6 +189,7 @@ int orvaloExportTableRegion(DVKExportRun* run, const ZPRect* rect, int32_t regio
                                : run->outputFolder + "/" + run->outputName;
   rc = orvaloWriteTableRegion(run, path, rect);
   const std::string message = rc && dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
+  if (rc) orvaloRemoveRunPictures(run);
   const int end = orvaloExtractEnd(run, rc == 0);
   orvaloRestoreSettings(p, &copy);
   if (rc) {

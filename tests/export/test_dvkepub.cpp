@@ -77,8 +77,8 @@ TEST(EpubStyle, ThreadBooksListTheirArticles) {
   ASSERT_EQ(orvaloEpubThreadNavEntries(doc, 2, threads, &entries), 0) << dvkErrorGetMessage();
   ASSERT_EQ(entries.size(), 2u);
   // Ghostscript orders the Threads array as it likes; the entries follow the list given.
-  EXPECT_EQ(entries[0].anchor, "article_2");
-  EXPECT_EQ(entries[1].anchor, "article_1");
+  EXPECT_EQ(entries[0].anchor, "article_02");
+  EXPECT_EQ(entries[1].anchor, "article_01");
   EXPECT_NE(entries[0].title, entries[1].title);
   for (const auto& e : entries) EXPECT_TRUE(e.title == "Second one" || e.title == "The first & only") << e.title;
   const int32_t missing[] = {5};
@@ -88,7 +88,7 @@ TEST(EpubStyle, ThreadBooksListTheirArticles) {
   ASSERT_EQ(orvaloWriteEpubNavigation(ncx.c_str(), "urn:uuid:x", "T", entries, 0, 0), 0);
   const std::string text = readFile(ncx);
   EXPECT_NE(text.find("<text>The first &amp; only</text>"), std::string::npos) << text;
-  EXPECT_NE(text.find("<content src=\"content.html#article_2\"/>"), std::string::npos) << text;
+  EXPECT_NE(text.find("<content src=\"content.html#article_02\"/>"), std::string::npos) << text;
   EXPECT_EQ(orvaloWriteEpubNavigation(dir.file("no/toc.ncx").c_str(), "u", "T", entries, 0, 0), DVK_ERR_OPEN_FAILED);
   statsFree(doc);
   dvkDocFree(doc);

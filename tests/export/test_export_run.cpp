@@ -428,6 +428,75 @@ TEST(ExportRun, PicturesAreWrittenBesideTheTextThatNamesThem) {
   EXPECT_EQ(rtf.find("*$aBY45$"), std::string::npos);
 }
 
+// A table written as tab-separated rows may hold cells in a heading band; the block around it
+// takes headings, so the HTML stays well-formed.
+TEST(ExportRun, TabTableRowsWithHeadingCellsStayWellFormed) {
+  if (!have("xmllint")) GTEST_SKIP() << "xmllint missing";
+  TempDir dir;
+  const std::string pdf = dir.file("tab.pdf");
+  writeFile(dir.file("make.py"),
+            "from reportlab.pdfgen import canvas\nimport sys\nc = canvas.Canvas(sys.argv[1])\ny = 760\n"
+            "for i in range(12):\n    c.setFont('Helvetica', 10); c.drawString(72, y, 'Body text line %d goes on with words.' % i); y -= 12\n"
+            "y -= 10\n"
+            "for row in [('Item', 'Year one', 'Year two'), ('Income', '124,762', '415,954'), ('Costs', '117,132', '401,559')]:\n"
+            "    for col, text in enumerate(row):\n"
+            "        c.setFont('Helvetica', 20 if col else 10); c.drawString(72 + col * 150, y, text)\n"
+            "    y -= 26\n"
+            "c.showPage()\nc.save()\n");
+  if (run("/usr/bin/python3 " + q(dir.file("make.py")) + " " + q(pdf)).status != 0) GTEST_SKIP() << "reportlab is not installed";
+  const std::string folder = dir.file("out");
+  run("mkdir -p " + q(folder));
+  ToolRun e = tvtool("export " + q(pdf) + " " + q(folder) + " --format html");
+  ASSERT_EQ(e.status, 0) << e.out;
+  const std::string html = readFile(folder + "/tab.html");
+  EXPECT_NE(html.find("<H1>124,762"), std::string::npos) << html;
+  EXPECT_EQ(run("xmllint --html --noout " + q(folder + "/tab.html")).out, "") << html;
+}
+
+// Text set in the Symbol and Zapf Dingbats fonts (their built-in encodings) exports as the
+// characters pdftotext reads: Greek letters, mathematical signs and dingbats, in HTML as
+// references and in text in the encoding asked for.
+TEST(ExportRun, SymbolAndDingbatsTextExportsAsTheCharactersItShows) {
+  if (!have("pdftotext")) GTEST_SKIP() << "pdftotext missing";
+  TempDir dir;
+  const std::string pdf = dir.file("sym.pdf");
+  writeFile(dir.file("make.py"),
+            "from reportlab.pdfgen import canvas\nimport sys\nc = canvas.Canvas(sys.argv[1])\n"
+            "c.setFont('Helvetica', 14); c.drawString(72, 760, 'Greek letters follow.')\n"
+            "c.setFont('Symbol', 14); c.drawString(72, 730, '\\u03b1\\u03b2\\u03b3\\u03b4\\u03c0 \\u03a9 \\u0394 \\u03bc \\u03a3 "
+            "\\u2200\\u2203 \\u2264\\u2265 \\u221e \\u2260')\n"
+            "c.setFont('Helvetica', 14); c.drawString(72, 700, 'Dingbats follow.')\n"
+            "c.setFont('ZapfDingbats', 14); c.drawString(72, 670, '\\u2713 \\u2714 \\u2605 \\u275a \\u2701 \\u260e \\u27a1 \\u2460')\n"
+            "c.showPage()\nc.save()\n");
+  if (run("/usr/bin/python3 " + q(dir.file("make.py")) + " " + q(pdf)).status != 0) GTEST_SKIP() << "reportlab is not installed";
+  // The characters outside ASCII, in order, as hexadecimal code points.
+  writeFile(dir.file("chars.py"),
+            "import sys, html, re\ndata = open(sys.argv[1], encoding='utf-8').read()\n"
+            "if sys.argv[1].endswith('.html'):\n    data = html.unescape(re.sub(r'<[^>]*>', ' ', data))\n"
+            "print(' '.join('%x' % ord(c) for c in data if ord(c) > 127 and not c.isspace()))\n");
+  auto chars = [&](const std::string& path) {
+    return runStdout("/usr/bin/python3 " + q(dir.file("chars.py")) + " " + q(path)).out;
+  };
+  ASSERT_EQ(run("pdftotext -raw -enc UTF-8 " + q(pdf) + " " + q(dir.file("ref.txt"))).status, 0);
+  const std::string reference = chars(dir.file("ref.txt"));
+  ASSERT_NE(reference.find("3b1 3b2 3b3 3b4 3c0"), std::string::npos) << reference;
+  ASSERT_NE(reference.find("2713 2714 2605"), std::string::npos) << reference;
+  struct Case {
+    const char* format;
+    const char* options;
+    const char* extension;
+  };
+  for (const Case& c : {Case{"html", "", ".html"}, Case{"htmlfonts", "", ".html"}, Case{"html", "--encoding UTF-8", ".html"},
+                        Case{"text", "--encoding UTF-8", ".txt"}}) {
+    SCOPED_TRACE(std::string(c.format) + " " + c.options);
+    const std::string folder = dir.file(std::string(c.format) + (*c.options ? "-utf8" : ""));
+    run("mkdir -p " + q(folder));
+    ToolRun e = tvtool("export " + q(pdf) + " " + q(folder) + " --format " + c.format + " " + c.options);
+    ASSERT_EQ(e.status, 0) << e.out;
+    EXPECT_EQ(chars(folder + "/sym" + c.extension), reference);
+  }
+}
+
 // Link addresses in RTF hyperlink fields: an address that could close the field's quotes gets no
 // field, an ordinary one is written whole.
 TEST(ExportRun, RtfHyperlinksTakeOnlyAddressesThatCannotBreakTheirField) {
@@ -499,6 +568,25 @@ TEST(ExportRun, ArticleThreadsExportOneFileEachWithTheirBeadsInBeadOrder) {
   const std::string text = readFile(single + "/th.txt");
   EXPECT_LT(text.find("Alpha begins"), text.find("Alpha ends"));
   EXPECT_LT(text.find("Beta begins"), text.find("Beta ends"));
+
+  // Beads whose page is gone (both second beads point at no object) are passed over: the articles
+  // keep the text of the beads that remain.
+  if (!have("qpdf") || !have("fix-qdf")) return;
+  ASSERT_EQ(run("qpdf --qdf --object-streams=disable " + q(dir.file("th.pdf")) + " " + q(dir.file("q.pdf"))).status, 0);
+  writeFile(dir.file("break.py"),
+            "import re, sys\ndata = open(sys.argv[1], 'rb').read()\n"
+            "page = re.search(rb'%% Page 2\\n%%[^\\n]*\\n(\\d+) 0 obj', data).group(1)\n"
+            "open(sys.argv[2], 'wb').write(data.replace(b'/P ' + page + b' 0 R', b'/P 9999 0 R'))\n");
+  ASSERT_EQ(run("/usr/bin/python3 " + q(dir.file("break.py")) + " " + q(dir.file("q.pdf")) + " " + q(dir.file("b.pdf"))).status, 0);
+  ASSERT_EQ(run("fix-qdf < " + q(dir.file("b.pdf")) + " > " + q(dir.file("broken.pdf"))).status, 0);
+  const std::string broken = dir.file("broken");
+  run("mkdir -p " + q(broken));
+  ToolRun b = tvtool("export " + q(dir.file("broken.pdf")) + " " + q(broken) + " --format text --threads");
+  ASSERT_EQ(b.status, 0) << b.out;
+  const std::string kept = readFile(broken + "/broken.txt");
+  EXPECT_NE(kept.find("Alpha begins"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("Beta begins"), std::string::npos) << kept;
+  EXPECT_EQ(kept.find("Alpha ends"), std::string::npos) << kept;
 }
 
 TEST(ExportRun, ARegionExportsTheTableInIt) {
@@ -538,6 +626,249 @@ TEST(ExportRun, ARegionExportsTheTableInIt) {
   EXPECT_EQ(tvtool("export-region " + q(pdf) + " 9 10,10,50,50 " + q(out)).status, 2);
 }
 
+// Two article threads over two pages, each with a picture in one of its beads: Alpha's in its
+// first bead (page 1), Beta's in its second (page 2). Made in dir as "th.pdf"; false when
+// pdflatex or ImageMagick cannot make it.
+bool makeThreadsWithPictures(const TempDir& dir) {
+  if (run("cd " + q(dir.path) + " && convert -size 60x40 xc:red red.png && convert -size 50x50 xc:blue blue.png").status != 0)
+    return false;
+  writeFile(dir.file("th.tex"),
+            "\\documentclass{article}\n\\usepackage{graphicx}\n"
+            "\\newcommand\\bead[2][]{\\noindent\\pdfthread width \\linewidth height 16pt depth 80pt #1 name{#2}}\n"
+            "\\begin{document}\n"
+            "\\bead[attr {/I << /Title (Alpha) >>}]{alpha}Alpha begins with apples and apricots.\\par"
+            "\\noindent\\includegraphics[width=2cm]{red.png}\n\n\\vspace{3cm}\n"
+            "\\bead[attr {/I << /Title (Beta) >>}]{beta}Beta begins with bananas and blueberries.\n\\newpage\n"
+            "\\bead{beta}Beta ends with berries and broccoli.\\par\\noindent\\includegraphics[width=2cm]{blue.png}\n\n"
+            "\\vspace{3cm}\n\\bead{alpha}Alpha ends with almonds and artichokes.\n\\end{document}\n");
+  run("cd " + q(dir.path) + " && pdflatex -interaction=nonstopmode th.tex");
+  return exists(dir.file("th.pdf"));
+}
+
+// The file names an exported HTML file links or shows as pictures.
+std::vector<std::string> pictureReferences(const std::string& html) {
+  std::vector<std::string> out;
+  const std::regex ref("(?:SRC|HREF)=\"([^\"]+\\.(?:jpg|png|tif|bmp))\"", std::regex::icase);
+  for (auto m = std::sregex_iterator(html.begin(), html.end(), ref); m != std::sregex_iterator(); ++m) out.push_back((*m)[1]);
+  return out;
+}
+
+// By article threads each article's pictures are written and named from its own text only; RTF
+// carries them inside; EPUB and PalmDoc books are made by articles too.
+TEST(ExportRun, ArticleThreadsWriteTheirPicturesAndBooks) {
+  if (!have("pdflatex") || !have("convert") || !have("identify")) GTEST_SKIP() << "pdflatex and ImageMagick are needed";
+  TempDir dir;
+  ASSERT_TRUE(makeThreadsWithPictures(dir));
+  const std::string pdf = dir.file("th.pdf");
+  const bool betaFirst = tvtool("articles " + q(pdf)).out.find("thread 1 Beta") != std::string::npos;
+  const std::string alphaNumber = betaFirst ? "02" : "01", betaNumber = betaFirst ? "01" : "02";
+
+  const std::string html = dir.file("html");
+  run("mkdir -p " + q(html));
+  ToolRun e = tvtool("export " + q(pdf) + " " + q(html) + " --format html --threads --per-page --pictures");
+  ASSERT_EQ(e.status, 0) << e.out;
+  const std::vector<std::string> alpha = pictureReferences(readFile(html + "/th_T" + alphaNumber + ".html"));
+  const std::vector<std::string> beta = pictureReferences(readFile(html + "/th_T" + betaNumber + ".html"));
+  ASSERT_EQ(alpha.size(), 1u) << readFile(html + "/th_T" + alphaNumber + ".html");
+  ASSERT_EQ(beta.size(), 1u) << readFile(html + "/th_T" + betaNumber + ".html");
+  EXPECT_NE(alpha[0], beta[0]);
+  // Each article's picture is the one its bead holds: red 60 x 40 for Alpha, blue 50 x 50 for Beta.
+  EXPECT_EQ(runStdout("identify -format '%wx%h' " + q(html + "/" + alpha[0])).out, "60x40");
+  EXPECT_EQ(runStdout("identify -format '%wx%h' " + q(html + "/" + beta[0])).out, "50x50");
+  EXPECT_EQ(listFolder(html).size(), 5u);
+
+  // The style-sheet kind's article files link to their sheet, which is written beside them.
+  const std::string css = dir.file("css");
+  run("mkdir -p " + q(css));
+  ToolRun c = tvtool("export " + q(pdf) + " " + q(css) + " --format htmlcss --threads --per-page");
+  ASSERT_EQ(c.status, 0) << c.out;
+  size_t sheets = 0;
+  const std::regex sheet("HREF=\"([^\"]+\\.css)\"", std::regex::icase);
+  for (const std::string& name : listFolder(css)) {
+    const std::string text = readFile(css + "/" + name);
+    for (auto m = std::sregex_iterator(text.begin(), text.end(), sheet); m != std::sregex_iterator(); ++m, ++sheets)
+      EXPECT_TRUE(exists(css + "/" + std::string((*m)[1]))) << name << " links " << (*m)[1];
+  }
+  EXPECT_GE(sheets, 2u);
+
+  // RTF: one file holding both pictures, no picture file beside it.
+  const std::string rtf = dir.file("rtf");
+  run("mkdir -p " + q(rtf));
+  ToolRun r = tvtool("export " + q(pdf) + " " + q(rtf) + " --format rtf --threads --pictures");
+  if (templateMacrosMissing(r)) GTEST_SKIP() << "the RTF template's macros are not in this build: " << r.out;
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(listFolder(rtf), std::vector<std::string>{"th.rtf"});
+  const std::string rtfText = readFile(rtf + "/th.rtf");
+  size_t pictures = 0;
+  for (size_t at = rtfText.find("{\\pict"); at != std::string::npos; at = rtfText.find("{\\pict", at + 1)) pictures++;
+  EXPECT_EQ(pictures, 2u);
+
+  // EPUB: one book with an article heading per thread, which its navigation points at.
+  const std::string epub = dir.file("epub");
+  run("mkdir -p " + q(epub));
+  ToolRun b = tvtool("export " + q(pdf) + " " + q(epub) + " --format epub --threads --pictures");
+  ASSERT_EQ(b.status, 0) << b.out;
+  EXPECT_EQ(listFolder(epub), std::vector<std::string>{"th.epub"});
+  if (have("unzip")) {
+    const std::string content = runStdout("unzip -p " + q(epub + "/th.epub") + " OPS/content.html").out;
+    const std::string ncx = runStdout("unzip -p " + q(epub + "/th.epub") + " OPS/toc.ncx").out;
+    for (const std::string& number : {alphaNumber, betaNumber}) {
+      EXPECT_NE(content.find("id=\"article_" + number + "\""), std::string::npos) << content;
+      EXPECT_NE(ncx.find("content.html#article_" + number + "\""), std::string::npos) << ncx;
+    }
+    EXPECT_LT(content.find("Alpha begins"), content.find("Alpha ends"));
+    EXPECT_LT(content.find("Beta begins"), content.find("Beta ends"));
+    EXPECT_EQ(runStdout("unzip -Z1 " + q(epub + "/th.epub") + " | grep -c '^OPS/images/'").out, "2\n");
+  }
+  if (exists("/usr/share/java/epubcheck.jar") && have("java")) {
+    const std::string check = run("java -jar /usr/share/java/epubcheck.jar " + q(epub + "/th.epub")).out;
+    EXPECT_NE(check.find("No errors or warnings detected"), std::string::npos) << check;
+  }
+
+  // A document without articles still makes a valid book.
+  if (exists("/usr/share/java/epubcheck.jar") && have("java")) {
+    writeFile(dir.file("plain.tex"), "\\documentclass{article}\n\\begin{document}\nNo articles here.\n\\end{document}\n");
+    run("cd " + q(dir.path) + " && pdflatex -interaction=nonstopmode plain.tex");
+    ASSERT_EQ(tvtool("export " + q(dir.file("plain.pdf")) + " " + q(epub) + " --format epub --threads").status, 0);
+    const std::string check = run("java -jar /usr/share/java/epubcheck.jar " + q(epub + "/plain.epub")).out;
+    EXPECT_NE(check.find("No errors or warnings detected"), std::string::npos) << check;
+  }
+
+  // PalmDoc: a book per article, named after it, holding only its text.
+  const std::string palm = dir.file("palm");
+  run("mkdir -p " + q(palm));
+  ToolRun d = tvtool("export " + q(pdf) + " " + q(palm) + " --format palmdoc --threads --per-page");
+  ASSERT_EQ(d.status, 0) << d.out;
+  EXPECT_EQ(listFolder(palm), (std::vector<std::string>{"th_T01.pdb", "th_T02.pdb"}));
+  const std::string alphaBook = readFile(palm + "/th_T" + alphaNumber + ".pdb");
+  ASSERT_GT(alphaBook.size(), 80u);
+  EXPECT_EQ(alphaBook.substr(0, 6), std::string("Alpha\0", 6));
+  EXPECT_EQ(alphaBook.substr(60, 8), "TEXtREAd");
+  EXPECT_NE(alphaBook.find("Alpha ends"), std::string::npos);
+  EXPECT_EQ(alphaBook.find("Beta"), std::string::npos);
+}
+
+// Every HTML kind stays well-formed and valid with its options: a file per page (whose head
+// describes the page's paragraphs), the kept layout, and pictures placed in the text, also where
+// they stand inside a table cell's text (little boxes to tick in a form).
+TEST(ExportRun, HtmlKindsStayValidWithEachOption) {
+  if (!have("pdflatex") || !have("convert") || !have("xmllint") || !have("tidy")) GTEST_SKIP() << "pdflatex, ImageMagick, xmllint and tidy are needed";
+  TempDir dir;
+  ASSERT_TRUE(makeThreadsWithPictures(dir));
+  std::vector<std::string> documents = {dir.file("th.pdf")};
+  writeFile(dir.file("cell.py"),
+            "from reportlab.pdfgen import canvas\nimport sys\nc = canvas.Canvas(sys.argv[1])\nc.setFont('Helvetica', 10)\n"
+            "c.drawString(72, 780, 'A form with boxes to tick in its cells.')\n"
+            "for r in range(4):\n    for col in range(3):\n        x, y = 72 + col * 150, 700 - r * 40\n"
+            "        c.rect(x, y, 150, 40)\n        c.drawString(x + 4, y + 26, 'Question %d%d asks' % (r, col))\n"
+            "        c.drawString(x + 4, y + 14, 'yes no')\n"
+            "        c.drawImage(sys.argv[2], x + 60, y + 12, width=10, height=10)\n"
+            "        c.drawImage(sys.argv[2], x + 80, y + 12, width=10, height=10)\n"
+            "c.showPage()\nc.save()\n");
+  if (run("/usr/bin/python3 " + q(dir.file("cell.py")) + " " + q(dir.file("cell.pdf")) + " " + q(dir.file("red.png"))).status == 0)
+    documents.push_back(dir.file("cell.pdf"));
+  for (const std::string& pdf : documents) {
+    for (const char* format : {"html", "html32", "htmlfonts", "htmlcss"}) {
+      for (const char* option : {"--per-page", "--retain-layout", "--pictures"}) {
+        SCOPED_TRACE(pdf + " " + format + " " + option);
+        const std::string folder = pdf + "-" + format + option;
+        run("mkdir -p " + q(folder));
+        ToolRun e = tvtool("export " + q(pdf) + " " + q(folder) + " --format " + format + " " + option);
+        ASSERT_EQ(e.status, 0) << e.out;
+        size_t files = 0;
+        for (const std::string& name : listFolder(folder)) {
+          if (name.size() < 5 || name.substr(name.size() - 5) != ".html") continue;
+          files++;
+          const std::string path = folder + "/" + name;
+          // xmllint says nothing at all: no parse error and no identifier given twice.
+          EXPECT_EQ(run("xmllint --html --noout " + q(path)).out, "") << name;
+          EXPECT_EQ(run("tidy -e -q " + q(path)).out.find("Error:"), std::string::npos) << name;
+        }
+        EXPECT_GE(files, 1u);
+      }
+    }
+  }
+}
+
+// A region's pictures are written beside its file when they lie inside it, and none otherwise.
+TEST(ExportRun, ARegionWritesThePicturesInIt) {
+  if (!have("pdflatex") || !have("convert") || !have("identify")) GTEST_SKIP() << "pdflatex and ImageMagick are needed";
+  TempDir dir;
+  ASSERT_TRUE(makeThreadsWithPictures(dir));
+  const std::string pdf = dir.file("th.pdf");
+  const std::string whole = dir.file("whole");
+  run("mkdir -p " + q(whole));
+  ToolRun e = tvtool("export-region " + q(pdf) + " 1 0,0,612,792 " + q(whole + "/region.html") + " --pictures");
+  ASSERT_EQ(e.status, 0) << e.out;
+  const std::vector<std::string> refs = pictureReferences(readFile(whole + "/region.html"));
+  ASSERT_EQ(refs.size(), 1u) << readFile(whole + "/region.html");
+  EXPECT_EQ(runStdout("identify -format '%wx%h' " + q(whole + "/" + refs[0])).out, "60x40");
+  // The top strip of the page holds text only.
+  const std::string top = dir.file("top");
+  run("mkdir -p " + q(top));
+  ASSERT_EQ(tvtool("export-region " + q(pdf) + " 1 0,700,612,792 " + q(top + "/region.html") + " --pictures").status, 0);
+  EXPECT_EQ(listFolder(top), std::vector<std::string>{"region.html"});
+  // RTF carries the picture inside.
+  const std::string rtf = dir.file("rtf");
+  run("mkdir -p " + q(rtf));
+  ToolRun r = tvtool("export-region " + q(pdf) + " 1 0,0,612,792 " + q(rtf + "/region.rtf") + " --pictures");
+  if (templateMacrosMissing(r)) GTEST_SKIP() << "the RTF template's macros are not in this build: " << r.out;
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(listFolder(rtf), std::vector<std::string>{"region.rtf"});
+  EXPECT_NE(readFile(rtf + "/region.rtf").find("{\\pict"), std::string::npos);
+}
+
+// The caller's progress display may cancel a run. An RTF run cancelled after its first picture
+// leaves neither that picture (meant only to go inside the RTF) nor an RTF file; the old target
+// stays as it was.
+TEST(ExportRun, ACancelledRtfRunLeavesNoPictureBehind) {
+  if (!have("pdflatex") || !have("convert")) GTEST_SKIP() << "pdflatex and ImageMagick are needed";
+  TempDir dir;
+  ASSERT_TRUE(makeThreadsWithPictures(dir));
+  const std::string folder = dir.file("out");
+  run("mkdir -p " + q(folder));
+  writeFile(folder + "/th.rtf", "old");
+  ScopedGlobal global;
+  ScopedZpd zpd;
+  for (bool threads : {false, true}) {
+    SCOPED_TRACE(threads ? "threads" : "pages");
+    DVKExportPrefs prefs{};
+    ASSERT_EQ(dvkExportPrefsLoadDefaults(&prefs), 0);
+    prefs.outputFormat = ORVALO_FORMAT_RTF;
+    prefs.outputText = 1;
+    prefs.outputImages = 1;
+    prefs.illustrations = 1;
+    ZPDoc* doc = zpDocOpen(dir.file("th.pdf").c_str());
+    ASSERT_NE(doc, nullptr);
+    DVKExportRun exportRun;
+    exportRun.prefs = &prefs;
+    exportRun.lastPage = 1;
+    exportRun.documentPath = dir.file("th.pdf");
+    exportRun.outputFolder = folder;
+    exportRun.outputName = "th.rtf";
+    struct Watch {
+      std::string folder;
+      int pictures = 0;
+    } watch{folder};
+    // Cancels as soon as a picture file is in the folder.
+    exportRun.cancelTest = [](void* user) {
+      auto* w = static_cast<Watch*>(user);
+      for (const std::string& name : listFolder(w->folder))
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".jpg") w->pictures++;
+      return w->pictures > 0 ? 1 : 0;
+    };
+    exportRun.progressUser = &watch;
+    const int rc = threads ? orvaloExportThreads(&exportRun, doc, true) : orvaloExportPages(&exportRun, doc);
+    if (exportRun.runwayOwned) runwayFree(exportRun.runway);
+    zpDocClose(doc);
+    dvkExportPrefsFree(&prefs);
+    EXPECT_EQ(rc, DVK_ERR_CANCEL);
+    EXPECT_GT(watch.pictures, 0);
+    EXPECT_EQ(listFolder(folder), std::vector<std::string>{"th.rtf"});
+    EXPECT_EQ(readFile(folder + "/th.rtf"), "old");
+  }
+}
+
 TEST(ExportRun, LeadingWritesTheParagraphsLineSpacingInItsUnit) {
   if (!have("pdflatex")) GTEST_SKIP() << "pdflatex missing";
   TempDir dir;
@@ -572,6 +903,7 @@ TEST(ExportRun, UsageErrors) {
   EXPECT_EQ(tvtool("export a.pdf " + q(dir.path) + " --format bogus").status, 2);
   EXPECT_EQ(tvtool("export a.pdf " + q(dir.path)).status, 2);
   EXPECT_EQ(tvtool("export a.pdf " + q(dir.path) + " --format text --config x.cfg").status, 2);
+  EXPECT_EQ(tvtool("export a.pdf " + q(dir.path) + " --format epub --config x.cfg --threads").status, 2);
 }
 
 // ---- The engine's own pieces ------------------------------------------------------------------

@@ -98,6 +98,8 @@ const FormatName kFormats[] = {
     {"text", ORVALO_FORMAT_TEXT},      {"html", ORVALO_FORMAT_HTML},        {"html32", ORVALO_FORMAT_HTML32},
     {"htmlfonts", ORVALO_FORMAT_HTML_FONTS}, {"htmlcss", ORVALO_FORMAT_HTML_CSS}, {"rtf", ORVALO_FORMAT_RTF},
     {"doc", ORVALO_FORMAT_DOC},        {"sylk", ORVALO_FORMAT_SYLK},
+    // By article threads the e-books come from the run too.
+    {"epub", ORVALO_FORMAT_EPUB},      {"epubcss", ORVALO_FORMAT_EPUB_CSS}, {"palmdoc", ORVALO_FORMAT_PALMDOC},
 };
 
 // The export settings of a run from the command's options; false (with a usage error printed)
@@ -180,9 +182,12 @@ int runFormat(TvArgs& args, int32_t first, int32_t last) {
 int run(TvArgs& args) {
   const char* configPath = args.value("config");
   const char* format = args.value("format");
-  const bool ebook = format && tvtoolEbookFormatKnown(format);
+  // By article threads an e-book is a run of the format like the others, into the folder OUT.
+  const bool ebook = format && tvtoolEbookFormatKnown(format) && !(args.has("threads") && !configPath);
   if (!ebook && !configPath == !format)
     return tvtoolUsageError(args.command, "give either --config CFG or --format FORMAT");
+  // A configuration's export walks pages only.
+  if (configPath && args.has("threads")) return tvtoolUsageError(args.command, "--threads takes no --config CFG");
   if (ebook && !configPath && !tvtoolEbookNeedsNoConfig(format))
     return tvtoolUsageError(args.command, "--config CFG is required for --format %s", format);
   int32_t first = 1, last = 0x7fffffff;
@@ -206,8 +211,10 @@ static TvCommandRegistration reg({
     "With --format (text html html32 htmlfonts htmlcss rtf doc sylk): the export run writes the document\n"
     "into the folder OUTDIR with the format's built-in template, as one file named after the document,\n"
     "one file per page (--per-page), or by article threads (--threads; with --per-page one file per\n"
-    "article, NAME_T01 ...), in the encoding NAME (an ICU or iconv name, e.g. ISO-8859-2); --bookmarks\n"
-    "puts the document's bookmarks (or the headings found) before the pages or on a page of their own;\n"
+    "article, NAME_T01 ...; by threads epub, epubcss and palmdoc too, into OUTDIR: one book, or with\n"
+    "--per-page a PalmDoc book per article), in the encoding NAME (an ICU or iconv name, e.g.\n"
+    "ISO-8859-2); --bookmarks puts the document's bookmarks (or the headings found) before the pages\n"
+    "or on a page of their own;\n"
     "--pictures writes the pages' pictures beside the text and links them from it.\n"
     "--retain-layout keeps the page's layout (text: gridded text; HTML 3.2 kinds: each page one table).\n"
     "--format epub or epubcss writes the EPUB book OUT through the shipped configuration (or CFG);\n"

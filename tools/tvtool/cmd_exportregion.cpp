@@ -1,4 +1,4 @@
-// tvtool export-region FILE PAGE X0,Y0,X1,Y1 OUT [--pages N] [--encoding NAME]
+// tvtool export-region FILE PAGE X0,Y0,X1,Y1 OUT [--pages N] [--encoding NAME] [--pictures]
 //
 // Exports what lies in the rectangle (page points, y upwards, from the lower left X0,Y0 to the
 // upper right X1,Y1) of page PAGE (from 1), and of the N-1 pages after it, as the table box does:
@@ -75,7 +75,9 @@ int run(TvArgs& args) {
                        : endsWith(out, ".rtf")                         ? ORVALO_FORMAT_RTF
                                                                        : ORVALO_FORMAT_TEXT;
   prefs.outputText = 1;
-  prefs.outputImages = 0;
+  // With --pictures the region's pictures go beside OUT, placed in its text.
+  prefs.outputImages = args.has("pictures") ? 1 : 0;
+  if (prefs.outputImages) prefs.illustrations = 1;
   prefs.bookmarks = 0;
   DVKExportRun exportRun;
   exportRun.prefs = &prefs;
@@ -114,9 +116,11 @@ int run(TvArgs& args) {
 }  // namespace
 
 static TvCommandRegistration reg({
-    "export-region", "FILE PAGE X0,Y0,X1,Y1 OUT [--pages N] [--encoding NAME]",
+    "export-region", "FILE PAGE X0,Y0,X1,Y1 OUT [--pages N] [--encoding NAME] [--pictures]",
     "export what lies in a rectangle of a page, as the table box does",
     "Writes the tables, text and pictures that lie in the rectangle (page points, y upwards: lower\n"
     "left X0,Y0, upper right X1,Y1) of page PAGE (from 1), and of the N-1 pages after it (at most to\n"
-    "the last page), into OUT: HTML for .html or .htm, RTF for .rtf, plain text otherwise.",
-    {"FILE", "PAGE", "RECT", "OUT"}, 4, 4, {{"pages", 1, nullptr}, {"encoding", 1, nullptr}}, true, run});
+    "the last page), into OUT: HTML for .html or .htm, RTF for .rtf, plain text otherwise.\n"
+    "--pictures writes the pictures in the rectangle beside OUT and places them in its text (RTF: inside it).",
+    {"FILE", "PAGE", "RECT", "OUT"}, 4, 4, {{"pages", 1, nullptr}, {"encoding", 1, nullptr}, {"pictures", 0, nullptr}},
+    true, run});
