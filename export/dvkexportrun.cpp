@@ -830,6 +830,9 @@ int orvaloPagesRun(DVKExportRun* run) {
     const int pop = runwayPopNozzle(run->runway);
     if (!rc) rc = pop;
   }
+  // Pages drawn into one TIFF file become that file once the last is in.
+  if (!rc && p->outputImages && p->imageFormat == 3 && p->renderPage)
+    rc = orvaloFinishMultiPageTiff(p, run->style, run->exportDoc, run->outputFolder.c_str());
   // With links into the pages, headings the analysis found get a bookmark page after the pages.
   if (!rc && p->outputText && p->bookmarks && orvaloLinksToPages(run) && noOutline) rc = writeBookmarkPage(run, true);
   if (!rc && p->bookmarks && p->useFrames && tBookmarksWritten) rc = writeFramesIndex(run);
