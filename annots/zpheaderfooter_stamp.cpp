@@ -259,7 +259,6 @@ int makeShared(ZPDoc* doc, const DVKHeaderItem& first, float opacity, StampShare
   return 0;
 }
 
-// Puts the form drawing the page's texts on the page. 0 or the error code.
 // A page with unsaved edits would be written from its display list at the save, dropping a stamp
 // added to its Contents: its edits are written into its Contents first, so both are kept. A page
 // whose edits cannot be written that way is refused rather than stamped without them.
@@ -271,6 +270,7 @@ int writeEditedPage(ZPDoc* doc, ZPPage* page) {
   return zpDocRewritePageContents(doc, page, 0, nullptr, -1, nullptr);
 }
 
+// Puts the form drawing the page's texts on the page. 0 or the error code.
 int stampPage(ZPDoc* doc, ZPPage* page, int32_t index, const std::string& drawing, const StampShared& shared) {
   ZPRect crop{};
   zpPageGetCropBox(page, &crop);
