@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <wx/cmndata.h>
 #include <wx/dcmemory.h>
@@ -459,10 +460,14 @@ TEST_F(PrintWindow, EscapeHeldDownCancelsThroughTheViewsProgressUnderXvfb) {
   EXPECT_TRUE(pages < 1 || InkOfPage(printed, 1, 30, dir).left < 0) << "the page was not printed";
   // The Escape that cancelled is taken: while it is down its key-downs reach no window; once it is
   // up the next Escape does.
-  int escapes = 0;
+  // The count outlives the test's locals: the canvas keeps the handler until the file goes.
+  auto escapes = std::make_shared<int>(0);
   wxWindow* canvas = file.view->GetCanvas();
   ASSERT_NE(canvas, nullptr);
-  canvas->Bind(wxEVT_KEY_DOWN, [&](wxKeyEvent& event) { escapes += event.GetKeyCode() == WXK_ESCAPE; });
+  canvas->Bind(wxEVT_KEY_DOWN, [escapes](wxKeyEvent& event) {
+    *escapes += event.GetKeyCode() == WXK_ESCAPE;
+    event.Skip();
+  });
   auto pressEscape = [&] {
     wxKeyEvent down(wxEVT_KEY_DOWN);
     down.m_keyCode = WXK_ESCAPE;
@@ -470,13 +475,13 @@ TEST_F(PrintWindow, EscapeHeldDownCancelsThroughTheViewsProgressUnderXvfb) {
     canvas->GetEventHandler()->ProcessEvent(down);
   };
   pressEscape();
-  EXPECT_EQ(escapes, 0);
+  EXPECT_EQ(*escapes, 0);
 
   run("xdotool keyup Escape");
   ASSERT_TRUE(PumpUntil([&] { return progress->cancelTest(progress->user) == 0; }, 2.0));
   PumpUntil([] { return false; }, 0.2);
   pressEscape();
-  EXPECT_EQ(escapes, 1);
+  EXPECT_EQ(*escapes, 1);
   file.view->OnFilePrint();
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
   ASSERT_EQ(PrintedPages(ps, printed), 1);
