@@ -20,6 +20,7 @@
 #include "document/zpdoc.h"
 #include "document/zpdocapi.h"
 #include "document/zpdoccollection.h"
+#include "document/zpdocmerge.h"
 #include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "fonts/zpstdmetrics.h"
@@ -31,8 +32,10 @@
 #include "pdf/zpobjarray.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
+#include "platform/tempfiles.h"
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
+#include "runtime/file.h"
 #include "runtime/gstr.h"
 
 namespace {
@@ -256,6 +259,17 @@ int makeShared(ZPDoc* doc, const DVKHeaderItem& first, float opacity, StampShare
   return 0;
 }
 
+// A page with unsaved edits would be written from its display list at the save, dropping a stamp
+// added to its Contents: its edits are written into its Contents first, so both are kept. A page
+// whose edits cannot be written that way is refused rather than stamped without them.
+int writeEditedPage(ZPDoc* doc, ZPPage* page) {
+  if (zpPageHasParaStyles(page) && !zpPageHasGalleys(page)) {
+    DVKERR(DVK_ERR_NOT_READY, "Page %d has edits that must be saved before it is stamped", int(page->index) + 1);
+    return DVK_ERR_NOT_READY;
+  }
+  return zpDocRewritePageContents(doc, page, 0, nullptr, -1, nullptr);
+}
+
 // Puts the form drawing the page's texts on the page. 0 or the error code.
 int stampPage(ZPDoc* doc, ZPPage* page, int32_t index, const std::string& drawing, const StampShared& shared) {
   ZPRect crop{};
@@ -405,10 +419,8 @@ int zpHeaderFooterStampDoc(ZPDoc* doc, DVKHeaderItem* items, int32_t count, ZPHe
     ZPPage* page = zpDocGetPage(doc, index);
     if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
     int rc = 0;
-    if (page->parsed && page->editCount != 0) {
-      // A page with unsaved edits is written from its display list, which would drop the stamp.
-      rc = dvkErrorNotInVersion("zpHeaderFooterStampDoc on a page with unsaved edits");
-    } else {
+    if (page->parsed && page->editCount != 0) rc = writeEditedPage(doc, page);
+    if (!rc) {
       if (page->parsed) zpPageDiscardContents(page);
       rc = stampPage(doc, page, index, drawing, shared);
     }
@@ -443,6 +455,65 @@ int zpHeaderFooterTarget(const char* source, const char* output, char* out, size
   return 0;
 }
 
+namespace {
+
+// Writes doc to target with the engine's save, fonts unsubset and without the run's progress (its
+// messages are the stamping's): 0 or the save's error, the target as it was on failure.
+int saveStamped(const char* target, ZPDoc* doc, bool portfolio) {
+  uint8_t subset = zpSetSubsetFonts(0);
+  DVKProgress* progress = zpGetTLocalProgress();
+  zpSetTLocalProgress(nullptr);
+  int rc = portfolio ? zpDocSaveCollection(target, doc, 0, 0, 0, 0, 0, nullptr)
+                     : zpSerialise(target, doc, 0, 0, 0, 0, 0, nullptr, 0);
+  zpSetTLocalProgress(progress);
+  zpSetSubsetFonts(subset);
+  return rc;
+}
+
+// A portfolio is stamped member by member: each PDF member is stamped, written to a new temporary
+// file of the portfolio that its entry then opens from, and the portfolio is saved with every PDF
+// member embedded again from its entry's file. The portfolio's own pages are left alone.
+int stampCollection(ZPDoc* portfolio, DVKHeaderItem* items, int32_t count, const char* target,
+                    ZPHeaderFooterRun* run) {
+  int32_t members = 0;
+  ZPExternalFile* files = zpDocGetCollectionFiles(portfolio, &members);
+  for (int32_t i = 0; i < members; i++) {
+    ZPExternalFile& entry = files[i];
+    if (entry.kind != ZPEXTFILE_PDF) continue;
+    ZPDoc* member = zpDocOpen(entry.openPath);
+    if (!member) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+    dvkErrorClear();
+    if (run) run->documentNumber++;
+    int rc = zpHeaderFooterStampDoc(member, items, count, run);
+    char stamped[ZPCOLLECTION_PATH_SIZE] = {};
+    if (!rc) {
+      if (int err = platTempFileCreate(".pdf", stamped, sizeof stamped, nullptr)) {
+        DVKERR(DVK_ERR_CREATE_FAILED, "Temporary file: %s", strerror(err));
+        rc = DVK_ERR_CREATE_FAILED;
+      } else if (zpDocAddTempFile(portfolio, stamped) != 0) {
+        dvkUnlink(stamped);
+        rc = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+      }
+    }
+    if (!rc) rc = saveStamped(stamped, member, false);
+    zpDocClose(member);
+    if (rc) return rc;
+    // The member's earlier file is the portfolio's own temporary extraction, deleted when it closes.
+    memcpy(entry.openPath, stamped, sizeof entry.openPath);
+    entry.openPath[sizeof entry.openPath - 1] = 0;
+    if (DVKProgress* progress = zpGetTLocalProgress(); progress && dvkProgressCancelled(progress))
+      return DVK_ERR_CANCEL;
+  }
+  DVKProgress* progress = zpGetTLocalProgress();
+  if (progress) dvkProgressMessage(progress, 1, "%s", zpGStrTr("Saving File..."));
+  int32_t stamping = zpSetStampingPortfolio(1);
+  int rc = saveStamped(target, portfolio, true);
+  zpSetStampingPortfolio(stamping);
+  return rc;
+}
+
+}  // namespace
+
 int dvkHeaderFooterStampFile(const char* path, DVKHeaderItem* items, int32_t count, const char* output,
                              ZPHeaderFooterRun* run) {
   if (!path || !items || count <= 0 || !output) {
@@ -454,8 +525,10 @@ int dvkHeaderFooterStampFile(const char* path, DVKHeaderItem* items, int32_t cou
   ZPDoc* doc = zpDocOpen(path);
   if (!doc) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
   if (zpDocIsCollection(doc)) {
+    dvkErrorClear();
+    int rc = stampCollection(doc, items, count, target, run);
     zpDocClose(doc);
-    return dvkErrorNotInVersion("stamping the members of a portfolio");
+    return rc;
   }
   dvkErrorClear();
   if (run) run->documentNumber++;
@@ -465,16 +538,9 @@ int dvkHeaderFooterStampFile(const char* path, DVKHeaderItem* items, int32_t cou
     if (progress) dvkProgressMessage(progress, 1, "%s", zpGStrTr("Saving File..."));
     if (progress && dvkProgressCancelled(progress)) rc = DVK_ERR_CANCEL;
   }
-  if (!rc) {
-    // The save writes a temporary file that takes the target's place only when it is complete, so
-    // a failed save leaves the target (the source itself, too) as it was.
-    uint8_t subset = zpSetSubsetFonts(0);
-    DVKProgress* progress = zpGetTLocalProgress();
-    zpSetTLocalProgress(nullptr);
-    rc = zpSerialise(target, doc, 0, 0, 0, 0, 0, nullptr, 0);
-    zpSetTLocalProgress(progress);
-    zpSetSubsetFonts(subset);
-  }
+  // The save writes a temporary file that takes the target's place only when it is complete, so
+  // a failed save leaves the target (the source itself, too) as it was.
+  if (!rc) rc = saveStamped(target, doc, false);
   zpDocClose(doc);
   return rc;
 }
@@ -530,7 +596,12 @@ int dvkHeaderFooterAddToFiles(DVKHeaderItem* items, int32_t count, const char* c
       continue;
     }
     readable[static_cast<size_t>(i)] = 1;
-    run.documentCount++;
+    // A portfolio counts as its PDF members, which are what is stamped.
+    int32_t members = 0;
+    ZPExternalFile* files = zpDocIsCollection(doc) ? zpDocGetCollectionFiles(doc, &members) : nullptr;
+    int32_t documents = files ? 0 : 1;
+    for (int32_t k = 0; files && k < members; k++) documents += files[k].kind == ZPEXTFILE_PDF ? 1 : 0;
+    run.documentCount += documents;
     zpDocClose(doc);
   }
   DVKProgress* progress = zpGetTLocalProgress();

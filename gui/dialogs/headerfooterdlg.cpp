@@ -333,7 +333,16 @@ HeaderFooterDlg::HeaderFooterDlg(wxWindow* parent)
     links->Add(*row.link);
   }
   top->Add(links, 0, wxALL, 10);
-  top->Add(CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxEXPAND | wxALL, 10);
+  auto* buttonRow = new wxStdDialogButtonSizer;
+  auto* ok = new wxButton(this, wxID_OK);
+  ok->SetDefault();
+  buttonRow->AddButton(ok);
+  buttonRow->AddButton(new wxButton(this, wxID_CANCEL));
+  auto* help = new wxButton(this, wxID_HELP, "&Help");
+  buttonRow->AddButton(help);
+  buttonRow->Realize();
+  BindHelpTopic(this, help, "Formatting");
+  top->Add(buttonRow, 0, wxEXPAND | wxALL, 10);
   SetSizerAndFit(top);
   UpdateLinks();
   UpdateOptionsButton(0);

@@ -23,6 +23,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/dialogs/headerfooterdlg.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpd.h"
 #include "pdf/zpserialise.h"
@@ -399,6 +400,8 @@ void CMultiFileDialog::EnableControls(bool enable) {
   for (wxButton* b : {m_add, m_addFolder, m_delete, m_up, m_down, m_help, m_ok}) b->Enable(enable);
 }
 
+void CMultiFileDialog::SetHelpTopic(const char* topic) { BindHelpTopic(this, m_help, topic); }
+
 void CMultiFileDialog::SetOkLabel(const wxString& label) { m_ok->SetLabel(label); }
 
 void CMultiFileDialog::ProgressMessageCallback(void* user, int level, const char* text) {
@@ -490,6 +493,7 @@ CJoinFilesDialog::CJoinFilesDialog(wxWindow* parent, const std::vector<std::stri
   m_bShowRanges = true;
   m_strPositionKey = "JoinFilesDialog";
   SetDefaultFilter();
+  SetHelpTopic("JoiningPDFfiles");
 }
 
 bool CJoinFilesDialog::IsAcceptedFile(const std::string& name, const std::string& path) {
@@ -555,6 +559,7 @@ CBatesFileDialog::CBatesFileDialog(wxWindow* parent, const std::vector<std::stri
   SetDefaultFilter();
   SetTitle("Choose Files for Bates Numbering");
   SetOkLabel("&OK");
+  SetHelpTopic("Bates");
 }
 
 bool CBatesFileDialog::IsAcceptedFile(const std::string& name, const std::string& path) {

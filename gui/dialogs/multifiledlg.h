@@ -101,6 +101,8 @@ class CMultiFileDialog : public CDialog {
   // Shows the refused files of one operation in one message.
   void ShowRefused(const std::string& refused);
   void SetOkLabel(const wxString& label);
+  // The subclass's help: its Help button and F1 open topic.
+  void SetHelpTopic(const char* topic);
 
   wxString m_strResultPath;
   std::vector<std::string> m_fileArgs;
@@ -134,7 +136,7 @@ class CMultiFileDialog : public CDialog {
   wxButton* m_up = nullptr;
   wxButton* m_down = nullptr;
   wxButton* m_delete = nullptr;
-  wxButton* m_help = nullptr;
+  wxButton* m_help = nullptr;  // the subclass gives its topic (SetHelpTopic)
   bool m_opened = false;
 };
 

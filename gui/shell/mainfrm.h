@@ -368,7 +368,7 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // a tool whose work this version lacks answers "not available in this version".
   void SetMouseTool(unsigned id);
   // The first tool command of a mode, run as SetMouseTool; nothing for a mode without one.
-  void SetMouseToolForMode(int mode);
+  void SetMouseToolForMode(int mode) override;
   unsigned m_nLastMouseTool = 0;  // the last tool command that set the view's mode
   // The link properties dialog (mainfrm_commands_tools.cpp).
   bool IsLinkDialogVisible() override;

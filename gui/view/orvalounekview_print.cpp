@@ -9,6 +9,7 @@
 
 #include <wx/cmndata.h>
 #include <wx/dc.h>
+#include <wx/eventfilter.h>
 #include <wx/generic/printps.h>
 #include <wx/image.h>
 #include <wx/print.h>
@@ -179,10 +180,44 @@ void ViewProgressMessage(void*, int, const char* text) {
 // object's callbacks over while they run, so the view's own has none to pass it to.
 void ViewProgressPercent(void*, int, int64_t, int64_t) {}
 
-// Escape held down cancels. The key is read from the display, not taken from the window's queue, so
-// it cancels every operation that asks while it is down.
+// The Escape that cancelled an operation is taken from the windows' events: its key-downs (repeats
+// too) and characters until the key comes up never reach a window afterwards, where they would go
+// on to close a dialog or end the tool. An idle pass with the key up also ends the taking (the
+// key's events are dispatched before the loop goes idle).
+class CancellingEscape : public wxEventFilter {
+ public:
+  void Take() { taking_ = true; }
+  int FilterEvent(wxEvent& event) override {
+    if (!taking_) return Event_Skip;
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_KEY_DOWN || type == wxEVT_KEY_UP || type == wxEVT_CHAR || type == wxEVT_CHAR_HOOK) {
+      if (static_cast<wxKeyEvent&>(event).GetKeyCode() != WXK_ESCAPE) return Event_Skip;
+      if (type == wxEVT_KEY_UP) taking_ = false;
+      return Event_Processed;
+    }
+    if (type == wxEVT_IDLE && !wxGetKeyState(WXK_ESCAPE)) taking_ = false;
+    return Event_Skip;
+  }
+
+ private:
+  bool taking_ = false;
+};
+
+CancellingEscape& TheCancellingEscape() {
+  // Installed once for the process and never removed: the filter list keeps it to the end.
+  static CancellingEscape* filter = [] {
+    auto* made = new CancellingEscape;
+    wxEvtHandler::AddFilter(made);
+    return made;
+  }();
+  return *filter;
+}
+
+// Escape held down cancels. The key is read from the display, so it cancels every operation that
+// asks while it is down; the key's own events are then taken, not left for the windows.
 int ViewProgressCancelTest(void*) {
   if (!OnGuiThread() || !wxGetKeyState(WXK_ESCAPE)) return 0;
+  TheCancellingEscape().Take();
   if (ViewHost* host = ViewHost::Get()) host->ShowStatusText("Operation cancelled");
   return 1;
 }

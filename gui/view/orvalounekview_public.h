@@ -579,6 +579,11 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // error code (nothing is left behind but what an archive expanded).
   int DownloadComparisonDocument(const char* target, const char* address);
 
+  // ---- Document services (orvalounekview_docservices.cpp)
+  // Shows member index of the view's portfolio in the view's window, the user's tool kept. 0, or
+  // the error code (recorded).
+  int OpenCollectionMember(int32_t index);
+
   // ---- Placing pages, insertion from files, watermarks and images (orvalounekview_place.cpp)
   bool PlacePage(PagePlaceRequest* request);
   // 1 when placed (the view then switches to the object tool unless it was a watermark), else 0.

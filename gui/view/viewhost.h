@@ -36,6 +36,8 @@ class ViewHost {
   virtual void PostCommand(unsigned id) = 0;
   // Runs the frame's last tool command again; false when it remembers none.
   virtual bool RerunMouseTool() { return false; }
+  // Selects the first tool of a mouse mode, as its tool command would; nothing for a mode without one.
+  virtual void SetMouseToolForMode(int /*mode*/) {}
   // 0 viewing, 1 commenting, 2 editing.
   virtual int WorkMode() const = 0;
   // The frame's window: the parent of the dialogs and panes that work for it.

@@ -1,16 +1,24 @@
 // Stamping through the engine on files Ghostscript makes: a page subset stamps only its pages and
 // numbers only them, every stamped page names a form of its own, pages of different sizes get
 // their footers inside their own boxes (pdftotext's word boxes), and a run over files that do
-// not exist or cannot be saved reports each of them, the numbers going on from the last file written.
+// not exist or cannot be saved reports each of them, the numbers going on from the last file written;
+// a portfolio's PDF members are stamped one after another, and a page with unsaved edits keeps both.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "annots/zpheaderfooter.h"
+#include "content/zpvisual.h"
+#include "document/zpdocapi.h"
+#include "document/zpdoccollection.h"
+#include "document/zppage.h"
 #include "document/dvkheaderitem.h"
 #include "pdf_testutil.h"
+#include "pdf/zpserialise.h"
+#include "runtime/diag.h"
 #include "runtime/ichar.h"
 #include "tool_testutil.h"
 
@@ -143,5 +151,91 @@ TEST_F(HeaderFooterStamp, ASaveThatFailsIsCountedAsFailedAndItsNumbersGoToTheNex
   ASSERT_EQ(dvkHeaderFooterAddToFiles(items, 1, next, 1, out.c_str(), 1.0f, &report), 0);
   EXPECT_EQ(pdfPageTexts(out), std::vector<std::string>{"N1"});
   zpHeaderFooterReportFree(&report);
+  zpHeaderFooterSettingsFree(&items[0]);
+}
+
+// The members of a portfolio take the run's numbers in the portfolio's order, its other files and
+// its own page are left as they were, and the next file of the batch goes on from its last number.
+TEST_F(HeaderFooterStamp, APortfoliosPdfMembersAreStampedInTurnAndTheRunGoesOn) {
+  const std::string a = dir.file("a.pdf"), b = dir.file("b.pdf"), c = dir.file("c.pdf"), notes = dir.file("notes.txt");
+  ASSERT_EQ(ghostscriptPdf(a, "showpage showpage").status, 0);
+  ASSERT_EQ(ghostscriptPdf(b, "showpage").status, 0);
+  ASSERT_EQ(ghostscriptPdf(c, "showpage").status, 0);
+  writeFile(notes, "left alone\n");
+  const std::string portfolio = dir.file("portfolio.pdf");
+  {
+    std::vector<const char*> members = {a.c_str(), notes.c_str(), b.c_str()};
+    ZPDoc* doc = zpDocCreateCollection(members.data(), 3, nullptr);
+    ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+    ASSERT_EQ(zpDocSaveCollection(portfolio.c_str(), doc, 0, 0, 0, 0, 0, nullptr), 0) << dvkErrorGetMessage();
+    zpDocClose(doc);
+  }
+  const std::string folder = dir.file("out");
+  ASSERT_EQ(run("mkdir " + q(folder)).status, 0);
+  DVKHeaderItem items[1] = {item(7, u"B[BATES] [DOCNUM]/[DOCCOUNT]")};
+  items[0].batesNumber = 1;
+  const char* paths[] = {portfolio.c_str(), c.c_str()};
+  ZPHeaderFooterReport report{};
+  ASSERT_EQ(dvkHeaderFooterAddToFiles(items, 1, paths, 2, folder.c_str(), 1.0f, &report), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(report.stamped, 2);
+  zpHeaderFooterReportFree(&report);
+
+  const std::string out = folder + "/portfolio.pdf";
+  EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
+  auto member = [&](const std::string& key) {
+    const std::string file = dir.file("member-" + key);
+    writeFile(file, runStdout("qpdf --show-attachment=" + q(key) + " " + q(out) + " 2>/dev/null").out);
+    return pdfPageTexts(file);
+  };
+  EXPECT_EQ(member("a.pdf"), (std::vector<std::string>{"B1 1/3", "B2 1/3"}));
+  EXPECT_EQ(member("b.pdf"), (std::vector<std::string>{"B3 2/3"}));
+  EXPECT_EQ(runStdout("qpdf --show-attachment=notes.txt " + q(out) + " 2>/dev/null").out, "left alone\n");
+  for (const std::string& text : pdfPageTexts(out)) EXPECT_EQ(text.find("B"), std::string::npos) << text;
+  EXPECT_EQ(pdfPageTexts(folder + "/c.pdf"), std::vector<std::string>{"B4 3/3"});
+  zpHeaderFooterSettingsFree(&items[0]);
+}
+
+// An edit not yet saved (a rectangle deleted from the page's display list) is kept by the stamp's
+// save, and the stamp is kept with it.
+TEST_F(HeaderFooterStamp, APageWithUnsavedEditsKeepsThemAndItsStamp) {
+  if (!have("pdftoppm")) GTEST_SKIP() << "pdftoppm is needed";
+  const std::string in = dir.file("edited.pdf"), out = dir.file("edited-out.pdf");
+  ASSERT_EQ(ghostscriptPdf(in, "<< /PageSize [612 792] >> setpagedevice 0 0 1 setrgbcolor 100 600 200 100 rectfill 0 setgray "
+                               "/Helvetica findfont 20 scalefont setfont 100 400 moveto (KEEP) show showpage")
+                .status, 0);
+  ZPDoc* doc = zpDocOpen(in.c_str());
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  ZPPage* page = zpDocGetPage(doc, 0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(zpPageLoadContents(page), 0) << dvkErrorGetMessage();
+  ZPVisual* rect = nullptr;
+  for (ZPVisual* v = page->head ? page->head->next : nullptr; v && !rect; v = v->next)
+    if (v->type == ZPVISUAL_PATH) rect = v;
+  ASSERT_NE(rect, nullptr);
+  zpPageDeleteVisual(page, rect);
+  zpPageSetEdited(page);
+  zpPageRelease(page);
+  DVKHeaderItem items[1] = {item(7, u"F[PAGENUM]")};
+  ASSERT_EQ(zpHeaderFooterStampDoc(doc, items, 1, nullptr), 0) << dvkErrorGetMessage();
+  ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpDocClose(doc);
+  EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
+  std::vector<std::string> texts = pdfPageTexts(out);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_TRUE(has(texts[0], "KEEP")) << texts[0];
+  EXPECT_TRUE(has(texts[0], "F1")) << texts[0];
+  // Where the blue rectangle was (its middle at 200, 650 in points; 10 dpi) is white now.
+  const std::string ppm = dir.file("edited");
+  ASSERT_EQ(run("pdftoppm -r 10 -singlefile " + q(out) + " " + q(ppm)).status, 0);
+  const std::string pixels = readFile(ppm + ".ppm");
+  // "P6\nW H\n255\n", then the rows of RGB.
+  int width = 0, height = 0, offset = 0;
+  ASSERT_EQ(sscanf(pixels.c_str(), "P6 %d %d 255%n", &width, &height, &offset), 2);
+  const size_t start = size_t(offset) + 1;
+  const int x = 200 * width / 612, y = (792 - 650) * height / 792;
+  const size_t at = start + 3 * size_t(y * width + x);
+  ASSERT_LT(at + 2, pixels.size());
+  EXPECT_EQ(static_cast<unsigned char>(pixels[at + 2]), 255);
+  EXPECT_EQ(static_cast<unsigned char>(pixels[at]), 255) << "the deleted rectangle came back";
   zpHeaderFooterSettingsFree(&items[0]);
 }

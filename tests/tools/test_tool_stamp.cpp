@@ -183,3 +183,28 @@ TEST_F(ToolStamp, JoinKeepsTheOrderOfItsFilesAndAsksForAPassword) {
   EXPECT_EQ(tvtool("join -o " + q(refused) + " " + q(a) + " " + q(enc) + " --password user").status, 0);
   EXPECT_EQ(qpdfPages(refused), 3);
 }
+
+// A portfolio stamped in place: qpdf finds it sound, each PDF member (read back through qpdf) has
+// the run's numbers in the portfolio's order and keeps its own text, and its other file is as it was.
+TEST_F(ToolStamp, APortfoliosPdfMembersAreStampedInItsPlace) {
+  const std::string a = pages("alpha", 2), b = pages("beta", 1), notes = dir.file("notes.txt");
+  writeFile(notes, "kept as it is\n");
+  const std::string portfolio = dir.file("portfolio.pdf");
+  ASSERT_EQ(tvtool("portfolio-create " + q(portfolio) + " " + q(a) + " " + q(notes) + " " + q(b)).status, 0);
+  ToolRun stamped = tvtool("stamp " + q(portfolio) + " " + q(portfolio) + " --bates N:3:7:");
+  ASSERT_EQ(stamped.status, 0) << stamped.out;
+  expectSound(portfolio);
+  auto member = [&](const std::string& key) {
+    const std::string file = dir.file("member-" + key);
+    writeFile(file, runStdout("qpdf --show-attachment=" + q(key) + " " + q(portfolio) + " 2>/dev/null").out);
+    expectSound(file);
+    return pdfPageTexts(file);
+  };
+  const std::vector<std::string> alpha = member("alpha.pdf"), beta = member("beta.pdf");
+  ASSERT_EQ(alpha.size(), 2u);
+  ASSERT_EQ(beta.size(), 1u);
+  EXPECT_TRUE(has(alpha[0], "N007") && has(alpha[0], "alpha-1")) << alpha[0];
+  EXPECT_TRUE(has(alpha[1], "N008") && has(alpha[1], "alpha-2")) << alpha[1];
+  EXPECT_TRUE(has(beta[0], "N009") && has(beta[0], "beta-1")) << beta[0];
+  EXPECT_EQ(runStdout("qpdf --show-attachment=notes.txt " + q(portfolio) + " 2>/dev/null").out, "kept as it is\n");
+}

@@ -454,6 +454,41 @@ void FilePropertiesShowAPortfolioMember() {
 
 }  // namespace
 
+// A new document (its window titled "Untitled1") without Info entries: the file name shows as
+// "Untitled", the Info fields and dates are empty, and OK without an edit changes nothing.
+void ANewDocumentIsUntitledWithEmptyInfo() {
+  FrameWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  const std::string path = world.dir.file("fresh.pdf");
+  writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] >>"}));
+  OpenFile file(path);
+  ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
+  file.doc->SetTitle("Untitled1");
+  std::map<std::string, std::string> facts;
+  world.answer = [&](CDialog& dialog) {
+    auto& props = dynamic_cast<DocPropsDialog&>(dialog);
+    for (const char* label : {"File Name:", "Title:", "Subject:", "Author:", "Keywords:", "Creator:", "Producer:",
+                              "Created:", "Modified:", "Page Count:", "Layout Info:"})
+      facts[label] = props.GetFact(label).utf8_string();
+    EXPECT_TRUE(props.GetInfoEdit(DocPropsDialog::INFO_TITLE)->IsEnabled());
+    return int(IDOK);
+  };
+  EXPECT_TRUE(world.command(ID_DOCUMENT_PROPERTIES));
+  EXPECT_EQ(world.dialogs, 1);
+  EXPECT_EQ(facts["File Name:"], "Untitled");
+  for (const char* label : {"Title:", "Subject:", "Author:", "Keywords:", "Creator:", "Producer:", "Created:"})
+    EXPECT_EQ(facts[label], "") << label;
+  EXPECT_EQ(facts["Page Count:"], "1");
+  EXPECT_FALSE(file.doc->IsModified());
+  EXPECT_TRUE(world.messages.empty()) << world.allMessages();
+}
+
+TEST(DocInfoCommands, ANewDocumentIsUntitledWithEmptyInfoUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return ANewDocumentIsUntitledWithEmptyInfo();
+  ExpectPassesUnderXvfb(kInner, "DocInfoCommands.ANewDocumentIsUntitledWithEmptyInfoUnderXvfb");
+}
+
 TEST(DocInfoCommands, FilePropertiesShowAPortfolioMemberUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return FilePropertiesShowAPortfolioMember();
   ExpectPassesUnderXvfb(kInner, "DocInfoCommands.FilePropertiesShowAPortfolioMemberUnderXvfb");

@@ -2,9 +2,10 @@
 // that do not read keep the last good value, a fraction is cut, a backward page range is refused,
 // tied margins follow the one typed (in the preferred unit) and Reset clears them, the font and
 // colour dialog keeps one paint on and picks colours on its swatches, and the header and footer
-// dialog's field buttons put a code into the box once.
+// dialog's field buttons put a code into the box once; each dialog's Help opens its own topic.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,8 +18,12 @@
 #include "gui/annots/colourbuttons.h"
 #include "gui/annots/tovekspicker.h"
 #include "gui/dialogs/headerfooterdlg.h"
+#include "gui/dialogs/multifiledlg.h"
 #include "gui/gui_testutil.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/profile.h"
+#include "platform/gui/profile_testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -217,7 +222,44 @@ void FieldButtonsPutACodeInOnce() {
   dialog.Destroy();
 }
 
+// Help pressed in each dialog hands its topic's page to the desktop's opener (a stand-in that
+// writes down what it got).
+void HelpButtonsOpenTheirTopics() {
+  ScopedDialogHooks hooks;
+  ScopedProfile profile;
+  TempDir dir;
+  const std::string bin = dir.file("bin"), log = dir.file("opened.txt");
+  ASSERT_EQ(run("mkdir -p " + q(bin)).status, 0);
+  writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + q(log) + "\n");
+  ASSERT_EQ(run("chmod 755 " + q(bin + "/xdg-open")).status, 0);
+  const char* path = std::getenv("PATH");
+  const std::string searched = bin + ":" + (path ? path : "");
+  ScopedEnv onPath{"PATH", searched.c_str()};
+  WriteProfileString("Settings", "HelpHost", "https://help.example");
+  const float margins[4] = {10, 10, 10, 10};
+  std::vector<wxWindow*> dialogs = {new HeaderFooterDlg(nullptr), new CBatesFileDialog(nullptr),
+                                    new CJoinFilesDialog(nullptr), new HeaderMargin(margins, nullptr),
+                                    new HeaderFontColour("Arial", 12, true, false, nullptr)};
+  for (wxWindow* dialog : dialogs) {
+    wxWindow* help = dialog->FindWindow(wxID_HELP);
+    ASSERT_NE(help, nullptr) << dialog->GetLabel().utf8_string();
+    wxCommandEvent press(wxEVT_BUTTON, wxID_HELP);
+    press.SetEventObject(help);
+    help->ProcessWindowEvent(press);
+    dialog->Destroy();
+  }
+  const std::string page = "https://help.example/help/0774/[lc]/";
+  EXPECT_EQ(exists(log) ? readFile(log) : std::string(),
+            page + "Formatting.html\n" + page + "Bates.html\n" + page + "JoiningPDFfiles.html\n" + page +
+                "Formatting.html\n" + page + "Colour.html\n");
+}
+
 }  // namespace
+
+TEST(HeaderFooterDialogs, HelpButtonsOpenTheirTopicsUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return HelpButtonsOpenTheirTopics();
+  ExpectPassesUnderXvfb(kInner, "HeaderFooterDialogs.HelpButtonsOpenTheirTopicsUnderXvfb");
+}
 
 TEST(HeaderFooterDialogs, OptionDialogsReadWhatWasTypedUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return OptionDialogsReadWhatWasTyped();

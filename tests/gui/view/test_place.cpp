@@ -8,6 +8,7 @@
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -304,4 +305,48 @@ TEST_F(PlaceTest, AFailedReplacementDeletesNoPageUnderXvfb) {
   const std::string out = dir.file("out.pdf");
   ASSERT_EQ(zpSerialise(out.c_str(), opened.doc->GetPdfDoc(), 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   EXPECT_NE(run("pdftotext -f 2 -l 2 " + q(out) + " -").out.find("Second"), std::string::npos);
+}
+
+// A PNG file chosen as the watermark becomes a picture drawn at the chosen opacity: at 50 % its red
+// shows as pink over the white page (no pixel of the page is full red), the page's text stays, and
+// the page carries a transparency group and the opacity 0.5.
+TEST_F(PlaceTest, APngWatermarkIsPlacedAtItsOpacityUnderXvfb) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  for (const char* tool : {"gs", "pdftoppm", "pdfimages", "qpdf"})
+    if (!have(tool)) GTEST_SKIP() << tool << " is needed";
+  TempDir dir;
+  const std::string png = dir.file("mark.png");
+  ASSERT_EQ(ghostscript("-sDEVICE=png16m -r72 -g120x80", png, "1 0 0 setrgbcolor 0 0 200 200 rectfill showpage").status, 0);
+  Target target(textPdf(dir, "target.pdf", {"Target"}));
+  ASSERT_TRUE(target.shown) << dvkErrorGetMessage();
+  // The picture, the opacity entry 50 %, page 1.
+  form = png + "|2|1|1";
+  target.view.AddWatermark();
+  EXPECT_EQ(dialogs, 1);
+  ASSERT_TRUE(messages.empty()) << messages[0];
+  const std::string out = dir.file("marked.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), target.doc, 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_NE(run("pdftotext " + q(out) + " -").out.find("Target"), std::string::npos);
+  const std::string json = run("qpdf --json " + q(out)).out;
+  EXPECT_NE(json.find("\"/ca\": 0.5"), std::string::npos);
+  EXPECT_NE(json.find("\"/S\": \"/Transparency\""), std::string::npos);
+  // The picture itself, at its own size.
+  const std::string images = run("pdfimages -list " + q(out)).out;
+  EXPECT_NE(images.find("   120    80  rgb"), std::string::npos) << images;
+
+  const std::string ppm = dir.file("page");
+  ASSERT_EQ(run("pdftoppm -r 36 -singlefile " + q(out) + " " + q(ppm)).status, 0);
+  const std::string pixels = readFile(ppm + ".ppm");
+  int width = 0, height = 0, offset = 0;
+  ASSERT_EQ(sscanf(pixels.c_str(), "P6 %d %d 255%n", &width, &height, &offset), 2);
+  int pink = 0, red = 0;
+  for (size_t at = size_t(offset) + 1; at + 2 < pixels.size(); at += 3) {
+    const int r = static_cast<unsigned char>(pixels[at]), g = static_cast<unsigned char>(pixels[at + 1]),
+              b = static_cast<unsigned char>(pixels[at + 2]);
+    if (r > 240 && g >= 100 && g <= 160 && b >= 100 && b <= 160) pink++;
+    if (r > 240 && g < 40 && b < 40) red++;
+  }
+  EXPECT_GT(pink, 100);
+  EXPECT_EQ(red, 0);
 }

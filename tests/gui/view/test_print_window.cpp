@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include <wx/cmndata.h>
 #include <wx/dcmemory.h>
@@ -421,7 +422,7 @@ TEST_F(PrintWindow, PrintAnnotsDecidesWhetherAnnotationsPrintUnderXvfb) {
 
 // The view's progress object: one object, reset for each operation; the engine's messages reach the
 // status bar, and Escape held down cancels what asks: a print then ends with nothing printed and no
-// failure message, and prints again once the key is up.
+// failure message, the key's events are taken until it is up, and it prints again once the key is up.
 TEST_F(PrintWindow, EscapeHeldDownCancelsThroughTheViewsProgressUnderXvfb) {
   if (!HavePrintReaders() || !have("xdotool")) GTEST_SKIP() << "ghostscript, poppler or xdotool is missing";
   if (!doctest::OnTheDisplay(kInner)) return;
@@ -457,9 +458,30 @@ TEST_F(PrintWindow, EscapeHeldDownCancelsThroughTheViewsProgressUnderXvfb) {
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
   const int pages = PrintedPages(ps, printed);
   EXPECT_TRUE(pages < 1 || InkOfPage(printed, 1, 30, dir).left < 0) << "the page was not printed";
+  // The Escape that cancelled is taken: while it is down its key-downs reach no window; once it is
+  // up the next Escape does.
+  // The count outlives the test's locals: the canvas keeps the handler until the file goes.
+  auto escapes = std::make_shared<int>(0);
+  wxWindow* canvas = file.view->GetCanvas();
+  ASSERT_NE(canvas, nullptr);
+  canvas->Bind(wxEVT_KEY_DOWN, [escapes](wxKeyEvent& event) {
+    *escapes += event.GetKeyCode() == WXK_ESCAPE;
+    event.Skip();
+  });
+  auto pressEscape = [&] {
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.m_keyCode = WXK_ESCAPE;
+    down.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(down);
+  };
+  pressEscape();
+  EXPECT_EQ(*escapes, 0);
 
   run("xdotool keyup Escape");
   ASSERT_TRUE(PumpUntil([&] { return progress->cancelTest(progress->user) == 0; }, 2.0));
+  PumpUntil([] { return false; }, 0.2);
+  pressEscape();
+  EXPECT_EQ(*escapes, 1);
   file.view->OnFilePrint();
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
   ASSERT_EQ(PrintedPages(ps, printed), 1);

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <climits>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -125,6 +126,32 @@ std::vector<std::string> pixelSizes(const std::string& pdf) {
   return out;
 }
 
+// The pixels of page (1-based) of two files, drawn by pdftoppm at 36 dpi, that differ outside the
+// rectangle x0 y0 x1 y1 (points, PDF space; an empty rectangle leaves nothing out); -1 when they
+// cannot be drawn or differ in size.
+int outsideDiffers(const std::string& a, const std::string& b, int page, int x0, int y0, int x1, int y1) {
+  auto draw = [page](const std::string& pdf) {
+    const std::string n = std::to_string(page);
+    return runStdout("pdftoppm -r 36 -f " + n + " -l " + n + " -singlefile " + q(pdf)).out;
+  };
+  const std::string first = draw(a), second = draw(b);
+  int width = 0, height = 0, offset = 0;
+  if (first.size() != second.size() || sscanf(first.c_str(), "P6 %d %d 255%n", &width, &height, &offset) != 2)
+    return -1;
+  const size_t start = size_t(offset) + 1;
+  if (start + size_t(width) * size_t(height) * 3 > first.size()) return -1;
+  int differing = 0;
+  for (int y = 0; y < height; y++)
+    for (int x = 0; x < width; x++) {
+      // A pixel one pixel around the rectangle may take part of the image when it is smoothed.
+      const double px = x * 2.0, py = 792 - y * 2.0;
+      if (px >= x0 - 2 && px <= x1 + 2 && py >= y0 - 2 && py <= y1 + 2 && x1 > x0) continue;
+      const size_t at = start + 3 * (size_t(y) * size_t(width) + size_t(x));
+      if (first.compare(at, 3, second, at, 3) != 0) differing++;
+    }
+  return differing;
+}
+
 // The pixel widths of the page's images in the engine's document.
 std::vector<uint32_t> imageWidths(ZPDoc* pdf, int32_t index) {
   std::vector<uint32_t> out;
@@ -238,6 +265,14 @@ TEST_F(ResampleWindow, ThePickedImageAloneIsResampledAsOneUndoStep) {
   EXPECT_TRUE(shown.file.doc->IsModified());
   EXPECT_EQ(imageWidths(shown.file.pdf, 0), std::vector<uint32_t>{72});
   EXPECT_EQ(imageWidths(shown.file.pdf, 1), (std::vector<uint32_t>{300, 100}));
+  // Drawn by pdftoppm, the saved file is the original everywhere but inside the picked image.
+  if (have("pdftoppm")) {
+    const std::string resampled = dir.file("resampled.pdf");
+    ASSERT_EQ(zpSerialise(resampled.c_str(), shown.file.pdf, 0, 0, 1, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+    EXPECT_EQ(pixelSizes(resampled), (std::vector<std::string>{"1 72x72", "2 300x300", "2 100x100"}));
+    EXPECT_EQ(outsideDiffers(imagesFile(), resampled, 1, 100, 500, 172, 572), 0);
+    EXPECT_EQ(outsideDiffers(imagesFile(), resampled, 2, 0, 0, 0, 0), 0);
+  }
 
   // Undo puts the old picture back, and a save writes it again under a name of its own.
   view.OnEditUndo();
