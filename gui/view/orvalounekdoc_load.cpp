@@ -293,6 +293,8 @@ bool COrvaloUnekDoc::OnOpenDocument(const wxString& given) {
     return false;
   }
   SetPathName(path, true);
+  // A portfolio shows its initial member, which applies the opened view itself.
+  if (OpenInitialCollectionMember()) return true;
   ApplyOpenedView();
   return true;
 }
