@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/zpdoccollection.h"
+#include "gui/controls/appprefs.h"
 #include "gui/features/ui/collectionpane.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/framedoc_testutil.h"
@@ -14,6 +15,9 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf_bytes_testutil.h"
+#include "platform/gui/dialog.h"
+#include "platform/gui/profile_testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -73,9 +77,36 @@ void RunInner(const Case& c) {
   ASSERT_NE(pane, nullptr);
   EXPECT_TRUE(PumpUntil([&] { return w.frame->GetAuiManager().GetPane("Portfolios").IsShown(); }, 10));
   EXPECT_EQ(pane->GetList()->GetItemCount(), 3);
-  if (c.member >= 0) {
-    EXPECT_EQ(pane->SelectedMembers(), std::vector<int32_t>{c.member});
-  }
+  if (c.member < 0) return;
+  EXPECT_EQ(pane->SelectedMembers(), std::vector<int32_t>{c.member});
+
+  // Saved while another member is shown, the portfolio is loaded again on its initial member.
+  const int32_t other = c.member == 0 ? 1 : 0;
+  ASSERT_EQ(w.doc->OpenCollectionMember(other), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(zpDocGetCollectionIndex(w.doc->GetPdfDoc()), other);
+  // The save asks for the author's name when the profile has none; no other dialog comes up.
+  ScopedProfile profile;
+  SetProfileUserName("Ada Lovelace");
+  std::vector<std::string> dialogs;
+  SetModalHook([&](CDialog& dialog) {
+    dialogs.push_back(dialog.GetTitle().utf8_string());
+    return int(IDCANCEL);
+  });
+  const bool saved = w.doc->DoSave(file);
+  SetModalHook(nullptr);
+  EXPECT_TRUE(dialogs.empty()) << dialogs.front();
+  ASSERT_TRUE(saved) << (w.shown.empty() ? dvkErrorGetMessage() : w.shown.back());
+  w.doc->UpdateTitle();  // as the save command does after the save
+  pdf = w.doc->GetPdfDoc();
+  ASSERT_NE(pdf, nullptr);
+  ASSERT_NE(zpDocGetCollectionParent(pdf), nullptr);
+  EXPECT_EQ(zpDocGetCollectionIndex(pdf), c.member);
+  EXPECT_EQ(w.doc->GetPageCount(), c.pages);
+  EXPECT_EQ(w.doc->GetTitle().utf8_string(), c.title);
+  EXPECT_EQ(w.doc->GetPathName(), file);
+  EXPECT_FALSE(w.doc->IsModified());
+  const ToolRun listed = runStdout("qpdf --list-attachments " + q(file));
+  for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) EXPECT_NE(listed.out.find(name), std::string::npos) << listed.out;
 }
 
 }  // namespace
