@@ -1,5 +1,5 @@
 // The thumbnail pane on a real frame under Xvfb: the frame's pane service shows it with its
-// thumbnails loaded and hides it again; the page dialogs propose the pages selected in it; its
+// thumbnails loaded and hides it again (and the bookmarks, layers and comments panes); the page dialogs propose the pages selected in it; its
 // tool bar and its "Pages" menu run the frame's page commands; a PDF file dropped on it goes
 // into the document as pages.
 #include <gtest/gtest.h>
@@ -63,6 +63,24 @@ void RunInner() {
   EXPECT_TRUE(PumpUntil([&] { return pane->RenderedCount() == 5; }, 60)) << pane->RenderedCount();
   EXPECT_TRUE(frame->ShowThumbnailsPane(false));  // shown already
   EXPECT_TRUE(shown());
+
+  // The other panes of the service answer alike: their visibility before, or the show's result.
+  const struct {
+    const char* name;
+    bool (CMainFrame::*show)(bool);
+  } services[] = {{"Bookmarks", &CMainFrame::ShowBookmarksPane},
+                  {"Layers", &CMainFrame::ShowLayersPane},
+                  {"Comments", &CMainFrame::ShowCommentsPane}};
+  for (const auto& service : services) {
+    const auto visible = [&] { return frame->GetAuiManager().GetPane(service.name).IsShown(); };
+    EXPECT_FALSE((frame->*service.show)(true)) << service.name;
+    EXPECT_FALSE(visible()) << service.name;
+    EXPECT_TRUE((frame->*service.show)(false)) << service.name;
+    EXPECT_TRUE(visible()) << service.name;
+    EXPECT_TRUE((frame->*service.show)(false)) << service.name;
+    EXPECT_TRUE((frame->*service.show)(true)) << service.name;
+    EXPECT_FALSE(visible()) << service.name;
+  }
 
   // Pages 2 to 4 selected in the pane are what every page dialog proposes.
   ThumbnailList* list = pane->GetList();
