@@ -11,6 +11,7 @@
 #include "document/zpdoccollection.h"
 #include "gui/controls/filewindows.h"
 #include "gui/view/dravikwinutils.h"
+#include "gui/view/helptopic.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpd.h"
@@ -32,6 +33,7 @@ CreateCollectionDlg::CreateCollectionDlg(wxWindow* parent, const std::vector<std
   SetDefaultFilter();
   SetTitle("Choose Files for New Portfolio");
   SetOkLabel("C&reate");  // Cancel has alt+C
+  BindHelpTopic(this, FindWindow(wxID_HELP), "Creation");
 }
 
 bool CreateCollectionDlg::IsAcceptedFile(const std::string& name, const std::string& path) {

@@ -41,13 +41,6 @@
 
 namespace {
 
-// The pages selected in the thumbnail pane, else the current page (0-based), for a range to propose.
-std::pair<int32_t, int32_t> selectedOrCurrent(int32_t current) {
-  int32_t first = -1, last = -1;
-  if (ViewHost* host = ViewHost::Get(); host && host->GetThumbnailSelection(first, last)) return {first, last};
-  return {current, current};
-}
-
 std::string trim(const std::string& text) {
   size_t b = text.find_first_not_of(" \t");
   if (b == std::string::npos) return std::string();
@@ -96,6 +89,14 @@ wxTextCtrl* addField(wxWindow* body, wxSizer* sizer, const wxString& label, cons
 }
 
 }  // namespace
+
+std::pair<int32_t, int32_t> ProposedPages(int32_t current, int32_t pageCount) {
+  int32_t first = -1, last = -1;
+  if (ViewHost* host = ViewHost::Get(); host && host->GetThumbnailSelection(first, last) && first >= 0 &&
+                                        first <= last && last < pageCount)
+    return {first, last};
+  return {current, current};
+}
 
 bool ParsePageRange(const std::string& text, int32_t pageCount, std::vector<int32_t>* pages) {
   pages->clear();
@@ -436,7 +437,7 @@ int PageRangeDialog::DoModal() {
 
 DeletePageDialog::DeletePageDialog(wxWindow* parent, COrvaloUnekView* view)
     : PageRangeDialog(parent, view, "Delete Pages", RANGE_CURRENT | RANGE_RESTRICT) {
-  const auto [first, last] = selectedOrCurrent(m_nCurrent);
+  const auto [first, last] = ProposedPages(m_nCurrent, m_nPageCount);
   ProposeRange(first + 1, last + 1);
   SetPlaceAndHelp("DeletePageDialog", "Delete");
   Finish();
@@ -458,7 +459,8 @@ void DeletePageDialog::Apply() {
 
 RotatePageDialog::RotatePageDialog(wxWindow* parent, COrvaloUnekView* view, int turn)
     : PageRangeDialog(parent, view, "Rotate Pages", RANGE_ALL) {
-  ProposeRange(m_nCurrent + 1, m_nCurrent + 1);
+  const auto [first, last] = ProposedPages(m_nCurrent, m_nPageCount);
+  ProposeRange(first + 1, last + 1);
   wxSizer* sizer = GetSizer();
   // The current page's turn as it is now.
   int quarter = 0;
@@ -484,6 +486,8 @@ void RotatePageDialog::Apply() {
 
 ExtractPageDialog::ExtractPageDialog(wxWindow* parent, COrvaloUnekView* view)
     : PageRangeDialog(parent, view, "Extract Pages", 0) {
+  const auto [first, last] = ProposedPages(m_nCurrent, m_nPageCount);
+  ProposeRange(first + 1, last + 1);
   m_pFile = addField(Body(), GetSizer(), LoadString(2464), "");
   m_pEachPage = new wxCheckBox(Body(), wxID_ANY, "Save each page as a separate PDF");
   GetSizer()->Add(m_pEachPage, 0, wxALL, 4);
@@ -546,7 +550,9 @@ ReorderPageDialog::ReorderPageDialog(wxWindow* parent, COrvaloUnekView* view, ZP
     : PageRangeDialog(parent, view, "Re-order Pages", 0), m_pPdf(pdf) {
   m_nPageCount = pageCount;
   m_nCurrent = current < 0 ? 0 : current;
-  SetRange(m_nCurrent + 1, m_nCurrent + 1);
+  // The moved run: the thumbnail pane's selection, when it is of this document's pages.
+  const auto [first, last] = ProposedPages(m_nCurrent, pageCount);
+  SetRange(first + 1, last + 1);
   wxSizer* sizer = GetSizer();
   sizer->Add(new wxStaticText(Body(), wxID_ANY, "&New Location:"), 0, wxLEFT | wxRIGHT | wxTOP, 4);
   AddPlacement(sizer, "Pa&ge:", pageCount, false);
@@ -577,7 +583,8 @@ CropPageDialog::CropPageDialog(wxWindow* parent, COrvaloUnekView* view, int mode
     : PageRangeDialog(parent, view, mode == 2 ? "Auto Crop" : "Remove Crop",
                       RANGE_CURRENT | RANGE_ALL | RANGE_RESTRICT),
       m_nMode(mode) {
-  ProposeRange(m_nCurrent + 1, m_nCurrent + 1);
+  const auto [first, last] = ProposedPages(m_nCurrent, m_nPageCount);
+  ProposeRange(first + 1, last + 1);
   // Removing the crop never changes the MediaBox.
   if (mode == 2) {
     m_pMediaBox = new wxCheckBox(Body(), wxID_ANY, "&Set Page Media Box");
@@ -621,7 +628,7 @@ Margin::Margin(wxWindow* parent, COrvaloUnekView* view, int mode, const ZPRect* 
     m_pUnitName = unit->name;
     m_fFactor = unit->pointsPerUnit;
   }
-  const auto [first, last] = selectedOrCurrent(m_nCurrent);
+  const auto [first, last] = ProposedPages(m_nCurrent, m_nPageCount);
   ProposeRange(first + 1, last + 1);
   const char* labels[] = {"&Top:", "&Left:", "&Bottom:", "Ri&ght:"};
   auto* grid = new wxFlexGridSizer(3, wxSize(6, 4));

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <wx/string.h>
@@ -24,6 +25,10 @@ struct ZPRect;
 // between the items. The 0-based indexes in ascending order, each once. False, with pages empty,
 // for text that is not such a list, a run that goes down, or a page outside 1..pageCount.
 bool ParsePageRange(const std::string& text, int32_t pageCount, std::vector<int32_t>* pages);
+
+// The range a page dialog proposes: the first and last page (0-based) selected in the shown
+// thumbnail pane when they are among pageCount pages, else the current page twice.
+std::pair<int32_t, int32_t> ProposedPages(int32_t current, int32_t pageCount);
 
 // A dialog that asks for a page range of the active document: the current page, all pages, or the
 // pages "from" to "to", optionally restricted to even or odd page numbers. Each subclass says which

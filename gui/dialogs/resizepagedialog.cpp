@@ -55,7 +55,8 @@ float leniently(const wxTextCtrl* edit) {
 ResizePageDialog::ResizePageDialog(wxWindow* parent, COrvaloUnekView* view, ZPDoc* pdf)
     : PageRangeDialog(parent, view, "Resize Pages", RANGE_ALL), m_pdf(pdf) {
   if (pdf && GetPageCount() == 0) SetRangePageCount(zpDocPageMapCount(pdf));
-  SetRange(m_nCurrent + 1, m_nCurrent + 1);
+  const auto [first, last] = ProposedPages(m_nCurrent, m_nPageCount);
+  SetRange(first + 1, last + 1);
   wxSizer* sizer = GetSizer();
   sizer->Add(new wxStaticText(this, wxID_ANY, "New Size"), 0, wxLEFT | wxTOP, 6);
   // Made in tab order; each radio group in one run.

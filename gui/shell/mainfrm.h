@@ -328,6 +328,10 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   // The enabling of a frame command as its update handler gives it (the panes' own bars ask).
   bool IsCommandEnabled(unsigned id) override;
   bool GetThumbnailSelection(int32_t& first, int32_t& last) override;
+  bool ShowBookmarksPane(bool hide) override;
+  bool ShowCommentsPane(bool hide) override;
+  bool ShowLayersPane(bool hide) override;
+  bool ShowThumbnailsPane(bool hide) override;
   int CreatePortfolioFromFiles(const std::vector<std::string>& files) override;
   int CompareFilesSideBySide(const std::string& first, const std::string& second) override;
   int CompareFilesForDifferences(const std::string& first, const std::string& second) override;

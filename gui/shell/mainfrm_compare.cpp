@@ -9,6 +9,7 @@
 #include "analysis/dvkcompare.h"
 #include "analysis/dvkcomparedoc.h"
 #include "document/zpdocapi.h"
+#include "gui/controls/appprefs.h"
 #include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/resource.h"
@@ -23,6 +24,7 @@
 #include "gui/view/comparisonview.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "pdf/zpsettings.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
 #include "platform/tempfiles.h"
@@ -326,7 +328,14 @@ namespace {
 void toggleSplit(CMainFrame& frame, int kind) {
   COrvaloUnekView* view = GetFrameView(&frame);
   ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
-  if (!pdf || !zpDocHasComparisonDoc(pdf)) return;
+  if (!pdf) return;
+  // The two files are compared as they print: without the form fields' shading.
+  if (AppPrefs* prefs = GetAppPrefs(); prefs && prefs->showFields) {
+    prefs->showFields = 0;
+    zpSetShowFields(0);
+    view->RedrawAll();
+  }
+  if (!zpDocHasComparisonDoc(pdf)) return;
   const int open = frame.GetComparisonSplit(view);
   if (open == kind) {
     frame.CloseComparison(view);

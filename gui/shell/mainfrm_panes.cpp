@@ -37,3 +37,49 @@ bool CMainFrame::GetThumbnailSelection(int32_t& first, int32_t& last) {
   auto* pane = dynamic_cast<ThumbnailPane*>(FindPaneWindow("Thumbnails"));
   return pane && m_mgr.GetPane("Thumbnails").IsShown() && pane->GetSelectedRange(first, last);
 }
+
+namespace {
+
+bool paneShown(CMainFrame& frame, const char* name) {
+  wxAuiPaneInfo& info = frame.GetAuiManager().GetPane(name);
+  return info.IsOk() && info.IsShown();
+}
+
+// Hides a shown pane or shows a hidden one by show; the visibility before, or the show's result.
+template <typename ShowFn>
+bool showOrHidePane(CMainFrame& frame, const char* name, bool hide, ShowFn show) {
+  const bool shown = paneShown(frame, name);
+  if (hide) {
+    if (shown) frame.ShowBarOrPane(name, false);
+    return shown;
+  }
+  if (shown) return true;
+  show();
+  return paneShown(frame, name);
+}
+
+}  // namespace
+
+bool CMainFrame::ShowBookmarksPane(bool hide) {
+  return showOrHidePane(*this, "Bookmarks", hide, [this] { ShowBarOrPane("Bookmarks", true); });
+}
+
+bool CMainFrame::ShowCommentsPane(bool hide) {
+  // The command fills the list from the active document before it shows it.
+  return showOrHidePane(*this, "Comments", hide, [this] { OnViewAnnotations(); });
+}
+
+bool CMainFrame::ShowLayersPane(bool hide) {
+  return showOrHidePane(*this, "Layers", hide, [this] { ShowBarOrPane("Layers", true); });
+}
+
+bool CMainFrame::ShowThumbnailsPane(bool hide) {
+  if (hide) {
+    const bool shown = paneShown(*this, "Thumbnails");
+    // Hidden through the command, so that its worker stops.
+    if (shown) OnViewThumbnails();
+    return shown;
+  }
+  // Shown through the command, which loads the active document's thumbnails.
+  return showOrHidePane(*this, "Thumbnails", false, [this] { OnViewThumbnails(); });
+}

@@ -14,6 +14,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pagerenderthread.h"
+#include "pdf/zpsettings.h"
 #include "runtime/global.h"
 
 namespace {
@@ -73,7 +74,11 @@ CComparisonView::CComparisonView(wxWindow* documentWindow, COrvaloUnekView* page
   Bind(wxEVT_LEFT_DOWN, &CComparisonView::OnMouse, this);
   Bind(wxEVT_LEFT_UP, &CComparisonView::OnMouse, this);
   Bind(wxEVT_MOTION, &CComparisonView::OnMouse, this);
-  Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) { m_bPanning = false; });
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+    m_bPanning = false;
+    if (m_nBand) Refresh(false);
+    m_nBand = 0;
+  });
   Bind(wxEVT_MOUSEWHEEL, &CComparisonView::OnWheel, this);
   StartWorker();
 }
@@ -124,6 +129,10 @@ void CComparisonView::StartWorker() {
       if (view && *view && (*view)->m_nGeneration == generation) (*view)->OnRendered(std::move(*shared));
     });
   });
+  // The worker's own engine context draws as the page view's thread is set now.
+  m_nWorkerShowFields = zpGetShowFields();
+  m_nWorkerShowOutlines = zpGetShowOutlines();
+  m_pRenderer->SetDisplaySwitches(m_nWorkerShowFields, m_nWorkerShowOutlines);
 }
 
 void CComparisonView::MakeFileNameLabels() {
@@ -207,6 +216,13 @@ void CComparisonView::OnPaint(wxPaintEvent&) {
   m_bSelectedShown = false;
   ZPDoc* shown = ShownDoc(nullptr);
   if (!m_pPageView || !shown || m_pPageView->IsClosing()) return;
+  // "Show Fields" or the outline preview was switched: the pages are drawn again with the switch.
+  if (m_pRenderer && (zpGetShowFields() != m_nWorkerShowFields || zpGetShowOutlines() != m_nWorkerShowOutlines)) {
+    m_pRenderer.reset();
+    m_areas.clear();
+    m_rendererPath.clear();
+    StartWorker();
+  }
   MakeFileNameLabels();
   COrvaloUnekViewLayout& layout = m_pPageView->GetLayout();
   const double zoom = layout.GetZoomFactor();
@@ -235,6 +251,13 @@ void CComparisonView::OnPaint(wxPaintEvent&) {
     }
     m_drawn.push_back(drawn);
     DrawMarks(dc, layout, place.page);
+  }
+  if (m_nBand == 2) {
+    const ViewRect band = BandRect();
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.SetPen(wxPen(*wxBLACK, 2, wxPENSTYLE_DOT));
+    dc.DrawRectangle(band.left, band.top, band.Width(), band.Height());
+    dc.SetPen(*wxTRANSPARENT_PEN);
   }
   // The parts of pages that left the screen are let go.
   for (auto it = m_areas.begin(); it != m_areas.end();)
@@ -320,17 +343,53 @@ void CComparisonView::DrawMarks(wxDC& dc, COrvaloUnekViewLayout& layout, int32_t
   dc.SetPen(*wxTRANSPARENT_PEN);
 }
 
+ViewRect CComparisonView::BandRect() const {
+  return ViewRect{std::min(m_bandStart.x, m_bandEnd.x), std::min(m_bandStart.y, m_bandEnd.y),
+                  std::max(m_bandStart.x, m_bandEnd.x), std::max(m_bandStart.y, m_bandEnd.y)};
+}
+
+bool CComparisonView::ZoomToolMouse(wxMouseEvent& event) {
+  if (event.LeftDown()) {
+    if (m_nBand || m_pPageView->GetMouseMode() != MOUSE_MODE_ZOOM) return false;
+    SetFocus();
+    m_nBand = 1;
+    m_bandStart = m_bandEnd = event.GetPosition();
+    if (!HasCapture()) CaptureMouse();
+    return true;
+  }
+  if (!m_nBand) return false;
+  if (event.Dragging() || event.Moving()) {
+    // A move of a pixel or two is still a click.
+    const wxPoint moved = event.GetPosition() - m_bandStart;
+    if (m_nBand == 1 && std::abs(moved.x) < 3 && std::abs(moved.y) < 3) return true;
+    m_nBand = 2;
+    m_bandEnd = event.GetPosition();
+    Refresh(false);
+    return true;
+  }
+  if (!event.LeftUp()) return false;
+  const int band = m_nBand;
+  m_nBand = 0;
+  if (HasCapture()) ReleaseMouse();
+  if (band == 1) {
+    // A click zooms the page view in about the same place; with Ctrl it zooms out.
+    const ViewPoint point{event.GetX(), event.GetY()};
+    if (event.ControlDown()) m_pPageView->ZoomOut(&point);
+    else m_pPageView->ZoomIn(&point);
+  } else {
+    // A drag zooms the page view to the rectangle dragged: both views show it.
+    m_bandEnd = event.GetPosition();
+    m_pPageView->ZoomToClientRect(BandRect());
+  }
+  Refresh(false);
+  return true;
+}
+
 void CComparisonView::OnMouse(wxMouseEvent& event) {
   if (!m_pPageView) return event.Skip();
-  const ViewPoint point{event.GetX(), event.GetY()};
+  if (ZoomToolMouse(event)) return;
   if (event.LeftDown()) {
     SetFocus();
-    if (m_pPageView->GetMouseMode() == MOUSE_MODE_ZOOM) {
-      // A click of the Zoom tool zooms the page view about the same place; Ctrl zooms out.
-      if (event.ControlDown()) m_pPageView->ZoomOut(&point);
-      else m_pPageView->ZoomIn(&point);
-      return;
-    }
     m_bPanning = true;
     m_lastPoint = event.GetPosition();
     SetCursor(wxCursor(wxCURSOR_HAND));
@@ -359,7 +418,9 @@ std::string CComparisonView::StateJson(const wxPoint& origin) const {
   const wxPoint at = ClientToScreen(wxPoint(0, 0)) - origin;
   const wxSize size = GetClientSize();
   std::string json = "{\"rect\": " + rectJson(ViewRect{0, 0, size.x, size.y}, at) +
-                     ", \"showDifferences\": " + (m_bShowDifferences ? "true" : "false") + ", \"pages\": [";
+                     ", \"showDifferences\": " + (m_bShowDifferences ? "true" : "false") +
+                     ", \"showFields\": " + std::to_string(m_nWorkerShowFields) +
+                     ", \"band\": " + (m_nBand == 2 ? rectJson(BandRect(), at) : std::string("null")) + ", \"pages\": [";
   for (size_t i = 0; i < m_places.size(); i++)
     json += std::string(i ? ", " : "") + "{\"page\": " + std::to_string(m_places[i].page) +
             ", \"rect\": " + rectJson(m_places[i].rect, at) + ", \"drawn\": " + (i < m_drawn.size() && m_drawn[i] ? "true" : "false") + "}";

@@ -72,8 +72,9 @@ class CComparisonView : public wxWindow {
   // The page view moved, zoomed or was drawn again: the view follows.
   void Follow();
 
-  // For the window tests: {"rect", "showDifferences", "pages": [{"page", "rect", "drawn"}],
-  // "marks": [rect...], "selected": rect or null}, rectangles in pixels from origin.
+  // For the window tests: {"rect", "showDifferences", "showFields", "band", "pages": [{"page",
+  // "rect", "drawn"}], "marks": [rect...], "selected": rect or null}, rectangles in pixels from
+  // origin; showFields the switch the worker draws with, band the rubber band's rectangle or null.
   std::string StateJson(const wxPoint& origin) const;
   // Render workers that run (0 after the view stopped them).
   int RunningWorkers() const;
@@ -96,6 +97,9 @@ class CComparisonView : public wxWindow {
   void DrawMarks(wxDC& dc, COrvaloUnekViewLayout& layout, int32_t page);
   void OnPaint(wxPaintEvent& event);
   void OnMouse(wxMouseEvent& event);
+  // The Zoom tool's press, drag and release; true when the event was the tool's.
+  bool ZoomToolMouse(wxMouseEvent& event);
+  ViewRect BandRect() const;
   void OnWheel(wxMouseEvent& event);
 
   COrvaloUnekView* m_pPageView;
@@ -124,6 +128,13 @@ class CComparisonView : public wxWindow {
   // Panning: the pointer's last place while the button is held.
   bool m_bPanning = false;
   wxPoint m_lastPoint;
+  // The Zoom tool's rubber band: 0 none, 1 button down, 2 dragged; from m_bandStart to m_bandEnd
+  // (client pixels).
+  int m_nBand = 0;
+  wxPoint m_bandStart, m_bandEnd;
+  // The page view's display switches (form fields, outline preview) the worker draws with: a
+  // change starts it again, so that no picture of the old switches stays.
+  int32_t m_nWorkerShowFields = -1, m_nWorkerShowOutlines = -1;
   // The page view's place at the last paint: a change repaints.
   int32_t m_lastScrollX = -1, m_lastScrollY = -1;
   double m_lastZoom = 0;

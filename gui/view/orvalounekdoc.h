@@ -101,6 +101,10 @@ class COrvaloUnekDoc : public wxDocument, public CCmdTarget {
   void UpdateTitle();
   // Shows member index of the window's portfolio in the window; 0 or the error code (recorded).
   int OpenCollectionMember(int32_t index);
+  // Just opened, a portfolio shows its initial member (its Collection's D, else the first); should
+  // that member not open, its own pages, with the reason shown. False when the document is no
+  // portfolio (or a member is being switched to) and nothing was shown.
+  bool OpenInitialCollectionMember();
   // Shows member index of the portfolio in the window, or with index -1 the portfolio itself; the
   // PDF documents stay open (orvalounekdoc_portfolio.cpp). 0 or the error code (recorded).
   int ShowPortfolioDocument(ZPDoc* portfolio, int32_t index);

@@ -293,6 +293,8 @@ bool COrvaloUnekDoc::OnOpenDocument(const wxString& given) {
     return false;
   }
   SetPathName(path, true);
+  // A portfolio shows its initial member, which applies the opened view itself.
+  if (OpenInitialCollectionMember()) return true;
   ApplyOpenedView();
   return true;
 }
@@ -350,14 +352,16 @@ void COrvaloUnekDoc::ApplyOpenedView() {
   }
   view->GoToPage(0, 1);
   CreateHistory();
-  // A document that opens with its outline shown (page mode UseOutlines) gets the bookmarks pane.
   if (ViewHost* frame = ViewHost::Get(); frame && frame->ActiveView() == view) {
-    if (zpDocGetPageMode(GetPdfDoc()) == 1) frame->ShowBarOrPane("Bookmarks", true);
-    // One that opens with its thumbnails shown (UseThumbs) gets the thumbnail pane.
-    if (zpDocGetPageMode(GetPdfDoc()) == 2) frame->ShowBarOrPane("Thumbnails", true);
-    // One that opens with its layers shown (UseOC) gets the layers pane.
-    if (zpDocGetPageMode(GetPdfDoc()) == 4) frame->ShowBarOrPane("Layers", true);
     view->SyncPanesWithDocument();
+    // The pane the document's page mode asks for: outlines (UseOutlines) the bookmarks, thumbnails
+    // (UseThumbs) the thumbnails, loaded for this document, optional content (UseOC) the layers.
+    switch (zpDocGetPageMode(GetPdfDoc())) {
+      case 1: frame->ShowBookmarksPane(false); break;
+      case 2: frame->ShowThumbnailsPane(false); break;
+      case 4: frame->ShowLayersPane(false); break;
+      default: break;
+    }
   }
   if (app) {
     if (startPage == -1) {

@@ -1,12 +1,15 @@
 // The window shows one file of a portfolio at a time: a member, or the portfolio's own pages.
 // Switching releases only the editor document; every PDF document stays open with the portfolio,
 // which the editor document of whatever is shown owns (closing a member closes its portfolio).
+#include <string>
+
 #include <wx/filename.h>
 #include <wx/utils.h>
 
 #include "document/dvkdoc.h"
 #include "document/zpdocapi.h"
 #include "document/zpdoccollection.h"
+#include "gui/controls/messagebox.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "runtime/diag.h"
@@ -19,6 +22,25 @@ int COrvaloUnekDoc::OpenCollectionMember(int32_t index) {
     return DVK_ERR_OUT_OF_RANGE;
   }
   return ShowPortfolioDocument(portfolio, index);
+}
+
+bool COrvaloUnekDoc::OpenInitialCollectionMember() {
+  ZPDoc* portfolio = GetPdfDoc();
+  if (m_switchingMember || !portfolio || !zpDocIsCollection(portfolio) || zpDocGetCollectionParent(portfolio) ||
+      zpDocGetCollectionCount(portfolio) <= 0)
+    return false;
+  int32_t initial = zpDocGetInitialCollectionIndex(portfolio);
+  if (initial < 0 || initial >= zpDocGetCollectionCount(portfolio)) initial = 0;
+  if (ShowPortfolioDocument(portfolio, initial) == 0) return true;
+  // The member does not open: the portfolio's own pages are shown, and the user learns why.
+  const std::string reason = dvkErrorGetMessage();
+  dvkErrorClear();
+  // Failed before the switch, the window still holds the portfolio as loaded: the caller applies
+  // its view. Failed after it, the portfolio is shown again here.
+  const bool stillLoaded = GetPdfDoc() == portfolio;
+  if (!stillLoaded && ShowPortfolioDocument(portfolio, -1) != 0) dvkErrorClear();
+  ShowMessageUtf8(reason.c_str());
+  return !stillLoaded;
 }
 
 int COrvaloUnekDoc::ShowPortfolioDocument(ZPDoc* portfolio, int32_t index) {

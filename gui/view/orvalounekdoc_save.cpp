@@ -324,8 +324,10 @@ bool COrvaloUnekDoc::OnSaveDocument(const wxString& given) {
     status(LoadString(57345));
     return false;
   }
-  Modify(false);
   passwords.GiveTo(GetPdfDoc());
+  // A portfolio loaded again shows its initial member again (the passwords are the portfolio's).
+  OpenInitialCollectionMember();
+  Modify(false);
   status(LoadString(57345));
   DVKLOG("OUT: Save Complete");
   return true;
@@ -349,7 +351,15 @@ void COrvaloUnekDoc::RestoreViewAfterReload(int page, double zoom, int zoomKind,
 
 void COrvaloUnekDoc::UpdateTitle() {
   ZPDoc* pdf = GetPdfDoc();
-  std::string path = pdf && zpDocGetPath(pdf) ? zpDocGetPath(pdf) : std::string();
+  // A portfolio member shown stands for its portfolio's file, under the member's own name.
+  ZPDoc* portfolio = pdf ? zpDocGetCollectionParent(pdf) : nullptr;
+  ZPDoc* file = portfolio ? portfolio : pdf;
+  std::string path = file && zpDocGetPath(file) ? zpDocGetPath(file) : std::string();
+  if (const char* name = portfolio ? zpDocGetCollectionFileName(pdf, portfolio) : nullptr; name && !path.empty()) {
+    SetPathName(path, true);
+    SetTitle(wxString::FromUTF8(name));
+    return;
+  }
   if (!m_wasTemplate && pdf) {
     m_wasTemplate = zpDocGetUserRestriction(pdf, "Template") ? 1 : 0;
     zpDocSetUserRestriction(pdf, "Template", 0);

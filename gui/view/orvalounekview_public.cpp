@@ -452,6 +452,15 @@ int COrvaloUnekView::GetZoomMode() const { return m_pLayout->GetZoomMode(); }
 bool COrvaloUnekView::ZoomIn(const ViewPoint* clientAnchor) { return ZoomStep(true, clientAnchor); }
 bool COrvaloUnekView::ZoomOut(const ViewPoint* clientAnchor) { return ZoomStep(false, clientAnchor); }
 
+bool COrvaloUnekView::ZoomToClientRect(const ViewRect& client) {
+  CViewPresetBracket preset(this);
+  SyncWindowState();
+  if (!m_pLayout->ZoomToRect(m_pLayout->ClientRectToView(client), 0)) return false;
+  ApplyScroll();
+  RedrawAll();
+  return true;
+}
+
 bool COrvaloUnekView::ZoomStep(bool in, const ViewPoint* clientAnchor) {
   CViewPresetBracket preset(this);
   SyncWindowState();

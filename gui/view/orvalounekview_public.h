@@ -331,6 +331,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   // client point the page point under it stays there where the scroll range allows.
   bool ZoomIn(const ViewPoint* clientAnchor = nullptr);
   bool ZoomOut(const ViewPoint* clientAnchor = nullptr);
+  // Zooms so that the client rectangle fills the view, about its centre; false for a rectangle
+  // under 3 pixels across (nothing changes).
+  bool ZoomToClientRect(const ViewRect& client);
   // Goes to a page (0-based; flag 1 repaints); false outside the document.
   bool GoToPage(int32_t page, int flag = 1);
   // Goes to a page by its 1-based number.

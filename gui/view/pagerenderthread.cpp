@@ -268,6 +268,12 @@ std::set<int32_t> PageRenderThread::KeptPages() const {
   return kept_;
 }
 
+void PageRenderThread::SetDisplaySwitches(int32_t showFields, int32_t showOutlines) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  showFields_ = showFields;
+  showOutlines_ = showOutlines;
+}
+
 int PageRenderThread::CancelTest(void* user) {
   return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
 }
@@ -310,6 +316,7 @@ void PageRenderThread::Work() {
   }
 
   std::map<int32_t, ZPPage*> loaded;
+  int32_t showFields = -1, showOutlines = -1;
   for (;;) {
     Job job;
     {
@@ -335,8 +342,12 @@ void PageRenderThread::Work() {
       running_.view = job.view;
       running_.request = job.request;
       running_.cancel = false;
+      showFields = showFields_;
+      showOutlines = showOutlines_;
     }
     PageRenderResult result;
+    if (showFields >= 0) zpSetShowFields(showFields);
+    if (showOutlines >= 0) zpSetShowOutlines(showOutlines);
     if (doc) {
       result = Execute(doc, job, &loaded);
     } else {

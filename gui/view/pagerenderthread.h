@@ -83,6 +83,10 @@ class PageRenderThread {
   // that are not asked for again are dropped (answered with DVK_ERR_CANCEL), and its running one is cancelled
   // unless it is among the new ones. A request already queued or being drawn is answered once, by
   // that drawing: a page that stays on screen is not drawn twice.
+  // The display switches the worker draws every later request with, in its own engine context:
+  // form fields (zpSetShowFields) and outline preview (zpSetShowOutlines); -1 leaves one as the
+  // worker's context has it.
+  void SetDisplaySwitches(int32_t showFields, int32_t showOutlines);
   void Render(const void* view, const std::vector<PageRenderRequest>& requests);
   void Render(const void* view, const PageRenderRequest& request);
   // Drops view's queued requests and cancels its running one.
@@ -137,6 +141,8 @@ class PageRenderThread {
   std::vector<uint8_t> layerStates_;
   // The creating thread's field shading (zpGetShowWidgets), which the worker draws with.
   int32_t showWidgets_ = 0;
+  // The display switches of SetDisplaySwitches (guarded by mutex_), -1 for none.
+  int32_t showFields_ = -1, showOutlines_ = -1;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -52,6 +52,14 @@ class ViewHost {
     first = last = -1;
     return false;
   }
+  // The panes a document's page mode asks for (outlines, thumbnails, layers) and the comments pane.
+  // hide true hides the pane when it is shown; false shows it when it is hidden, the comments
+  // filled from the active document first and the thumbnails through their command, so that they
+  // load. The pane's visibility before, or whether the show worked; false without a frame.
+  virtual bool ShowBookmarksPane(bool /*hide*/) { return false; }
+  virtual bool ShowCommentsPane(bool /*hide*/) { return false; }
+  virtual bool ShowLayersPane(bool /*hide*/) { return false; }
+  virtual bool ShowThumbnailsPane(bool /*hide*/) { return false; }
   // Opens a PDF file the view has just written (extracted pages, a split part) in a new instance
   // of the program. 0 or the error code (recorded).
   // Without a frame that can: "not available in this version".

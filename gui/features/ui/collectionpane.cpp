@@ -245,20 +245,37 @@ void CollectionPane::RenderMembersFrom(int32_t from) {
   m_renderer->Render(this, request);
 }
 
+wxImage CollectionMemberCell(const wxImage& page, int side, int shadow) {
+  if (!page.IsOk() || page.GetWidth() <= 0 || page.GetHeight() <= 0 || side <= 0 || shadow < 0 || shadow > side / 4)
+    return wxImage();
+  const int room = side - shadow;
+  const double scale = std::min(double(room) / page.GetWidth(), double(room) / page.GetHeight());
+  const int w = std::clamp(int(page.GetWidth() * scale), 1, room), h = std::clamp(int(page.GetHeight() * scale), 1, room);
+  wxImage fitted = page.Scale(w, h, wxIMAGE_QUALITY_HIGH);
+  wxImage cell(side, side);
+  cell.InitAlpha();
+  unsigned char* alpha = cell.GetAlpha();
+  std::fill(alpha, alpha + size_t(side) * size_t(side), 0);
+  const int left = (room - w) / 2, top = (room - h) / 2;
+  cell.Paste(fitted, left, top);
+  const auto opaque = [&](int x0, int y0, int x1, int y1, bool black) {
+    for (int y = y0; y < y1; y++)
+      for (int x = x0; x < x1; x++) {
+        if (black) cell.SetRGB(x, y, 0, 0, 0);
+        cell.SetAlpha(x, y, 255);
+      }
+  };
+  opaque(left, top, left + w, top + h, false);
+  // The shadow: a strip on the right from a little under the top, and one along the bottom.
+  opaque(left + w, top + std::min(shadow, h), left + w + shadow, top + h + shadow, true);
+  opaque(left + std::min(shadow, w), top + h, left + w, top + h + shadow, true);
+  return cell;
+}
+
 void CollectionPane::OnMemberRendered(int32_t member, PageRenderResult& result) {
   if (result.status == 0 && result.picture && !result.picture->IsEmpty() && member < m_list->GetItemCount()) {
-    wxImage page = result.picture->ToImage();
-    const double scale = std::min(double(m_side) / page.GetWidth(), double(m_side) / page.GetHeight());
-    const int w = std::max(1, int(page.GetWidth() * scale)), h = std::max(1, int(page.GetHeight() * scale));
-    page.Rescale(w, h, wxIMAGE_QUALITY_HIGH);
-    wxImage cell(m_side, m_side);
-    cell.InitAlpha();
-    unsigned char* alpha = cell.GetAlpha();
-    std::fill(alpha, alpha + m_side * m_side, 0);
-    cell.Paste(page, (m_side - w) / 2, (m_side - h) / 2);
-    for (int y = 0; y < h; y++)
-      for (int x = 0; x < w; x++) cell.SetAlpha((m_side - w) / 2 + x, (m_side - h) / 2 + y, 255);
-    const int image = m_images->Add(wxBitmap(cell));
+    const wxImage cell = CollectionMemberCell(result.picture->ToImage(), m_side, std::max(1, FromDIP(2)));
+    const int image = cell.IsOk() ? m_images->Add(wxBitmap(cell)) : -1;
     if (image >= 0) {
       m_list->SetItemImage(member, image);
       if (size_t(member) < m_pictured.size()) m_pictured[size_t(member)] = true;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/image.h>
 #include <wx/panel.h>
 
 class COrvaloUnekDoc;
@@ -37,6 +38,11 @@ struct CollectionCellGeometry {
   int offset;
 };
 CollectionCellGeometry CollectionCellGeometryFor(int dpi);
+
+// A member's cell picture of side × side pixels: the page fitted into side − shadow pixels and
+// centred, a drop shadow of shadow pixels on its right and along its bottom (black, opaque), the
+// rest transparent. An empty image for a page or side that is empty, or a shadow outside 0..side/4.
+wxImage CollectionMemberCell(const wxImage& page, int side, int shadow);
 
 // The freedesktop icon name that stands for a member of the kind (ZPEXTFILE_*): the first page of
 // a PDF member is a document, then picture, media and other files.

@@ -304,9 +304,15 @@ int ThumbnailPane::ResizeAndRebuild(COrvaloUnekDoc* doc) {
     m_pList->RefreshAll();
     return 0;
   }
-  // Pictures of another size are drawn again from their sources.
+  // Pictures of another size are drawn again from their sources; the user's selection stays.
+  const std::vector<int32_t> selected = m_pList->SelectedItems();
   Clear(false);
-  return LoadDocument(doc);
+  const int rc = LoadDocument(doc);
+  if (!selected.empty() && selected.back() < int32_t(m_records.size())) {
+    m_pList->DeselectAll();
+    for (int32_t item : selected) m_pList->Select(size_t(item), true);
+  }
+  return rc;
 }
 
 int ThumbnailPane::LoadDocument(COrvaloUnekDoc* doc, bool noSource) {
@@ -571,17 +577,9 @@ ThumbnailList::ThumbnailList(ThumbnailPane* pane, wxWindowID id)
   Bind(wxEVT_TIMER, &ThumbnailList::OnDragTimer, this, kDragTimer);
   // The "Pages" menu: the frame's page commands.
   Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
-    static const struct {
-      int id;
-      const char* text;
-    } items[] = {{3146, "Extract Pages..."}, {4469, "Export Pages"},  {3145, "Delete Pages..."}, {40050, "Replace Pages..."},
-                 {3147, "Rotate Pages..."},  {3148, "Resize Pages..."}, {3168, "Re-order Pages..."}};
-    wxMenu menu;
-    // Ids above what the toolkit takes go by their stand-ins.
-    for (const auto& item : items) menu.Append(CommandToWxId(unsigned(item.id)), wxString::FromUTF8(item.text));
-    const int chosen = GetPopupMenuSelectionFromUser(menu);
-    if (chosen != wxID_NONE)
-      if (ViewHost* host = ViewHost::Get()) host->RunCommand(WxIdToCommand(chosen));
+    std::unique_ptr<wxMenu> menu = ThumbnailPane::NewPagesMenu();
+    const int chosen = GetPopupMenuSelectionFromUser(*menu);
+    if (chosen != wxID_NONE) ThumbnailPane::RunPagesMenuChoice(chosen);
   });
   Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
     m_bDragging = m_bPressed = false;
@@ -589,6 +587,23 @@ ThumbnailList::ThumbnailList(ThumbnailPane* pane, wxWindowID id)
     m_nDropTarget = -1;
     Refresh();
   });
+}
+
+std::unique_ptr<wxMenu> ThumbnailPane::NewPagesMenu() {
+  static const struct {
+    unsigned id;
+    const char* text;
+  } items[] = {{3146, "Extract Pages..."}, {4469, "Export Pages"},  {3145, "Delete Pages..."}, {40050, "Replace Pages..."},
+               {3147, "Rotate Pages..."},  {3148, "Resize Pages..."}, {3168, "Re-order Pages..."}};
+  auto menu = std::make_unique<wxMenu>();
+  // Ids above what the toolkit takes go by their stand-ins.
+  for (const auto& item : items) menu->Append(CommandToWxId(item.id), wxString::FromUTF8(item.text));
+  return menu;
+}
+
+bool ThumbnailPane::RunPagesMenuChoice(int chosen) {
+  ViewHost* host = ViewHost::Get();
+  return host && host->RunCommand(WxIdToCommand(chosen));
 }
 
 wxCoord ThumbnailList::OnMeasureItem(size_t) const { return m_pPane->m_geometry.cell + FromDIP(30); }

@@ -25,6 +25,7 @@
 
 class COrvaloUnekDoc;
 class COrvaloUnekView;
+class wxMenu;
 class wxToolBar;
 struct DVKGlobal;
 struct ZPDoc;
@@ -143,6 +144,11 @@ class ThumbnailPane : public wxPanel {
 
   // A page view of the pane's document went to another page.
   void PageShown(int32_t page);
+  // The "Pages" menu of the list (toolkit ids), and what a choice of it does: the frame runs the
+  // page command (false when nothing ran it).
+  static std::unique_ptr<wxMenu> NewPagesMenu();
+  static bool RunPagesMenuChoice(int chosen);
+  wxToolBar* GetToolBar() const { return m_pBar; }
 
  private:
   friend class ThumbnailList;

@@ -1,18 +1,28 @@
 // The portfolio member dialog: which members it lists in save and export mode, and the selected
-// marks it writes after OK (and leaves after Cancel).
+// marks it writes after OK (and leaves after Cancel). The create-portfolio dialog's Help opens its
+// topic.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include <wx/button.h>
 #include <wx/checklst.h>
 
 #include "document/doc_testutil.h"
 #include "document/zpdoccollection.h"
 #include "gui/dialogs/collectiondlg.h"
+#include "gui/dialogs/createcollectiondlg.h"
 #include "gui/gui_testutil.h"
 #include "pdf_bytes_testutil.h"
+#include "platform/gui/msgbox.h"
+#include "platform/gui/profile.h"
+#include "platform/gui/profile_testutil.h"
+#include "testutil.h"
+#include "tool_testutil.h"
 
 namespace {
 
@@ -110,7 +120,51 @@ void MarksFollowTheChecks() {
   dvkErrorClear();
 }
 
+// Help and F1 open the topic "Creation" with the desktop's opener (a stand-in on the PATH).
+void CreateDialogHelpOpensItsTopic() {
+  ScopedProfile profile;
+  WriteProfileString("Settings", "HelpHost", "https://help.example/");
+  TempDir dir;
+  const std::string bin = dir.file("bin"), log = dir.file("opened.txt");
+  run("mkdir -p " + q(bin));
+  writeFile(bin + "/xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> " + q(log) + "\n");
+  run("chmod 755 " + q(bin + "/xdg-open"));
+  const char* path = std::getenv("PATH");
+  ScopedEnv onPath("PATH", (bin + ":" + (path ? path : "")).c_str());
+  std::vector<std::string> shown;
+  SetMessageBoxHook([&](const wxString& text, unsigned) {
+    shown.push_back(text.utf8_string());
+    return IDOK;
+  });
+  CreateCollectionDlg dialog(nullptr);
+  auto* help = dynamic_cast<wxButton*>(dialog.FindWindow(wxID_HELP));
+  ASSERT_NE(help, nullptr);
+  wxCommandEvent click(wxEVT_BUTTON, wxID_HELP);
+  click.SetEventObject(help);
+  help->ProcessWindowEvent(click);
+  wxKeyEvent f1(wxEVT_CHAR_HOOK);
+  f1.m_keyCode = WXK_F1;
+  f1.SetEventObject(&dialog);
+  dialog.ProcessWindowEvent(f1);
+  SetMessageBoxHook(nullptr);
+  const auto opened = [&] { return exists(log) ? readFile(log) : std::string(); };
+  EXPECT_TRUE(PumpUntil(
+      [&] {
+        const std::string text = opened();
+        return std::count(text.begin(), text.end(), '\n') >= 2;
+      },
+      10));
+  EXPECT_EQ(opened(),
+            "https://help.example/help/0774/[lc]/Creation.html\nhttps://help.example/help/0774/[lc]/Creation.html\n");
+  EXPECT_TRUE(shown.empty()) << shown.front();
+}
+
 }  // namespace
+
+TEST(CreateCollectionDialog, HelpOpensItsTopicUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return CreateDialogHelpOpensItsTopic();
+  ExpectPassesUnderXvfb(kInner, "CreateCollectionDialog.HelpOpensItsTopicUnderXvfb");
+}
 
 TEST(CollectionDialog, MarksFollowTheChecksUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return MarksFollowTheChecks();

@@ -230,7 +230,7 @@ TEST_F(FindRepDialogWindow, APageRangeLimitsFindAllAndAFormatAloneIsASearch) {
 
 TEST_F(FindRepDialogWindow, ThePortfolioRangeGoesOnIntoTheMembersAfterTheShownDocument) {
   if (!doctest::OnTheDisplay(kInner)) return;
-  // A portfolio of two documents; the window shows the portfolio itself, which has no such word.
+  // A portfolio of two documents; the window opens on its first member, which has no such word.
   const std::string first = timesPageFile("first.pdf", "BT /F1 12 Tf 72 700 Td (Alpha beta) Tj ET");
   const std::string second = timesPageFile("second.pdf", "BT /F1 12 Tf 72 700 Td (Zebra crossing) Tj ET");
   std::vector<const char*> paths = {first.c_str(), second.c_str()};
@@ -240,7 +240,9 @@ TEST_F(FindRepDialogWindow, ThePortfolioRangeGoesOnIntoTheMembersAfterTheShownDo
   ASSERT_EQ(zpSerialise(portfolio.c_str(), made, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   zpDocFreeCollection(made);
   doctest::OpenedFile opened(portfolio, true);
-  ASSERT_TRUE(zpDocIsCollection(opened.pdf));
+  ASSERT_NE(opened.pdf, nullptr);
+  ASSERT_TRUE(zpDocIsCollection(zpDocGetCollectionParent(opened.pdf)));
+  EXPECT_EQ(zpDocGetCollectionIndex(opened.pdf), 0);
   showPrepared(opened);
   CFindRepDialog* find = world->frame->GetFindRepDialog();
   world->frame->OnFind();
@@ -249,7 +251,7 @@ TEST_F(FindRepDialogWindow, ThePortfolioRangeGoesOnIntoTheMembersAfterTheShownDo
   range.kind = SEARCH_PORTFOLIO;
   find->SetRange(range);
   EXPECT_EQ(find->GetRangeText(), "Search all pages in all documents in portfolio");
-  // Not found in the portfolio's own pages: the search goes on into its members and finds the
+  // Not found in the first member: the search goes on into the members after it and finds the
   // word in the second, which the window shows.
   find->FindNext();
   EXPECT_TRUE(find->WasFound());

@@ -1,6 +1,7 @@
 // The comparison view beside a page view: the other file's pages drawn where the page view shows
 // the document's, by a render worker of its own that sleeps on a condition between requests and is
-// joined when the view goes.
+// joined when the view goes; the Zoom tool's clicks and drags in it zoom the page view; "Show
+// Fields" draws its pages again.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -10,12 +11,15 @@
 #include <string>
 
 #include "analysis/dvkcomparedoc.h"
+#include "gui/controls/appprefs.h"
+#include "gui/controls/resource.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/comparisonview.h"
 #include "gui/view/doc_testfiles.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/orvalounekview_public.h"
+#include "pdf/zpsettings.h"
 
 namespace {
 
@@ -114,6 +118,89 @@ TEST_F(ComparisonViewWindow, ItsWorkerSleepsBetweenRequestsAndIsJoinedWhenTheVie
   // The worker is joined as the view goes.
   EXPECT_EQ(threads(&running), before);
   EXPECT_NE(zpDocGetComparisonDoc(shown.file.pdf), nullptr);  // the attachment stays with the document
+}
+
+// A press, moves and a release of the left button at client points of window.
+void leftDrag(wxWindow* window, const std::vector<wxPoint>& points, bool control) {
+  for (size_t i = 0; i < points.size(); i++) {
+    const wxEventType type = i == 0 ? wxEVT_LEFT_DOWN : i + 1 == points.size() ? wxEVT_LEFT_UP : wxEVT_MOTION;
+    wxMouseEvent event(type);
+    event.m_x = points[i].x;
+    event.m_y = points[i].y;
+    event.m_leftDown = type != wxEVT_LEFT_UP;
+    event.SetControlDown(control);
+    event.SetEventObject(window);
+    window->ProcessWindowEvent(event);
+  }
+}
+
+TEST_F(ComparisonViewWindow, TheZoomToolsClicksAndDragsZoomThePageViewAndShowFieldsRedraws) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string one = doctest::textPagesPdf(dir, "one.pdf", 2);
+  const std::string two = doctest::textPagesPdf(dir, "two.pdf", 2);
+  if (one.empty() || two.empty()) GTEST_SKIP() << "reportlab is not installed";
+  doctest::OpenedAndShown shown(one);
+  ASSERT_TRUE(shown.ready);
+  COrvaloUnekView* view = shown.file.view;
+  ASSERT_EQ(zpDocOpenComparison(shown.file.pdf, two.c_str(), 1, nullptr, nullptr), 0) << dvkErrorGetMessage();
+  // Opening the split switches the form fields' shading off.
+  AppPrefs* prefs = GetAppPrefs();
+  prefs->showFields = 1;
+  zpSetShowFields(1);
+  ASSERT_TRUE(world->frame->RunCommand(ID_VIEW_COMPAREHORIZONTAL));
+  EXPECT_EQ(prefs->showFields, 0);
+  EXPECT_EQ(zpGetShowFields(), 0);
+  CComparisonView* comparison = view->GetComparisonView();
+  ASSERT_NE(comparison, nullptr);
+  const auto state = [&] { return comparison->StateJson(wxPoint(0, 0)); };
+  ASSERT_TRUE(PumpUntil([&] { return state().find("\"drawn\": true") != std::string::npos; })) << state();
+
+  view->SetMouseMode(MOUSE_MODE_ZOOM, true);
+  ASSERT_EQ(view->GetMouseMode(), MOUSE_MODE_ZOOM);
+  const double start = view->GetZoomFactor();
+  // A click zooms in by a step, a Ctrl-click (moved by a pixel, still a click) out again.
+  leftDrag(comparison, {{200, 200}, {200, 200}}, false);
+  EXPECT_NEAR(view->GetZoomFactor(), start * 1.5, start * 0.01);
+  leftDrag(comparison, {{200, 200}, {201, 200}, {200, 200}}, true);
+  EXPECT_NEAR(view->GetZoomFactor(), start, start * 0.01);
+  // A drag shows its rectangle, and zooms the page view so that the rectangle fills it.
+  const wxSize client = view->GetCanvas()->GetClientSize();
+  leftDrag(comparison, {{100, 100}, {150, 140}, {300, 250}}, false);
+  EXPECT_NEAR(view->GetZoomFactor(), start * std::min(client.x / 200.0, client.y / 150.0), start * 0.05)
+      << client.x << "x" << client.y;
+  EXPECT_NE(state().find("\"band\": null"), std::string::npos) << "the band goes with the release";
+  ASSERT_EQ(view->SetZoom(start, ZOOM_FREE), 0);
+  // The band is shown while the button is held.
+  wxMouseEvent press(wxEVT_LEFT_DOWN);
+  press.m_x = press.m_y = 50;
+  press.m_leftDown = true;
+  comparison->ProcessWindowEvent(press);
+  wxMouseEvent move(wxEVT_MOTION);
+  move.m_x = 120;
+  move.m_y = 90;
+  move.m_leftDown = true;
+  comparison->ProcessWindowEvent(move);
+  const std::string held = comparison->StateJson(comparison->ClientToScreen(wxPoint(0, 0)));
+  EXPECT_NE(held.find("\"band\": [50, 50, 120, 90]"), std::string::npos) << held;
+  wxMouseEvent up(wxEVT_LEFT_UP);
+  up.m_x = 120;
+  up.m_y = 90;
+  comparison->ProcessWindowEvent(up);
+  ASSERT_EQ(view->SetZoom(start, ZOOM_FREE), 0);
+  view->SetMouseMode(MOUSE_MODE_HAND, true);
+
+  // "Show Fields" switched on: the comparison's worker draws its pages again with it.
+  EXPECT_NE(state().find("\"showFields\": 0"), std::string::npos) << state();
+  ASSERT_TRUE(world->frame->RunCommand(ID_TOGGLE_TEXT_FIELDS));
+  EXPECT_EQ(prefs->showFields, 1);
+  EXPECT_TRUE(PumpUntil([&] {
+    const std::string s = state();
+    return s.find("\"showFields\": 1") != std::string::npos && s.find("\"drawn\": true") != std::string::npos;
+  })) << state();
+  EXPECT_EQ(comparison->RunningWorkers(), 1);
+  ASSERT_TRUE(world->frame->RunCommand(ID_TOGGLE_TEXT_FIELDS));
+  EXPECT_TRUE(PumpUntil([&] { return state().find("\"showFields\": 0") != std::string::npos; })) << state();
+  world->frame->CloseComparison(view);
 }
 
 }  // namespace

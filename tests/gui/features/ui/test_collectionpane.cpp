@@ -1,10 +1,13 @@
-// The portfolio pane's rules without a window: cell geometry, kind pictures, command enabling, the
+// The portfolio pane's rules without a window: cell geometry and a member's cell picture with its
+// shadow, kind pictures, command enabling, the
 // delete check, the moves of a reorder, which dropped files a portfolio takes, and the output name
 // of a new portfolio.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include <wx/image.h>
 
 #include "document/zpdoccollection.h"
 #include "gui/dialogs/createcollectiondlg.h"
@@ -22,6 +25,43 @@ TEST(CollectionPaneRules, GeometryFollowsTheScreenDpi) {
   EXPECT_EQ(large.picture, 157);
   EXPECT_EQ(large.offset, 34);
   EXPECT_EQ(CollectionCellGeometryFor(0).cell, 150);  // an unknown DPI counts as 96
+}
+
+// A page is fitted into the cell less the shadow and centred there; the shadow is black on its right
+// and along its bottom; the rest of the cell is transparent.
+TEST(CollectionPaneRules, AMembersCellIsItsPageWithADropShadow) {
+  wxImage page(50, 100);
+  page.SetRGB(wxRect(0, 0, 50, 100), 255, 255, 255);
+  const wxImage cell = CollectionMemberCell(page, 105, 5);
+  ASSERT_TRUE(cell.IsOk());
+  ASSERT_TRUE(cell.HasAlpha());
+  EXPECT_EQ(cell.GetWidth(), 105);
+  EXPECT_EQ(cell.GetHeight(), 105);
+  // 50 x 100 into 100 x 100: 50 wide at left 25, top 0.
+  const auto at = [&](int x, int y) {
+    return std::to_string(cell.GetRed(x, y)) + "," + std::to_string(cell.GetAlpha(x, y));
+  };
+  EXPECT_EQ(at(50, 50), "255,255");   // the page
+  EXPECT_EQ(at(24, 50), "0,0");       // left of it: nothing
+  EXPECT_EQ(at(77, 50), "0,255");     // the shadow on the right
+  EXPECT_EQ(at(77, 2), "0,0");        // which starts a little under the top
+  EXPECT_EQ(at(50, 102), "0,255");    // the shadow along the bottom
+  EXPECT_EQ(at(26, 102), "0,0");      // which starts a little right of the left edge
+  EXPECT_EQ(at(79, 104), "0,255");    // and meets the right one in the corner
+  EXPECT_EQ(at(90, 90), "0,0");
+  // A wide page is fitted by its width.
+  wxImage wide(300, 100);
+  wide.SetRGB(wxRect(0, 0, 300, 100), 255, 255, 255);
+  const wxImage landscape = CollectionMemberCell(wide, 105, 5);
+  EXPECT_EQ(landscape.GetAlpha(0, 50), 255);
+  EXPECT_EQ(landscape.GetAlpha(99, 50), 255);
+  EXPECT_EQ(landscape.GetAlpha(50, 10), 0);
+  // Nothing to draw, or a shadow that leaves no cell: no picture.
+  EXPECT_FALSE(CollectionMemberCell(wxImage(), 105, 5).IsOk());
+  EXPECT_FALSE(CollectionMemberCell(page, 0, 0).IsOk());
+  EXPECT_FALSE(CollectionMemberCell(page, 105, 60).IsOk());
+  EXPECT_FALSE(CollectionMemberCell(page, 105, -1).IsOk());
+  EXPECT_TRUE(CollectionMemberCell(page, 1, 0).IsOk());
 }
 
 TEST(CollectionPaneRules, EachKindHasItsPicture) {
