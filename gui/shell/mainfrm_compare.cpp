@@ -19,6 +19,7 @@
 #include "gui/shell/childfrm.h"
 #include "gui/shell/comparecommands.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/mainfrm_translate_online.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/view/activedoc.h"
 #include "gui/view/comparisonview.h"
@@ -352,10 +353,18 @@ void toggleSplit(CMainFrame& frame, int kind) {
 
 void CMainFrame::OnCompareHorizontal() { toggleSplit(*this, COMPARE_LAYOUT_SIDE_BY_SIDE); }
 void CMainFrame::OnCompareVertical() { toggleSplit(*this, COMPARE_LAYOUT_ABOVE_BELOW); }
-// The translation flow's variants: this version has no translated documents to fetch, so they
-// split the window as the plain commands do.
-void CMainFrame::OnCompareHorizontalAlt() { OnCompareHorizontal(); }
-void CMainFrame::OnCompareVerticalAlt() { OnCompareVertical(); }
+// The translation flow's variants: a translated document is compared with its original, fetched
+// from the translation account; any other document splits the window as the plain commands do.
+void CMainFrame::OnCompareHorizontalAlt() {
+  COrvaloUnekView* view = GetFrameView(this);
+  if (view && DocHasTranslationUid(view->GetPdfDoc())) CompareWithOriginal(COMPARE_LAYOUT_SIDE_BY_SIDE);
+  else OnCompareHorizontal();
+}
+void CMainFrame::OnCompareVerticalAlt() {
+  COrvaloUnekView* view = GetFrameView(this);
+  if (view && DocHasTranslationUid(view->GetPdfDoc())) CompareWithOriginal(COMPARE_LAYOUT_ABOVE_BELOW);
+  else OnCompareVertical();
+}
 
 void CMainFrame::OnUpdateComparePDFs(CCmdUI* pCmdUI) { applyRule(*this, pCmdUI); }
 void CMainFrame::OnUpdateToggleDifferences(CCmdUI* pCmdUI) { applyRule(*this, pCmdUI); }

@@ -171,11 +171,12 @@ void RunOriginalInner() {
   ASSERT_EQ(server.requests().size(), 2u);
   EXPECT_NE(server.requests()[1].find("remote_download_original"), std::string::npos);
 
-  // Again: the split closes; nothing more is asked of the account.
-  EXPECT_EQ(w.frame->CompareWithOriginal(COMPARE_LAYOUT_SIDE_BY_SIDE), 0);
+  // Again, through the translation flow's command: the split closes; nothing more is asked of the
+  // account.
+  w.frame->OnCompareHorizontalAlt();
   EXPECT_EQ(w.frame->GetComparisonSplit(w.view), COMPARE_LAYOUT_NONE);
   // Opened above and below, the original already attached is shown without a new download.
-  EXPECT_EQ(w.frame->CompareWithOriginal(COMPARE_LAYOUT_ABOVE_BELOW), 0);
+  w.frame->OnCompareVerticalAlt();
   EXPECT_EQ(w.frame->GetComparisonSplit(w.view), COMPARE_LAYOUT_ABOVE_BELOW);
   for (size_t i = 2; i < server.requests().size(); i++)
     EXPECT_EQ(server.requests()[i].find("remote_download_original"), std::string::npos) << server.requests()[i];
