@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
+#include <string_view>
 
+#include <wx/dcmemory.h>
 #include <wx/menu.h>
 #include <wx/ribbon/buttonbar.h>
 #include <wx/ribbon/page.h>
@@ -18,6 +21,9 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/popupmenus.h"
+#include "gui/shell/productvariant.h"
+#include "platform/gui/cmdui.h"
+#include "platform/gui/strings.h"
 #include "gui/shell/zoomslider.h"
 #include "gui/view/orvalounekview_public.h"
 #include "platform/folders.h"
@@ -87,6 +93,52 @@ wxMenu* makeFontMenu() {
   return menu;
 }
 
+// The classic Help menu's entries.
+wxMenu* makeHelpMenu() {
+  auto* menu = new wxMenu;
+  bool inHelp = false;
+  for (const MenuItemDef& item : GetMenuDefs()) {
+    if (item.kind == MenuItemDef::Popup) inHelp = std::string_view(item.text) == "&Help";
+    else if (item.kind == MenuItemDef::EndPopup) inHelp = false;
+    else if (!inHelp) continue;
+    else if (item.kind == MenuItemDef::Separator) menu->AppendSeparator();
+    else menu->Append(CommandToWxId(item.id), wxString::FromUTF8(item.text).BeforeFirst('\t'));
+  }
+  return menu;
+}
+
+// A square of a colour, for a colour menu's entries.
+wxBitmap colourSquare(wxWindow* window, uint32_t rgb) {
+  const wxSize size = window->FromDIP(wxSize(14, 14));
+  wxBitmap bitmap(size);
+  wxMemoryDC dc(bitmap);
+  dc.SetBackground(wxBrush(wxColour(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF)));
+  dc.Clear();
+  dc.SetPen(*wxGREY_PEN);
+  dc.SetBrush(*wxTRANSPARENT_BRUSH);
+  dc.DrawRectangle(0, 0, size.x, size.y);
+  dc.SelectObject(wxNullBitmap);
+  return bitmap;
+}
+
+void collectTexts(const wxMenu* menu, std::vector<wxString>& out) {
+  for (const wxMenuItem* item : menu->GetMenuItems()) {
+    out.push_back(item->IsSeparator() ? wxString("-") : item->GetItemLabelText());
+    if (const wxMenu* sub = item->GetSubMenu()) collectTexts(sub, out);
+  }
+}
+
+const char* contextName(RibbonContext context) {
+  switch (context) {
+    case RibbonContext::Text: return "text";
+    case RibbonContext::Image: return "image";
+    case RibbonContext::Object: return "object";
+    case RibbonContext::Drawing: return "drawing";
+    case RibbonContext::None: break;
+  }
+  return "";
+}
+
 std::string quotedJson(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -107,9 +159,11 @@ CRibbonBar::CRibbonBar(CMainFrame* frame, const RibbonDef& def)
   m_def = TrimRibbonDef(def, [&](unsigned id) { return std::find(denied.begin(), denied.end(), id) == denied.end(); });
   SetName("Ribbon");
   Build();
+  Bind(wxEVT_RIBBONBAR_PAGE_CHANGED, &CRibbonBar::OnPageChanged, this);
   Bind(wxEVT_IDLE, [this](wxIdleEvent& event) {
     event.Skip();
     UpdateRestrictions();
+    m_frame->UpdateRibbonContext();
   });
 }
 
@@ -131,8 +185,11 @@ void CRibbonBar::Build() {
   const int active = m_built ? GetActivePage() : 0;
   ClearPages();
   m_menuIds.clear();
+  m_pageContexts.clear();
+  m_panelStates.clear();
   for (const RibbonTabDef& tab : m_def.tabs) {
     auto* page = new wxRibbonPage(this, wxID_ANY, wxString::FromUTF8(tab.caption));
+    m_pageContexts.push_back(tab.context);
     for (const RibbonPanelDef& panel : tab.panels) {
       if (RibbonPanelForbidden(panel, [this](RibbonNeed need) { return m_forbidden[needIndex(need)]; })) continue;
       auto* p = new wxRibbonPanel(page, wxID_ANY, wxString::FromUTF8(panel.caption), wxNullBitmap, wxDefaultPosition,
@@ -147,7 +204,12 @@ void CRibbonBar::Build() {
         // A menu button is no command: an id of the frame's own, which the commands' enabling
         // leaves alone.
         const int menuId = int(ID_FRAME_RIBBONMENU_FIRST + m_menuIds.size());
-        if (button.menu != RibbonMenu::None && menuId <= int(ID_FRAME_RIBBONMENU_LAST)) {
+        if (IsRibbonPanelButton(button.id)) {
+          buttons->AddDropdownButton(CommandToWxId(button.id), label, bitmap, label);
+        } else if (IsRibbonColourButton(button.id)) {
+          // The button applies its colour; its arrow chooses another.
+          buttons->AddHybridButton(CommandToWxId(button.id), label, bitmap, label);
+        } else if (button.menu != RibbonMenu::None && menuId <= int(ID_FRAME_RIBBONMENU_LAST)) {
           m_menuIds[menuId] = button.id;
           buttons->AddDropdownButton(menuId, label, bitmap, label);
         } else if (button.menu != RibbonMenu::None)
@@ -157,11 +219,169 @@ void CRibbonBar::Build() {
       }
       buttons->Bind(wxEVT_RIBBONBUTTONBAR_CLICKED, &CRibbonBar::OnButton, this);
       buttons->Bind(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, &CRibbonBar::OnDropdown, this);
+      buttons->Bind(wxEVT_UPDATE_UI, &CRibbonBar::OnButtonBarUpdate, this);
     }
   }
   Realize();
   if (GetPageCount() > 0) SetActivePage(size_t(std::clamp(active, 0, int(GetPageCount()) - 1)));
   m_built = true;
+  ShowContextTabs(false);
+}
+
+void CRibbonBar::ShowContextTabs(bool activate) {
+  const RibbonContext show = RibbonContextOfKind(m_context.Kind());
+  m_context.SetBusy(true);
+  const int active = GetActivePage();
+  int shown = -1;
+  for (size_t p = 0; p < m_pageContexts.size() && p < GetPageCount(); p++)
+    if (m_pageContexts[p] != RibbonContext::None && m_pageContexts[p] == show && shown < 0) shown = int(p);
+  // A contextual tab in front that goes: the ordinary tab the user had before.
+  if (active >= 0 && size_t(active) < m_pageContexts.size() && m_pageContexts[size_t(active)] != RibbonContext::None &&
+      active != shown && size_t(m_lastOrdinaryPage) < GetPageCount())
+    SetActivePage(size_t(m_lastOrdinaryPage));
+  for (size_t p = 0; p < m_pageContexts.size() && p < GetPageCount(); p++)
+    if (m_pageContexts[p] != RibbonContext::None) ShowPage(p, int(p) == shown);
+  Realize();
+  if (activate && shown >= 0) SetActivePage(size_t(shown));
+  Refresh();
+  m_context.SetBusy(false);
+}
+
+void CRibbonBar::SetContextTabs(int kind) {
+  const RibbonContextSwitch::Step step = m_context.Select(kind);
+  ShowContextTabs(step.activate);
+}
+
+void CRibbonBar::OnPageChanged(wxRibbonBarEvent& event) {
+  event.Skip();
+  const int active = GetActivePage();
+  if (active < 0 || size_t(active) >= m_pageContexts.size()) return;
+  const bool contextual = m_pageContexts[size_t(active)] != RibbonContext::None;
+  m_context.TabChosen(contextual);
+  if (!contextual) m_lastOrdinaryPage = active;
+}
+
+RibbonPanelButtonState CRibbonBar::PanelButtonState(unsigned id) const {
+  const RibbonButtonDef* button = FindRibbonButton(m_def, id);
+  if (!button || !IsRibbonPanelButton(id)) return {};
+  // The items' own update handlers, as their menu items would ask them.
+  const auto ask = [this](unsigned item) {
+    auto state = std::make_unique<CCmdUIState>(item);
+    m_frame->OnCmdMsg(item, CN_UPDATE_COMMAND_UI, state.get());
+    return state;
+  };
+  return RibbonPanelButtonUpdate(
+      *button, [&](unsigned item) { return ask(item)->enabled; },
+      [&](unsigned item) {
+        const auto state = ask(item);
+        return state->check == 1 || state->radio;
+      });
+}
+
+void CRibbonBar::OnButtonBarUpdate(wxUpdateUIEvent& event) {
+  const unsigned id = WxIdToCommand(event.GetId());
+  if (!IsRibbonPanelButton(id) || !FindRibbonButton(m_def, id)) {
+    event.Skip();
+    return;
+  }
+  const RibbonPanelButtonState state = PanelButtonState(id);
+  event.Enable(state.enable);
+  event.Check(state.check);
+  m_panelStates[id] = state;
+}
+
+RibbonColourChoice CRibbonBar::ColourChoice(unsigned id) const {
+  const auto it = m_colours.find(id);
+  return it == m_colours.end() ? RibbonColourChoice{} : it->second;
+}
+
+void CRibbonBar::ChooseColour(unsigned id, const RibbonColourChoice& choice) {
+  m_colours[id] = choice;
+  // The menu's choice is the button's command.
+  wxCommandEvent command(wxEVT_MENU, CommandToWxId(id));
+  command.SetEventObject(m_frame);
+  m_frame->ProcessWindowEvent(command);
+}
+
+void CRibbonBar::OpenPanelMenu(wxRibbonButtonBar* bar, const RibbonButtonDef& button) {
+  wxMenu menu;
+  for (const RibbonItemDef& item : button.items) {
+    if (item.id == 0) menu.AppendSeparator();
+    else menu.Append(CommandToWxId(item.id), wxString::FromUTF8(item.label));
+  }
+  m_frame->m_lastPopupTexts.clear();
+  collectTexts(&menu, m_frame->m_lastPopupTexts);
+  const wxRect r = bar->GetItemRect(CommandToWxId(button.id));
+  // The items are the frame's commands: their events go up to it as a menu item's do.
+  bar->PopupMenu(&menu, r.GetBottomLeft());
+  if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+}
+
+void CRibbonBar::OpenColourMenu(wxRibbonButtonBar* bar, unsigned id) {
+  wxMenu menu;
+  const auto standard = RibbonStandardColours();
+  for (size_t i = 0; i < standard.size(); i++) {
+    auto* item = new wxMenuItem(&menu, int(ID_FRAME_RIBBONCOLOUR_FIRST + i), standard[i].name);
+    item->SetBitmap(colourSquare(bar, standard[i].rgb));
+    menu.Append(item);
+  }
+  // The document's own colours, under the caption of the swatches.
+  int* colours = nullptr;
+  char* flags = nullptr;
+  const int count = m_frame->GetDocumentSwatches(&colours, &flags);
+  if (count > 0) {
+    wxString caption;
+    if (!LoadString(50042, caption) || caption.empty()) caption = "Swatches";
+    menu.AppendSeparator();
+    menu.Append(wxID_ANY, caption)->Enable(false);
+    const int room = int(ID_FRAME_RIBBONCOLOUR_LAST - ID_FRAME_RIBBONCOLOUR_FIRST) + 1 - kRibbonStandardColours;
+    for (int i = 0; i < count && i < room; i++) {
+      const uint32_t rgb = uint32_t(colours[i]);
+      auto* item = new wxMenuItem(&menu, int(ID_FRAME_RIBBONCOLOUR_FIRST + kRibbonStandardColours + i),
+                                  wxString::Format("#%02X%02X%02X", rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+      item->SetBitmap(colourSquare(bar, rgb));
+      menu.Append(item);
+    }
+  }
+  m_frame->m_lastPopupTexts.clear();
+  collectTexts(&menu, m_frame->m_lastPopupTexts);
+  if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+  const wxRect r = bar->GetItemRect(CommandToWxId(id));
+  const int chosen = bar->GetPopupMenuSelectionFromUser(menu, r.GetBottomLeft());
+  const int entry = chosen - int(ID_FRAME_RIBBONCOLOUR_FIRST);
+  if (chosen != wxID_NONE && entry >= 0 && entry <= int(ID_FRAME_RIBBONCOLOUR_LAST - ID_FRAME_RIBBONCOLOUR_FIRST)) {
+    RibbonColourChoice choice;
+    choice.entry = entry;
+    if (entry < kRibbonStandardColours) choice.rgb = standard[size_t(entry)].rgb;
+    else if (entry - kRibbonStandardColours < count) choice.rgb = uint32_t(colours[entry - kRibbonStandardColours]);
+    delete[] colours;
+    delete[] flags;
+    ChooseColour(id, choice);
+    return;
+  }
+  delete[] colours;
+  delete[] flags;
+}
+
+wxRibbonButtonBar* CRibbonBar::BarOfCommand(unsigned id) const {
+  int wxId = CommandToWxId(id);
+  for (const auto& [menuId, command] : m_menuIds)
+    if (command == id) wxId = menuId;
+  for (size_t p = 0; p < GetPageCount(); p++)
+    for (wxWindow* panel : const_cast<CRibbonBar*>(this)->GetPage(int(p))->GetChildren())
+      for (wxWindow* child : panel->GetChildren())
+        if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child); bar && bar->GetItemById(wxId)) return bar;
+  return nullptr;
+}
+
+void CRibbonBar::OpenHelpMenu() {
+  std::unique_ptr<wxMenu> menu(makeHelpMenu());
+  TidyPopupMenu(menu.get(), m_frame->GetNonPermittedCommands());
+  m_frame->m_lastPopupTexts.clear();
+  collectTexts(menu.get(), m_frame->m_lastPopupTexts);
+  if (wxRibbonButtonBar* bar = BarOfCommand(ID_RIBBONQUESTIONMENU)) bar->PopupMenu(menu.get());
+  else m_frame->PopupMenu(menu.get());
+  if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
 }
 
 void CRibbonBar::UpdateRestrictions() {
@@ -177,7 +397,7 @@ void CRibbonBar::UpdateRestrictions() {
 void CRibbonBar::OnButton(wxRibbonButtonBarEvent& event) {
   const RibbonButtonDef* button = FindButton(event.GetId());
   if (!button) return;
-  if (button->menu != RibbonMenu::None) {
+  if (button->menu != RibbonMenu::None || IsRibbonPanelButton(button->id)) {
     OnDropdown(event);
     return;
   }
@@ -189,7 +409,20 @@ void CRibbonBar::OnButton(wxRibbonButtonBarEvent& event) {
 
 void CRibbonBar::OnDropdown(wxRibbonButtonBarEvent& event) {
   const RibbonButtonDef* button = FindButton(event.GetId());
-  if (!button || button->menu == RibbonMenu::None) return;
+  if (!button) return;
+  if (IsRibbonPanelButton(button->id)) {
+    OpenPanelMenu(event.GetBar(), *button);
+    return;
+  }
+  if (IsRibbonColourButton(button->id)) {
+    OpenColourMenu(event.GetBar(), button->id);
+    return;
+  }
+  if (button->menu == RibbonMenu::Help) {
+    OpenHelpMenu();
+    return;
+  }
+  if (button->menu == RibbonMenu::None) return;
   wxMenu* menu = button->menu == RibbonMenu::Stamps       ? makeStampMenu()
                  : button->menu == RibbonMenu::Signatures ? makeSignatureMenu()
                                                           : makeFontMenu();
@@ -206,15 +439,11 @@ void CRibbonBar::OpenButtonMenu(unsigned id) {
   int wxId = CommandToWxId(id);
   for (const auto& [menuId, command] : m_menuIds)
     if (command == id) wxId = menuId;
-  for (size_t p = 0; p < GetPageCount(); p++)
-    for (wxWindow* panel : GetPage(int(p))->GetChildren())
-      for (wxWindow* child : panel->GetChildren())
-        if (auto* bar = dynamic_cast<wxRibbonButtonBar*>(child); bar && bar->GetItemById(wxId)) {
-          wxRibbonButtonBarEvent event(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, wxId, bar, bar->GetItemById(wxId));
-          event.SetEventObject(bar);
-          OnDropdown(event);
-          return;
-        }
+  if (wxRibbonButtonBar* bar = BarOfCommand(id)) {
+    wxRibbonButtonBarEvent event(wxEVT_RIBBONBUTTONBAR_DROPDOWN_CLICKED, wxId, bar, bar->GetItemById(wxId));
+    event.SetEventObject(bar);
+    OnDropdown(event);
+  }
 }
 
 std::string CRibbonBar::StateJson() const {
@@ -244,8 +473,10 @@ std::string CRibbonBar::StateJson() const {
       panels += (panels.empty() ? "" : ", ") + std::string("{\"caption\": ") + quotedJson(panel->GetLabel().utf8_string()) +
                 ", \"buttons\": [" + ids + "]}";
     }
+    const RibbonContext context = p < m_pageContexts.size() ? m_pageContexts[p] : RibbonContext::None;
     tabs += (tabs.empty() ? "" : ", ") + std::string("{\"caption\": ") + quotedJson(page->GetLabel().utf8_string()) +
-            ", \"panels\": [" + panels + "]}";
+            ", \"shown\": " + (IsPageShown(p) ? "true" : "false") + ", \"context\": \"" + contextName(context) +
+            "\", \"panels\": [" + panels + "]}";
   }
   std::string tabRects;
   for (size_t p = 0; p < m_pages.GetCount(); p++) {
@@ -254,8 +485,14 @@ std::string CRibbonBar::StateJson() const {
     tabRects += (tabRects.empty() ? "[" : ", [") + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " +
                 std::to_string(at.x + r.width) + ", " + std::to_string(at.y + r.height) + "]";
   }
+  std::string panelStates;
+  for (const auto& [id, state] : m_panelStates)
+    panelStates += (panelStates.empty() ? "\"" : ", \"") + std::to_string(id) + "\": {\"enabled\": " +
+                   (state.enable ? "true" : "false") + ", \"checked\": " + (state.check ? "true" : "false") + "}";
   return "{\"shown\": " + std::string(IsShownOnScreen() ? "true" : "false") + ", \"active\": " +
-         std::to_string(GetActivePage()) + ", \"tabs\": [" + tabs + "], \"tabRects\": [" + tabRects + "], \"buttonRects\": {" + rects + "}}";
+         std::to_string(GetActivePage()) + ", \"context\": " + std::to_string(m_context.Kind()) +
+         ", \"activatesTabs\": " + (m_context.ActivatesTabs() ? "true" : "false") + ", \"tabs\": [" + tabs +
+         "], \"tabRects\": [" + tabRects + "], \"buttonRects\": {" + rects + "}, \"panelButtons\": {" + panelStates + "}}";
 }
 
 // ---- The frame's ribbon look
@@ -287,6 +524,15 @@ bool CMainFrame::CreateRibbonBar() {
   m_pClassicMenuBar = GetMenuBar();
   if (m_pClassicMenuBar) DetachMenuBar();
   return true;
+}
+
+void CMainFrame::UpdateRibbonContext() {
+  // The classic look has no contextual tabs.
+  if (!m_pRibbon) return;
+  const int kind = RibbonContextKind(GatherRibbonSelectionFacts(ActiveView()));
+  if (kind == m_nRibbonContext) return;
+  m_nRibbonContext = kind;
+  m_pRibbon->SetContextTabs(kind);
 }
 
 void CRibbonBar::SetTouchMode(bool on) {

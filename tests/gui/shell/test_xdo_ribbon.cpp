@@ -62,7 +62,7 @@ TEST(XdoRibbon, TheRibbonsButtonsRunTheirCommandsItsMenusFillAsTheyOpenAndTheSli
   const std::string state = user.statePath();
   const auto why = [&] { return readFile(state) + readFile(user.dir.file("window.log")); };
   ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['ribbon'] and s['ribbon']['shown']", 90)) << why();
-  EXPECT_EQ(stateQuery(state, "[t['caption'] for t in s['ribbon']['tabs']]"), "['Home', 'Insert', 'Document', 'View']");
+  EXPECT_EQ(stateQuery(state, "[t['caption'] for t in s['ribbon']['tabs'] if t['shown']]"), "['Home', 'Insert', 'Document', 'View']");
   EXPECT_EQ(stateQuery(state, "s['menus']"), "[]");
   EXPECT_EQ(stateQuery(state, "[b['name'] for b in s['toolbars'] if b['shown']]"), "[]");
 
