@@ -361,6 +361,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   std::string GetCurrentSignaturePath() override { return m_currentSignature.name; }
   void SaveSignaturePlacement(ZPSelect* select) override;
   void AppendSignatureMenu(wxMenu* edit);
+  // The classic Edit menu's Font sub-menu: the font list's entries, filled as the menu opens
+  // (gui/shell/popupmenus.cpp).
+  void AppendFontMenu(wxMenu* edit);
   void FillSignatureMenu();
   // The list read from the folder again (the menus fill from it as they open).
   void ReadSignatureImages();

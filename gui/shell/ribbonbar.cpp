@@ -21,6 +21,8 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/popupmenus.h"
+#include "gui/shell/statusbar.h"
+#include "gui/view/activedoc.h"
 #include "gui/shell/productvariant.h"
 #include "platform/gui/cmdui.h"
 #include "platform/gui/strings.h"
@@ -259,6 +261,8 @@ void CRibbonBar::OnPageChanged(wxRibbonBarEvent& event) {
   const bool contextual = m_pageContexts[size_t(active)] != RibbonContext::None;
   m_context.TabChosen(contextual);
   if (!contextual) m_lastOrdinaryPage = active;
+  // The tab in front, for the window tests (nothing without a test state).
+  if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
 }
 
 RibbonPanelButtonState CRibbonBar::PanelButtonState(unsigned id) const {
@@ -514,10 +518,18 @@ bool CMainFrame::CreateRibbonBar() {
                                    .Floatable(false).Movable(false).Dockable(false).PaneBorder(false).Resizable(false)
                                    .BestSize(m_pZoomSlider->GetBestSize()));
   // The slider follows the active view's zoom at idle time, as the zoom box does.
+  // The row follows the active view at idle time, as the zoom box does: its zoom, its page number
+  // and the classic bar's panes, which the frame keeps current (hidden in this look).
   m_pZoomSlider->Bind(wxEVT_UPDATE_UI, [this](wxUpdateUIEvent&) {
-    if (COrvaloUnekView* view = GetFrameDoc(this) ? GetFrameView(this) : nullptr)
-      m_pZoomSlider->ShowZoom(float(view->GetLayout().GetZoomRatio()));
+    COrvaloUnekView* view = GetFrameDoc(this) ? GetFrameView(this) : nullptr;
+    if (view) m_pZoomSlider->ShowZoom(float(view->GetLayout().GetZoomRatio()));
+    const int count = view ? zpActiveDocGetPageCount() : 0;
+    m_pZoomSlider->SetPaneText(3195, view && count > 0 ? wxString::Format("%d / %d", view->GetCurPageNum() + 1, count)
+                                                       : wxString());
+    for (unsigned pane : {STATUS_PANE_PAGE_LABEL, STATUS_PANE_OBJECT_SIZE, STATUS_PANE_PAGE_SIZE})
+      m_pZoomSlider->SetPaneText(pane, m_wndStatusBar && view ? m_wndStatusBar->GetPaneText(pane) : wxString());
   });
+  if (wxStatusBar* bar = GetStatusBar()) bar->Hide();
   // The ribbon takes the place of the menu bar and the tool bars; they stay made (hidden), as
   // their lists and boxes serve the ribbon's commands too.
   for (const auto& name : m_barOrder) m_mgr.GetPane(wxString(name)).Hide();
