@@ -166,6 +166,7 @@ CRibbonBar::CRibbonBar(CMainFrame* frame, const RibbonDef& def)
     event.Skip();
     UpdateRestrictions();
     m_frame->UpdateRibbonContext();
+    ShowColours();
   });
 }
 
@@ -189,6 +190,7 @@ void CRibbonBar::Build() {
   m_menuIds.clear();
   m_pageContexts.clear();
   m_panelStates.clear();
+  m_shownColours.clear();
   for (const RibbonTabDef& tab : m_def.tabs) {
     auto* page = new wxRibbonPage(this, wxID_ANY, wxString::FromUTF8(tab.caption));
     m_pageContexts.push_back(tab.context);
@@ -292,6 +294,37 @@ void CRibbonBar::OnButtonBarUpdate(wxUpdateUIEvent& event) {
   event.Enable(state.enable);
   event.Check(state.check);
   m_panelStates[id] = state;
+}
+
+void CRibbonBar::ShowColours() {
+  const int* fill = m_frame->GetColourButtonFill();
+  const int* line = m_frame->GetColourButtonLine();
+  std::string key;
+  for (int i = 0; i < 3; i++) key += std::to_string(fill[i]) + "," + std::to_string(line[i]) + ";";
+  // Drawn again only when the colours change: the selection reports them at every change.
+  if (key == m_shownColours) return;
+  m_shownColours = key;
+  for (unsigned id : {ID_RIBBON_OBJECTFILL, ID_RIBBON_OUTLINE, ID_RIBBON_FILL, ID_RIBBON_LINE}) {
+    wxRibbonButtonBar* bar = BarOfCommand(id);
+    if (!bar) continue;
+    wxBitmap bitmap = CommandBitmap(m_frame, id);
+    if (!bitmap.IsOk()) continue;
+    if (m_touch) bitmap = wxBitmap(bitmap.ConvertToImage().Rescale(bitmap.GetWidth() * 2, bitmap.GetHeight() * 2));
+    const int* c = IsRibbonFillButton(id) ? fill : line;
+    // The colour as a strip along the image's foot; none (mixed or no colour) leaves the image.
+    if (c[0] >= 0) {
+      wxBitmap drawn(bitmap.ConvertToImage());
+      wxMemoryDC dc(drawn);
+      const int strip = std::max(3, drawn.GetHeight() / 5);
+      dc.SetPen(*wxGREY_PEN);
+      dc.SetBrush(wxBrush(wxColour(c[0], c[1], c[2])));
+      dc.DrawRectangle(0, drawn.GetHeight() - strip, drawn.GetWidth(), strip);
+      dc.SelectObject(wxNullBitmap);
+      bitmap = drawn;
+    }
+    bar->SetButtonIcon(CommandToWxId(id), bitmap);
+    bar->Refresh(false);
+  }
 }
 
 RibbonColourChoice CRibbonBar::ColourChoice(unsigned id) const {
@@ -495,7 +528,8 @@ std::string CRibbonBar::StateJson() const {
                    (state.enable ? "true" : "false") + ", \"checked\": " + (state.check ? "true" : "false") + "}";
   return "{\"shown\": " + std::string(IsShownOnScreen() ? "true" : "false") + ", \"active\": " +
          std::to_string(GetActivePage()) + ", \"context\": " + std::to_string(m_context.Kind()) +
-         ", \"activatesTabs\": " + (m_context.ActivatesTabs() ? "true" : "false") + ", \"tabs\": [" + tabs +
+         ", \"activatesTabs\": " + (m_context.ActivatesTabs() ? "true" : "false") + ", \"colours\": \"" +
+         m_shownColours + "\", \"tabs\": [" + tabs +
          "], \"tabRects\": [" + tabRects + "], \"buttonRects\": {" + rects + "}, \"panelButtons\": {" + panelStates + "}}";
 }
 

@@ -58,6 +58,8 @@ class CRibbonBar : public wxRibbonBar {
   void OpenPanelMenu(wxRibbonButtonBar* bar, const RibbonButtonDef& button);
   void OpenColourMenu(wxRibbonButtonBar* bar, unsigned id);
   void ShowContextTabs(bool activate);
+  // The colour buttons show the selection's fill and line colours (the frame's colour buttons').
+  void ShowColours();
   wxRibbonButtonBar* BarOfCommand(unsigned id) const;
   const RibbonButtonDef* FindButton(int wxId) const;
   unsigned CommandOfWxId(int wxId) const;
@@ -73,6 +75,7 @@ class CRibbonBar : public wxRibbonBar {
   int m_lastOrdinaryPage = 0;  // the ordinary tab to go back to when a contextual one hides
   std::map<unsigned, RibbonColourChoice> m_colours;
   std::map<unsigned, RibbonPanelButtonState> m_panelStates;  // as last shown
+  std::string m_shownColours;  // the colours the colour buttons show, as a key; empty: none drawn
 };
 
 // Whether the document's state forbids a need (the frame's command state: loaded document only).
