@@ -226,3 +226,42 @@ TEST(XdoRibbon, TheClassicEditMenusFontMenuFillsAsItOpens) {
   EXPECT_EQ(stateQuery(state, "len(" + font + ") > 2 and " + font + "[0] != '-'"), "True");
   EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
 }
+
+// The drawn box under the text, selected with the object tool: the Drawing tab shows; its fill
+// button's menu lists the standard colours, and the one chosen fills the selection, which the
+// button then shows. The status row shows the page number and the page size.
+TEST(XdoRibbon, AColourChosenInAColourButtonsMenuFillsTheSelection) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  WindowUser user;
+  chooseRibbon(user);
+  const std::string file = user.dir.file("text.pdf");
+  ASSERT_TRUE(makeWindowTestPdf(user.dir, "text", file)) << "reportlab is needed";
+  std::optional<Child> window;
+  window.emplace(startWindow(user, {file}));
+  const std::string state = user.statePath();
+  const auto why = [&] { return readFile(state) + readFile(user.dir.file("window.log")); };
+  ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['ribbon'] and s['ribbon']['shown']", 90)) << why();
+  ASSERT_TRUE(waitForState(state, "s['zoomSlider']['panes']['3195'] == '1 / 1' and s['zoomSlider']['panes']['4511']", 30))
+      << why();
+  ASSERT_TRUE(clickButton(state, 3163)) << why();
+  ASSERT_TRUE(waitForState(state, "s['view']['mouseMode'] == 12", 30)) << why();
+  // The box: 72 to 272 points across, 40 to 60 up the 792-point page.
+  const std::string box = screenPointOnPage(state, 0, 0.28, 1 - 50.0 / 792);
+  ASSERT_EQ(xdo(state, "mousemove " + box + " sleep 0.3 click 1 sleep 0.5").status, 0);
+  ASSERT_TRUE(waitForState(state, "s['ribbon']['context'] == 5", 30)) << why();
+  const std::string objectTab =
+      stateQuery(state, "[i for i, t in enumerate(s['ribbon']['tabs']) if t['caption'] == 'Drawing' and t['shown']][0]");
+  ASSERT_FALSE(objectTab.empty()) << why();
+  ASSERT_TRUE(openTab(state, std::stoi(objectTab))) << why();
+  // The button's arrow is its foot.
+  ASSERT_TRUE(waitForState(state, "'52784' in s['ribbon']['buttonRects']", 30)) << why();
+  const std::string arrow = stateQuery(state, "(lambda r: '%d %d' % (s['frame']['x'] + (r[0] + r[2]) // 2, "
+                                              "s['frame']['y'] + r[3] - 4))(s['ribbon']['buttonRects']['52784'])");
+  ASSERT_EQ(xdo(state, "mousemove " + arrow + " sleep 0.3 click 1 sleep 1 key Down key Down key Down sleep 0.3 key Return")
+                .status,
+            0);
+  ASSERT_TRUE(waitForState(state, "s['document']['modified']", 30)) << why();
+  EXPECT_EQ(stateQuery(state, "s['popup'][:3]"), "['Black', 'White', 'Red']");
+  ASSERT_TRUE(waitForState(state, "s['ribbon']['colours'].startswith('255,')", 30)) << why();
+  EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
+}
