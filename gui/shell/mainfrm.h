@@ -77,7 +77,7 @@ constexpr unsigned ID_FRAME_RECENT_FIRST = 0x6F70;  // File > Recent Files entri
 constexpr unsigned ID_FRAME_RECENT_LAST = ID_FRAME_RECENT_FIRST + 8;
 constexpr unsigned ID_FRAME_RIBBONMENU_FIRST = 0x6F80;  // the ribbon's menu buttons: open menu i
 constexpr unsigned ID_FRAME_RIBBONMENU_LAST = ID_FRAME_RIBBONMENU_FIRST + 31;
-constexpr unsigned ID_FRAME_RIBBONCOLOUR_FIRST = 0x6FA0;  // a ribbon colour menu's entry i
+constexpr unsigned ID_FRAME_RIBBONCOLOUR_FIRST = 0x6FA0;  // entry i of a ribbon colour or box menu
 constexpr unsigned ID_FRAME_RIBBONCOLOUR_LAST = ID_FRAME_RIBBONCOLOUR_FIRST + 95;
 
 class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHost {

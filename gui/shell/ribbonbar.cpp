@@ -22,6 +22,7 @@
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/popupmenus.h"
 #include "gui/shell/statusbar.h"
+#include "gui/text/textformatboxes.h"
 #include "gui/view/activedoc.h"
 #include "gui/shell/productvariant.h"
 #include "platform/gui/cmdui.h"
@@ -167,6 +168,7 @@ CRibbonBar::CRibbonBar(CMainFrame* frame, const RibbonDef& def)
     UpdateRestrictions();
     m_frame->UpdateRibbonContext();
     ShowColours();
+    ShowBoxTexts();
   });
 }
 
@@ -191,6 +193,8 @@ void CRibbonBar::Build() {
   m_pageContexts.clear();
   m_panelStates.clear();
   m_shownColours.clear();
+  m_boxTexts.clear();
+  m_shownLabels.clear();
   for (const RibbonTabDef& tab : m_def.tabs) {
     auto* page = new wxRibbonPage(this, wxID_ANY, wxString::FromUTF8(tab.caption));
     m_pageContexts.push_back(tab.context);
@@ -216,6 +220,8 @@ void CRibbonBar::Build() {
         } else if (button.menu != RibbonMenu::None && menuId <= int(ID_FRAME_RIBBONMENU_LAST)) {
           m_menuIds[menuId] = button.id;
           buttons->AddDropdownButton(menuId, label, bitmap, label);
+          // The font box keeps one width whatever name it shows.
+          if (button.menu == RibbonMenu::Fonts) buttons->SetButtonTextMinWidth(menuId, "Times New Roman Bold Italic");
         } else if (button.menu != RibbonMenu::None)
           continue;
         else
@@ -324,6 +330,59 @@ void CRibbonBar::ShowColours() {
     }
     bar->SetButtonIcon(CommandToWxId(id), bitmap);
     bar->Refresh(false);
+  }
+}
+
+namespace {
+
+const char* const kFontSizes[] = {"4", "6", "8", "9", "10", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"};
+
+}  // namespace
+
+void CRibbonBar::ShowBoxTexts() {
+  std::map<RibbonMenu, wxString> now;
+  if (const TextFontBox* box = FindTextFontBox(m_frame)) now[RibbonMenu::Fonts] = wxString::FromUTF8(box->CurrentName());
+  if (const TextSizeBox* box = FindTextSizeBox(m_frame)) now[RibbonMenu::Sizes] = wxString::FromUTF8(box->CurrentText());
+  if (COrvaloUnekView* view = GetFrameDoc(m_frame) ? GetFrameView(m_frame) : nullptr)
+    now[RibbonMenu::Zooms] = wxString::Format("%d%%", int(view->GetLayout().GetZoomRatio() * 100 + 0.5));
+  if (now == m_boxTexts) return;
+  for (const auto& [menuId, id] : m_menuIds) {
+    const RibbonButtonDef* button = FindRibbonButton(m_def, id);
+    if (!button) continue;
+    const auto it = now.find(button->menu);
+    if (it == now.end()) continue;
+    const auto shown = m_boxTexts.find(button->menu);
+    if (shown != m_boxTexts.end() && shown->second == it->second) continue;
+    // Empty (no text, or mixed fonts): the button's own label.
+    const wxString text = it->second.empty() ? wxString::FromUTF8(button->label) : it->second;
+    if (wxRibbonButtonBar* bar = BarOfCommand(id)) {
+      bar->SetButtonText(menuId, text);
+      m_shownLabels[id] = text;
+    }
+  }
+  m_boxTexts = std::move(now);
+}
+
+void CRibbonBar::OpenChoiceMenu(wxRibbonButtonBar* bar, int wxId, RibbonMenu kind) {
+  std::vector<wxString> choices;
+  if (kind == RibbonMenu::Sizes) choices.assign(std::begin(kFontSizes), std::end(kFontSizes));
+  else choices.assign(std::begin(kZoomBoxChoices), std::end(kZoomBoxChoices));
+  wxMenu menu;
+  for (size_t i = 0; i < choices.size(); i++) menu.Append(int(ID_FRAME_RIBBONCOLOUR_FIRST + i), choices[i]);
+  m_frame->m_lastPopupTexts = choices;
+  if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+  const wxRect r = bar->GetItemRect(wxId);
+  const int entry = bar->GetPopupMenuSelectionFromUser(menu, r.GetBottomLeft()) - int(ID_FRAME_RIBBONCOLOUR_FIRST);
+  if (entry < 0 || size_t(entry) >= choices.size()) return;
+  // The choice goes through the boxes of the classic bars (hidden here), as if chosen there.
+  if (kind == RibbonMenu::Sizes) {
+    if (TextSizeBox* box = FindTextSizeBox(m_frame)) {
+      box->ChangeValue(choices[size_t(entry)]);
+      m_frame->OnCmdMsg(IDC_FONTSIZE, CBN_SELENDOK, nullptr);
+    }
+  } else if (wxComboBox* box = m_frame->GetZoomBox()) {
+    box->ChangeValue(choices[size_t(entry)]);
+    m_frame->OnCmdMsg(IDC_NAV_ZOOMLIST, CBN_SELENDOK, nullptr);
   }
 }
 
@@ -459,6 +518,10 @@ void CRibbonBar::OnDropdown(wxRibbonButtonBarEvent& event) {
     OpenHelpMenu();
     return;
   }
+  if (button->menu == RibbonMenu::Sizes || button->menu == RibbonMenu::Zooms) {
+    OpenChoiceMenu(event.GetBar(), event.GetId(), button->menu);
+    return;
+  }
   if (button->menu == RibbonMenu::None) return;
   wxMenu* menu = button->menu == RibbonMenu::Stamps       ? makeStampMenu()
                  : button->menu == RibbonMenu::Signatures ? makeSignatureMenu()
@@ -526,11 +589,14 @@ std::string CRibbonBar::StateJson() const {
   for (const auto& [id, state] : m_panelStates)
     panelStates += (panelStates.empty() ? "\"" : ", \"") + std::to_string(id) + "\": {\"enabled\": " +
                    (state.enable ? "true" : "false") + ", \"checked\": " + (state.check ? "true" : "false") + "}";
+  std::string boxes;
+  for (const auto& [id, text] : m_shownLabels)
+    boxes += (boxes.empty() ? "\"" : ", \"") + std::to_string(id) + "\": " + quotedJson(text.utf8_string());
   return "{\"shown\": " + std::string(IsShownOnScreen() ? "true" : "false") + ", \"active\": " +
          std::to_string(GetActivePage()) + ", \"context\": " + std::to_string(m_context.Kind()) +
          ", \"activatesTabs\": " + (m_context.ActivatesTabs() ? "true" : "false") + ", \"colours\": \"" +
          m_shownColours + "\", \"tabs\": [" + tabs +
-         "], \"tabRects\": [" + tabRects + "], \"buttonRects\": {" + rects + "}, \"panelButtons\": {" + panelStates + "}}";
+         "], \"tabRects\": [" + tabRects + "], \"buttonRects\": {" + rects + "}, \"panelButtons\": {" + panelStates + "}, \"boxes\": {" + boxes + "}}";
 }
 
 // ---- The frame's ribbon look

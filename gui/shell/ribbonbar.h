@@ -60,6 +60,9 @@ class CRibbonBar : public wxRibbonBar {
   void ShowContextTabs(bool activate);
   // The colour buttons show the selection's fill and line colours (the frame's colour buttons').
   void ShowColours();
+  // The font name, font size and zoom buttons show the current values.
+  void ShowBoxTexts();
+  void OpenChoiceMenu(wxRibbonButtonBar* bar, int wxId, RibbonMenu menu);
   wxRibbonButtonBar* BarOfCommand(unsigned id) const;
   const RibbonButtonDef* FindButton(int wxId) const;
   unsigned CommandOfWxId(int wxId) const;
@@ -75,6 +78,8 @@ class CRibbonBar : public wxRibbonBar {
   int m_lastOrdinaryPage = 0;  // the ordinary tab to go back to when a contextual one hides
   std::map<unsigned, RibbonColourChoice> m_colours;
   std::map<unsigned, RibbonPanelButtonState> m_panelStates;  // as last shown
+  std::map<RibbonMenu, wxString> m_boxTexts;  // the values the buttons show
+  std::map<unsigned, wxString> m_shownLabels;  // the box buttons' texts, by id
   std::string m_shownColours;  // the colours the colour buttons show, as a key; empty: none drawn
 };
 

@@ -91,7 +91,9 @@ bool ParseRibbonDef(std::string_view text, RibbonDef& out, std::string& error) {
           else if (menu == "signatures") button.menu = RibbonMenu::Signatures;
           else if (menu == "fonts") button.menu = RibbonMenu::Fonts;
           else if (menu == "help") button.menu = RibbonMenu::Help;
-          else return fail(error, lineNo, "menu= is stamps, signatures, fonts or help");
+          else if (menu == "sizes") button.menu = RibbonMenu::Sizes;
+          else if (menu == "zooms") button.menu = RibbonMenu::Zooms;
+          else return fail(error, lineNo, "menu= is stamps, signatures, fonts, help, sizes or zooms");
           more = true;
         }
       }

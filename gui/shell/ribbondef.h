@@ -13,7 +13,9 @@
 enum class RibbonNeed { None, Edit, Assemble, Comment };
 // The pop-up menu a button opens instead of running a command of its own; its entries are made as
 // it opens, from what is current then.
-enum class RibbonMenu { None, Stamps, Signatures, Fonts, Help };
+// Fonts, Sizes and Zooms are the font name, font size and zoom boxes: each shows the current value
+// and chooses another from its menu.
+enum class RibbonMenu { None, Stamps, Signatures, Fonts, Help, Sizes, Zooms };
 
 // A tab shown only while its kind of object is selected (or its text is edited).
 enum class RibbonContext { None, Text, Image, Object, Drawing };
@@ -56,7 +58,7 @@ constexpr size_t kRibbonMaxLabel = 100;    // bytes of a caption or label
 
 // Reads a definition. Lines: "tab CAPTION" with an optional "context=text|image|object|drawing"
 // before the caption, "panel CAPTION", "button ID LABEL" with an optional
-// "needs=edit|assemble|comment" and "menu=stamps|signatures|fonts|help" before the label, and after a
+// "needs=edit|assemble|comment" and "menu=stamps|signatures|fonts|help|sizes|zooms" before the label, and after a
 // button 49000 its menu's "item ID LABEL" and "item -" (a separator) lines; the buttons 49000 are
 // numbered 49000, 49001, ... in file order. "#" starts a comment line. False with error set to
 // "line N: why" (out is then empty).

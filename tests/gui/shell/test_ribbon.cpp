@@ -163,7 +163,7 @@ TEST(RibbonDef, AMalformedFileIsRefusedWholeWithTheLineThatIsWrong) {
       {"tab Home\npanel P\nbutton 12x Open\n", "line 3: the command id is not a number from 1 to 65535"},
       {"tab Home\npanel P\nbutton 12\n", "line 3: a label is missing"},
       {"tab Home\npanel P\nbutton 12 needs=everything Open\n", "line 3: needs= is edit, assemble or comment"},
-      {"tab Home\npanel P\nbutton 12 menu=colours Open\n", "line 3: menu= is stamps, signatures, fonts or help"},
+      {"tab Home\npanel P\nbutton 12 menu=colours Open\n", "line 3: menu= is stamps, signatures, fonts, help, sizes or zooms"},
       {"tab\n", "line 1: a caption is missing"},
       {"tab " + std::string(101, 'x') + "\n", "line 1: the caption is too long"},
       {"tab Home\n" + std::string(401, ' ') + "\n", "line 2: the line is too long"},

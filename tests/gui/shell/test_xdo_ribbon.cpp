@@ -229,7 +229,8 @@ TEST(XdoRibbon, TheClassicEditMenusFontMenuFillsAsItOpens) {
 
 // The drawn box under the text, selected with the object tool: the Drawing tab shows; its fill
 // button's menu lists the standard colours, and the one chosen fills the selection, which the
-// button then shows. The status row shows the page number and the page size.
+// button then shows. The status row shows the page number and the page size; the zoom box shows
+// the zoom and sets the one chosen from its menu.
 TEST(XdoRibbon, AColourChosenInAColourButtonsMenuFillsTheSelection) {
   if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
   WindowUser user;
@@ -263,5 +264,16 @@ TEST(XdoRibbon, AColourChosenInAColourButtonsMenuFillsTheSelection) {
   ASSERT_TRUE(waitForState(state, "s['document']['modified']", 30)) << why();
   EXPECT_EQ(stateQuery(state, "s['popup'][:3]"), "['Black', 'White', 'Red']");
   ASSERT_TRUE(waitForState(state, "s['ribbon']['colours'].startswith('255,')", 30)) << why();
+
+  // The zoom box shows the zoom; 200 %, its fourth entry, chosen from its menu zooms the view.
+  ASSERT_TRUE(openTab(state, 3)) << why();
+  ASSERT_TRUE(waitForState(state, "s['ribbon']['boxes'].get('1678') == '%d%%' % int(s['view']['zoomRatio'] * 100 + 0.5)",
+                           30))
+      << why();
+  ASSERT_TRUE(clickButton(state, 1678)) << why();
+  ASSERT_EQ(xdo(state, "sleep 1 key Down key Down key Down key Down sleep 0.3 key Return").status, 0);
+  ASSERT_TRUE(waitForState(state, "abs(s['view']['zoomRatio'] - 2.0) < 0.02 and s['ribbon']['boxes']['1678'] == '200%'", 30))
+      << why();
+  EXPECT_EQ(stateQuery(state, "s['popup']"), "['1600%', '800%', '400%', '200%', '100%', '75%', '50%', '25%', '12%']");
   EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
 }
