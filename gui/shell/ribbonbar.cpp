@@ -276,18 +276,19 @@ void CRibbonBar::OnPageChanged(wxRibbonBarEvent& event) {
 RibbonPanelButtonState CRibbonBar::PanelButtonState(unsigned id) const {
   const RibbonButtonDef* button = FindRibbonButton(m_def, id);
   if (!button || !IsRibbonPanelButton(id)) return {};
-  // The items' own update handlers, as their menu items would ask them.
-  const auto ask = [this](unsigned item) {
-    auto state = std::make_unique<CCmdUIState>(item);
-    m_frame->OnCmdMsg(item, CN_UPDATE_COMMAND_UI, state.get());
-    return state;
+  // The items' own update handlers, as their menu items would ask them; each asked once.
+  std::map<unsigned, std::pair<bool, bool>> asked;
+  const auto ask = [&](unsigned item) -> const std::pair<bool, bool>& {
+    auto it = asked.find(item);
+    if (it == asked.end()) {
+      CCmdUIState state(item);
+      m_frame->OnCmdMsg(item, CN_UPDATE_COMMAND_UI, &state);
+      it = asked.emplace(item, std::make_pair(state.enabled, state.check == 1 || state.radio)).first;
+    }
+    return it->second;
   };
-  return RibbonPanelButtonUpdate(
-      *button, [&](unsigned item) { return ask(item)->enabled; },
-      [&](unsigned item) {
-        const auto state = ask(item);
-        return state->check == 1 || state->radio;
-      });
+  return RibbonPanelButtonUpdate(*button, [&](unsigned item) { return ask(item).first; },
+                                 [&](unsigned item) { return ask(item).second; });
 }
 
 void CRibbonBar::OnButtonBarUpdate(wxUpdateUIEvent& event) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/menu.h>
 
 #include "gui/controls/cmdroute.h"
@@ -25,6 +26,9 @@
 #include "gui/shell/zoomslider.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "platform/gui/cmdui.h"
+#include "platform/gui/msgbox.h"
+#include "runtime/diag.h"
 #include "runtime/file.h"
 #include "tool_testutil.h"
 
@@ -503,5 +507,45 @@ TEST(RibbonPopups, FontsSignaturesAndTidyingFillAndTrimTheMenus) {
     menu.AppendSeparator();
     TidyPopupMenu(&menu, {3273, 4713});
     EXPECT_EQ(texts(menu), (std::vector<std::string>{"Open=57601", "-", "Kept>"}));
+  }
+}
+
+// The frame's product-variant range: an id this product has no command for is disabled, so its
+// menu event (a stale button's) runs nothing and says nothing; Touch mode is a live command.
+TEST(ProductVariantWindow, AnIdWithoutACommandIsDisabledAndItsEventRunsNothing) {
+  if (!IsInnerDisplayRun(kInner)) {
+    ExpectPassesUnderXvfb(kInner, "ProductVariantWindow.*");
+    return;
+  }
+  ScopedDialogHooks hooks;
+  int boxes = 0;
+  SetMessageBoxHook([&](const wxString&, unsigned) {
+    boxes++;
+    return wxID_OK;
+  });
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame());
+  const auto enabled = [&](unsigned id) {
+    CCmdUIState state(id);
+    state.enabled = false;
+    frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state);
+    return state.enabled;
+  };
+  EXPECT_FALSE(enabled(50000));
+  EXPECT_FALSE(enabled(ID_RIBBON_FILL));  // nothing selected
+  EXPECT_TRUE(enabled(ID_INPUTTOUCH));
+  dvkErrorClear();
+  wxCommandEvent stale(wxEVT_MENU, CommandToWxId(50000));
+  frame->ProcessWindowEvent(stale);
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  wxCommandEvent touch(wxEVT_MENU, CommandToWxId(ID_INPUTTOUCH));
+  frame->ProcessWindowEvent(touch);
+  EXPECT_TRUE(frame->m_bTouchMode);
+  EXPECT_EQ(boxes, 0);
+  frame->Close(true);
+  for (int i = 0; i < 10; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
   }
 }
