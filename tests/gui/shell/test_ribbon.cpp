@@ -472,6 +472,9 @@ TEST(RibbonPopups, FontsSignaturesAndTidyingFillAndTrimTheMenus) {
     wxMenu none;
     none.Append(CommandToWxId(ID_FILE_OPEN), "Open");
     EXPECT_FALSE(FillFontPopup(&none, {"Arial"}));
+    // Filled again: the list's first entry took the placeholder's place, which was not 10000.
+    ASSERT_TRUE(FillFontPopup(&menu, {"Times"}));
+    EXPECT_EQ(texts(menu), (std::vector<std::string>{"Times=10000"}));
   }
   // Signatures after Define...: an image without a name is not listed; none at all says so.
   {
