@@ -119,9 +119,10 @@ bool FillFontPopup(wxMenu* popup, const std::vector<wxString>& entries) {
       if (i > 0) popup->InsertSeparator(pos++);
       continue;
     }
-    popup->Insert(pos++, CommandToWxId(ID_FONT_LIST_FIRST + unsigned(i)), menuText(entries[i]));
+    // A check item: the current font shows ticked (its update handler checks it).
+    popup->InsertCheckItem(pos++, CommandToWxId(ID_FONT_LIST_FIRST + unsigned(i)), menuText(entries[i]));
   }
-  if (pos == at) popup->Insert(at, CommandToWxId(ID_FONT_LIST_FIRST), stringOr(216, "No fonts"));
+  if (pos == at) popup->InsertCheckItem(at, CommandToWxId(ID_FONT_LIST_FIRST), stringOr(216, "No fonts"));
   return true;
 }
 
@@ -182,7 +183,7 @@ void PreparePopupMenu(CMainFrame& frame, wxMenu* menu, bool tidyAll) {
 void CMainFrame::AppendFontMenu(wxMenu* edit) {
   if (!edit) return;
   auto* fonts = new wxMenu;
-  fonts->Append(CommandToWxId(ID_FONT_LIST_FIRST), stringOr(216, "No fonts"));
+  fonts->AppendCheckItem(CommandToWxId(ID_FONT_LIST_FIRST), stringOr(216, "No fonts"));
   edit->AppendSubMenu(fonts, "Fo&nt");
   // The Edit menu's opening fills it (with the signatures, mainfrm_signatures.cpp).
 }

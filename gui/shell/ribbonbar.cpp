@@ -92,7 +92,7 @@ wxMenu* makeSignatureMenu() {
 
 wxMenu* makeFontMenu() {
   auto* menu = new wxMenu;
-  menu->Append(CommandToWxId(ID_FONT_LIST_FIRST), "No fonts");
+  menu->AppendCheckItem(CommandToWxId(ID_FONT_LIST_FIRST), "No fonts");
   return menu;
 }
 
