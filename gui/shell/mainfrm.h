@@ -78,6 +78,8 @@ constexpr unsigned ID_FRAME_RECENT_FIRST = 0x6F70;  // File > Recent Files entri
 constexpr unsigned ID_FRAME_RECENT_LAST = ID_FRAME_RECENT_FIRST + 8;
 constexpr unsigned ID_FRAME_RIBBONMENU_FIRST = 0x6F80;  // the ribbon's menu buttons: open menu i
 constexpr unsigned ID_FRAME_RIBBONMENU_LAST = ID_FRAME_RIBBONMENU_FIRST + 31;
+constexpr unsigned ID_FRAME_RIBBONCOLOUR_FIRST = 0x6FA0;  // entry i of a ribbon colour or box menu
+constexpr unsigned ID_FRAME_RIBBONCOLOUR_LAST = ID_FRAME_RIBBONCOLOUR_FIRST + 95;
 
 class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHost {
  public:
@@ -364,6 +366,9 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   std::string GetCurrentSignaturePath() override { return m_currentSignature.name; }
   void SaveSignaturePlacement(ZPSelect* select) override;
   void AppendSignatureMenu(wxMenu* edit);
+  // The classic Edit menu's Font sub-menu: the font list's entries, filled as the menu opens
+  // (gui/shell/popupmenus.cpp).
+  void AppendFontMenu(wxMenu* edit);
   void FillSignatureMenu();
   // The list read from the folder again (the menus fill from it as they open).
   void ReadSignatureImages();
@@ -450,6 +455,8 @@ class CMainFrame : public wxAuiMDIParentFrame, public CCmdTarget, public ViewHos
   bool CreateRibbonBar();
   CRibbonBar* GetRibbonBar() const { return m_pRibbon; }
   CZoomSlider* GetZoomSlider() const { return m_pZoomSlider; }
+  // The ribbon's contextual tabs follow the active view's selection (the ribbon's idle time).
+  void UpdateRibbonContext();
   // The touch mode of the product-variant commands: the ribbon's buttons are larger.
   bool m_bTouchMode = false;
   // Whether this run has the ribbon look: the profile's choice, read on first need and kept for

@@ -760,6 +760,7 @@ bool CMainFrame::CreateMenuBar(bool) {
       view->AppendSubMenu(panes, "Pa&nes");
     } else if (title == "Edit") {
       AppendSignatureMenu(bar->GetMenu(i));
+      AppendFontMenu(bar->GetMenu(i));
     } else if (title == "Tools") {
       AppendStampMenu(bar->GetMenu(i));
     } else if (title == "Window") {

@@ -9,6 +9,7 @@
 #include "gui/controls/cmdroute.h"
 #include "gui/controls/resource.h"
 #include "gui/shell/mainfrm.h"
+#include "gui/shell/orvalounek.h"
 #include "gui/text/textformatboxes.h"
 #include "platform/gui/strings.h"
 
@@ -43,13 +44,27 @@ bool clearRange(wxMenu* popup, unsigned first, unsigned last, size_t& at) {
   return found;
 }
 
-// The menu in the tree of menu that holds the placeholder as its own item.
-wxMenu* menuHolding(wxMenu* menu, unsigned placeholder) {
+// The menu in the tree of menu that holds the placeholder or an entry of its range as its own
+// item: a menu filled before may no longer hold the placeholder itself.
+wxMenu* menuHolding(wxMenu* menu, unsigned first, unsigned last) {
   if (!menu) return nullptr;
-  if (menu->FindChildItem(CommandToWxId(placeholder))) return menu;
+  for (wxMenuItem* item : menu->GetMenuItems()) {
+    if (item->IsSeparator() || item->GetSubMenu()) continue;
+    const unsigned id = WxIdToCommand(item->GetId());
+    if (id >= first && id <= last) return menu;
+  }
   for (wxMenuItem* item : menu->GetMenuItems())
-    if (wxMenu* found = menuHolding(item->GetSubMenu(), placeholder)) return found;
+    if (wxMenu* found = menuHolding(item->GetSubMenu(), first, last)) return found;
   return nullptr;
+}
+
+bool holdsRange(const wxMenu* popup, unsigned first, unsigned last) {
+  for (const wxMenuItem* item : popup->GetMenuItems()) {
+    if (item->IsSeparator() || item->GetSubMenu()) continue;
+    const unsigned id = WxIdToCommand(item->GetId());
+    if (id >= first && id <= last) return true;
+  }
+  return false;
 }
 
 bool isRemovable(const wxMenuItem* item, const std::vector<unsigned>& nonPermitted);
@@ -93,11 +108,10 @@ bool FillSignaturePopup(wxMenu* popup, const std::vector<std::string>& names) {
 }
 
 bool FillFontPopup(wxMenu* popup, const std::vector<wxString>& entries) {
-  size_t at = 0;
-  if (!popup || !popup->FindChildItem(CommandToWxId(ID_FONT_LIST_FIRST), &at)) return false;
+  if (!popup || !holdsRange(popup, ID_FONT_LIST_FIRST, ID_FONT_LIST_LAST)) return false;
   // The font menu is the list alone: its separators are the list's too.
   while (popup->GetMenuItemCount() > 0) popup->Destroy(popup->FindItemByPosition(0));
-  at = 0;
+  const size_t at = 0;
   size_t pos = at;
   for (size_t i = 0; i < entries.size() && ID_FONT_LIST_FIRST + i <= ID_FONT_LIST_LAST; i++) {
     if (entries[i].StartsWith("-")) {
@@ -105,9 +119,10 @@ bool FillFontPopup(wxMenu* popup, const std::vector<wxString>& entries) {
       if (i > 0) popup->InsertSeparator(pos++);
       continue;
     }
-    popup->Insert(pos++, CommandToWxId(ID_FONT_LIST_FIRST + unsigned(i)), menuText(entries[i]));
+    // A check item: the current font shows ticked (its update handler checks it).
+    popup->InsertCheckItem(pos++, CommandToWxId(ID_FONT_LIST_FIRST + unsigned(i)), menuText(entries[i]));
   }
-  if (pos == at) popup->Insert(at, CommandToWxId(ID_FONT_LIST_FIRST), stringOr(216, "No fonts"));
+  if (pos == at) popup->InsertCheckItem(at, CommandToWxId(ID_FONT_LIST_FIRST), stringOr(216, "No fonts"));
   return true;
 }
 
@@ -130,12 +145,12 @@ void TidyPopupMenu(wxMenu* popup, const std::vector<unsigned>& nonPermitted) {
 void PreparePopupMenu(CMainFrame& frame, wxMenu* menu, bool tidyAll) {
   if (!menu) return;
   std::vector<wxMenu*> filled;
-  if (wxMenu* stamps = menuHolding(menu, IDSTAMPMENU_MIN)) {
+  if (wxMenu* stamps = menuHolding(menu, IDSTAMPMENU_MIN, IDSTAMPMENU_MIN_LAST)) {
     LoadUserStamps();
     frame.FillStampMenu(stamps);
     filled.push_back(stamps);
   }
-  if (wxMenu* signatures = menuHolding(menu, IDSIGNATURE_MIN)) {
+  if (wxMenu* signatures = menuHolding(menu, IDSIGNATURE_MIN, IDSIGNATURE_MIN_LAST)) {
     // The folder as it is now: images may have been added or removed outside the program.
     frame.ReadSignatureImages();
     filled.push_back(signatures);
@@ -143,7 +158,7 @@ void PreparePopupMenu(CMainFrame& frame, wxMenu* menu, bool tidyAll) {
     for (const SignatureImage& image : frame.GetSignatureImages()) names.push_back(image.name);
     FillSignaturePopup(signatures, names);
   }
-  if (wxMenu* fonts = menuHolding(menu, ID_FONT_LIST_FIRST)) {
+  if (wxMenu* fonts = menuHolding(menu, ID_FONT_LIST_FIRST, ID_FONT_LIST_LAST)) {
     std::vector<wxString> entries;
     if (TextFontBox* box = FindTextFontBox(&frame)) {
       box->Refill();
@@ -161,4 +176,14 @@ void PreparePopupMenu(CMainFrame& frame, wxMenu* menu, bool tidyAll) {
   }
   frame.m_lastPopupTexts.clear();
   collectTexts(menu, frame.m_lastPopupTexts);
+  // What the menu shows, for the window tests (nothing without a test state).
+  if (COrvaloUnekApp* app = GetApp()) app->WriteTestState();
+}
+
+void CMainFrame::AppendFontMenu(wxMenu* edit) {
+  if (!edit) return;
+  auto* fonts = new wxMenu;
+  fonts->AppendCheckItem(CommandToWxId(ID_FONT_LIST_FIRST), stringOr(216, "No fonts"));
+  edit->AppendSubMenu(fonts, "Fo&nt");
+  // The Edit menu's opening fills it (with the signatures, mainfrm_signatures.cpp).
 }

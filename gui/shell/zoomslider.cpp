@@ -33,6 +33,19 @@ float ZoomSliderFactor(int position) {
 CZoomSlider::CZoomSlider(wxWindow* parent) : wxPanel(parent, wxID_ANY) {
   SetName("ZoomSlider");
   auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+  // The panes, left to right, each as wide as the classic bar's.
+  static const struct {
+    unsigned id;
+    int width;
+    const char* tip;
+  } kPanes[] = {{3195, 80, "Page"}, {4509, 100, "Page Label"}, {4510, 80, "Object Size"}, {4511, 100, "Page Size"}};
+  for (const auto& pane : kPanes) {
+    auto* text = new wxStaticText(this, wxID_ANY, wxString(), wxDefaultPosition, FromDIP(wxSize(pane.width, -1)),
+                                  wxST_NO_AUTORESIZE);
+    text->SetToolTip(pane.tip);
+    m_panes[pane.id] = text;
+    sizer->Add(text, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, FromDIP(8));
+  }
   m_text = new wxStaticText(this, wxID_ANY, "100%", wxDefaultPosition, FromDIP(wxSize(48, -1)), wxALIGN_RIGHT);
   // The slider's own id is not the command's: its idle update would otherwise ask about itself.
   m_slider = new wxSlider(this, wxID_ANY, 50, 0, 100, wxDefaultPosition, FromDIP(wxSize(160, -1)));
@@ -66,11 +79,31 @@ void CZoomSlider::SetPositionAsUser(int position) {
   m_slider->ProcessWindowEvent(event);
 }
 
+bool CZoomSlider::SetPaneText(unsigned id, const wxString& text) {
+  const auto it = m_panes.find(id);
+  if (it == m_panes.end() || it->second->GetLabel() == text) return false;
+  it->second->SetLabel(text);
+  Layout();
+  return true;
+}
+
+wxString CZoomSlider::GetPaneText(unsigned id) const {
+  const auto it = m_panes.find(id);
+  return it == m_panes.end() ? wxString() : it->second->GetLabel();
+}
+
 std::string CZoomSlider::StateJson() const {
   const wxPoint frameAt = wxGetTopLevelParent(const_cast<CZoomSlider*>(this))->GetScreenPosition();
   const wxPoint at = m_slider->ClientToScreen(wxPoint(0, 0)) - frameAt;
   const wxSize size = m_slider->GetSize();
-  return "{\"shown\": " + std::string(IsShownOnScreen() ? "true" : "false") + ", \"position\": " +
+  std::string panes;
+  for (const auto& [id, text] : m_panes) {
+    std::string label;
+    for (unsigned char c : text->GetLabel().utf8_string())
+      if (c >= 0x20 && c != '"' && c != '\\') label += char(c);
+    panes += (panes.empty() ? "\"" : ", \"") + std::to_string(id) + "\": \"" + label + "\"";
+  }
+  return "{\"shown\": " + std::string(IsShownOnScreen() ? "true" : "false") + ", \"panes\": {" + panes + "}, \"position\": " +
          std::to_string(m_slider->GetValue()) + ", \"text\": \"" + m_text->GetLabel().utf8_string() + "\", \"rect\": [" +
          std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.x + size.x) + ", " +
          std::to_string(at.y + size.y) + "]}";

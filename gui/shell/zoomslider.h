@@ -1,7 +1,9 @@
-// The zoom slider of the ribbon's status row: positions 0 to 100, the middle (50) standing for
-// 100 %, the left end for 30 % and the right end for 400 %, each half of the slider linear in the
-// zoom. Moving it sets the active view's zoom (command 4830); it follows the view's zoom.
+// The ribbon's status row: the page number, page label, object size and page size panes, and the
+// zoom slider: positions 0 to 100, the middle (50) standing for 100 %, the left end for 30 % and
+// the right end for 400 %, each half of the slider linear in the zoom. Moving it sets the active
+// view's zoom (command 4830); it follows the view's zoom.
 #pragma once
+#include <map>
 #include <string>
 
 #include <wx/panel.h>
@@ -27,10 +29,15 @@ class CZoomSlider : public wxPanel {
   int GetPosition() const;
   // Moves the slider as a user does (the command follows); for the tests' driver.
   void SetPositionAsUser(int position);
+  // The text of a pane: 3195 the page number ("N / M"), 4509 the page label, 4510 the object
+  // size, 4511 the page size. False for another id or a text the pane shows already.
+  bool SetPaneText(unsigned id, const wxString& text);
+  wxString GetPaneText(unsigned id) const;
   std::string StateJson() const;
 
  private:
   wxSlider* m_slider = nullptr;
   wxStaticText* m_text = nullptr;
   float m_shown = -1;
+  std::map<unsigned, wxStaticText*> m_panes;
 };

@@ -24,7 +24,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)RibbonPanelForbidden(panel, [](RibbonNeed need) { return need == RibbonNeed::Edit; });
   }
   const RibbonDef trimmed = TrimRibbonDef(def, [](unsigned id) { return id % 3 != 0; });
+  // A panel button is kept for its items, whatever its own number.
   for (unsigned id : RibbonCommandIds(trimmed))
-    if (id % 3 == 0) __builtin_trap();
+    if (id % 3 == 0 && !IsRibbonPanelButton(id)) __builtin_trap();
+  for (const RibbonTabDef& tab : trimmed.tabs)
+    for (const RibbonPanelDef& panel : tab.panels)
+      for (const RibbonButtonDef& button : panel.buttons) {
+        if (!IsRibbonPanelButton(button.id)) continue;
+        if (button.items.empty() || button.items.front().id == 0 || button.items.back().id == 0) __builtin_trap();
+        for (size_t i = 1; i < button.items.size(); i++)
+          if (button.items[i].id == 0 && button.items[i - 1].id == 0) __builtin_trap();
+      }
   return 0;
 }

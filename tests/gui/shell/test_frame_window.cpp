@@ -33,8 +33,8 @@ TEST_F(FrameWindowTest, EveryMenuOpensWithAndWithoutDocuments) {
   EXPECT_FALSE(window.wait(1)) << "the program ended\n" << log();
   EXPECT_EQ(query("[k['windows'] for k in s['keys'] if k['key'] == 'Menus']"), "[1, 1, 2, 1, 0]") << state();
   // Each opening reached every menu and its submenus (the recent files, the signature images, the
-  // bars, the panes, the stamps and the user stamps).
-  EXPECT_EQ(query("set(k['menus'] for k in s['keys'] if k['key'] == 'Menus')"), "{13}") << state();
+  // fonts, the bars, the panes, the stamps and the user stamps).
+  EXPECT_EQ(query("set(k['menus'] for k in s['keys'] if k['key'] == 'Menus')"), "{14}") << state();
   EXPECT_EQ(query("s['keys'][3]['opened']"), "True") << state();
 }
 

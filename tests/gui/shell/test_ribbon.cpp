@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include <wx/app.h>
 #include <wx/menu.h>
 
 #include "gui/controls/cmdroute.h"
@@ -20,10 +21,14 @@
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/popupmenus.h"
 #include "gui/shell/productvariant.h"
+#include "gui/shell/ribboncontext.h"
 #include "gui/shell/ribbondef.h"
 #include "gui/shell/zoomslider.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "platform/gui/cmdui.h"
+#include "platform/gui/msgbox.h"
+#include "runtime/diag.h"
 #include "runtime/file.h"
 #include "tool_testutil.h"
 
@@ -69,6 +74,87 @@ TEST(RibbonDef, LinesMakeTabsPanelsAndButtonsWithTheirNeedsAndMenus) {
   EXPECT_EQ(RibbonCommandIds(def), (std::vector<unsigned>{57601, 3145, 4777}));
 }
 
+TEST(RibbonDef, ContextualTabsAndPanelButtonsWithTheirItemsAreReadAndNumbered) {
+  const RibbonDef def = parsed(
+      "tab Home\npanel Tools\nbutton 49000 Select\nitem 3155 Hand Tool\nitem -\nitem 3163 Object Tool\n"
+      "button 49000 Zoom\nitem 3156 Zoom Tool\n"
+      "tab context=image Image\npanel Image\nbutton 3114 Replace...\n");
+  ASSERT_EQ(def.tabs.size(), 2u);
+  EXPECT_EQ(def.tabs[0].context, RibbonContext::None);
+  EXPECT_EQ(def.tabs[1].context, RibbonContext::Image);
+  EXPECT_EQ(def.tabs[1].caption, "Image");
+  const auto& buttons = def.tabs[0].panels[0].buttons;
+  ASSERT_EQ(buttons.size(), 2u);
+  EXPECT_EQ(buttons[0].id, 49000u);
+  EXPECT_EQ(buttons[1].id, 49001u);
+  ASSERT_EQ(buttons[0].items.size(), 3u);
+  EXPECT_EQ(buttons[0].items[1].id, 0u);
+  EXPECT_EQ(buttons[0].items[2].label, "Object Tool");
+  EXPECT_EQ(RibbonCommandIds(def), (std::vector<unsigned>{49000, 3155, 3163, 49001, 3156, 3114}));
+  EXPECT_EQ(FindRibbonButton(def, 49001), &buttons[1]);
+  EXPECT_EQ(FindRibbonButton(def, 49002), nullptr);
+
+  struct Case {
+    const char* text;
+    const char* error;
+  } bad[] = {
+      {"tab Home\npanel P\nbutton 49001 Tools\n", "line 3: a panel button is written as 49000"},
+      {"tab Home\npanel P\nbutton 3155 Hand\nitem 3156 Zoom\n", "line 4: an item outside a panel button"},
+      {"tab Home\nitem 3156 Zoom\n", "line 2: an item outside a panel button"},
+      {"tab Home\npanel P\nbutton 49000 T\nitem 49000 Inner\n", "line 4: the command id is not a number from 1 to 65535"},
+      {"tab Home\npanel P\nbutton 49000 T\nitem 3156\n", "line 4: a label is missing"},
+      {"tab context=ribbon Home\n", "line 1: context= is text, image, object or drawing"},
+      {"tab context=text\n", "line 1: a caption is missing"},
+  };
+  for (const Case& c : bad) {
+    RibbonDef out;
+    std::string error;
+    EXPECT_FALSE(ParseRibbonDef(c.text, out, error)) << c.text;
+    EXPECT_EQ(error, c.error) << c.text;
+  }
+  std::string many = "tab T\npanel P\n";
+  for (size_t i = 0; i <= kRibbonMaxPanelButtons; i++) many += "button 49000 B\n";
+  RibbonDef out;
+  std::string error;
+  EXPECT_FALSE(ParseRibbonDef(many, out, error));
+  EXPECT_EQ(error, "line " + std::to_string(kRibbonMaxPanelButtons + 3) + ": too many panel buttons");
+}
+
+TEST(RibbonDef, APanelButtonKeepsItsPermittedItemsAndGoesWithoutAnyAndItsStateIsTheirs) {
+  const RibbonDef def = parsed(
+      "tab A\npanel Tools\nbutton 49000 Mixed\nitem -\nitem 3273 Encrypt\nitem -\nitem 3155 Hand\nitem -\n"
+      "item 4713 Insert Image\nitem -\nitem -\nitem 3163 Object\nitem -\nitem 3273 Encrypt\n"
+      "panel Denied\nbutton 49000 Denied\nitem 3273 Encrypt\nitem -\nitem 4713 Insert Image\n"
+      "tab context=object Object\npanel Kept\nbutton 3149 Properties\n");
+  const std::vector<unsigned> denied = {3273, 4713};
+  const RibbonDef trimmed =
+      TrimRibbonDef(def, [&](unsigned id) { return std::find(denied.begin(), denied.end(), id) == denied.end(); });
+  ASSERT_EQ(trimmed.tabs.size(), 2u);
+  ASSERT_EQ(trimmed.tabs[0].panels.size(), 1u);
+  const RibbonButtonDef& mixed = trimmed.tabs[0].panels[0].buttons.at(0);
+  std::vector<unsigned> items;
+  for (const RibbonItemDef& item : mixed.items) items.push_back(item.id);
+  EXPECT_EQ(items, (std::vector<unsigned>{3155, 0, 3163}));
+  EXPECT_EQ(trimmed.tabs[1].context, RibbonContext::Object);
+
+  // Enabled while one item is, checked while one is.
+  const auto in = [](std::vector<unsigned> ids) {
+    return [ids](unsigned id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+  };
+  RibbonPanelButtonState st = RibbonPanelButtonUpdate(mixed, in({}), in({}));
+  EXPECT_FALSE(st.enable);
+  EXPECT_FALSE(st.check);
+  st = RibbonPanelButtonUpdate(mixed, in({3163}), in({}));
+  EXPECT_TRUE(st.enable);
+  EXPECT_FALSE(st.check);
+  st = RibbonPanelButtonUpdate(mixed, in({3155, 3163}), in({3163}));
+  EXPECT_TRUE(st.enable);
+  EXPECT_TRUE(st.check);
+  // A separator is never asked.
+  RibbonPanelButtonUpdate(mixed, [](unsigned id) { EXPECT_NE(id, 0u); return false; },
+                          [](unsigned id) { EXPECT_NE(id, 0u); return false; });
+}
+
 TEST(RibbonDef, AMalformedFileIsRefusedWholeWithTheLineThatIsWrong) {
   struct Case {
     std::string text;
@@ -81,12 +167,12 @@ TEST(RibbonDef, AMalformedFileIsRefusedWholeWithTheLineThatIsWrong) {
       {"tab Home\npanel P\nbutton 12x Open\n", "line 3: the command id is not a number from 1 to 65535"},
       {"tab Home\npanel P\nbutton 12\n", "line 3: a label is missing"},
       {"tab Home\npanel P\nbutton 12 needs=everything Open\n", "line 3: needs= is edit, assemble or comment"},
-      {"tab Home\npanel P\nbutton 12 menu=colours Open\n", "line 3: menu= is stamps, signatures or fonts"},
+      {"tab Home\npanel P\nbutton 12 menu=colours Open\n", "line 3: menu= is stamps, signatures, fonts, help, sizes or zooms"},
       {"tab\n", "line 1: a caption is missing"},
       {"tab " + std::string(101, 'x') + "\n", "line 1: the caption is too long"},
       {"tab Home\n" + std::string(401, ' ') + "\n", "line 2: the line is too long"},
       {"tab Ho\x01me\n", "line 1: a control character"},
-      {"ribbon Home\n", "line 1: not tab, panel or button"},
+      {"ribbon Home\n", "line 1: not tab, panel, button or item"},
   };
   for (const Case& c : cases) {
     RibbonDef def;
@@ -150,12 +236,28 @@ TEST(RibbonDef, EveryShippedButtonRunsTheCommandOfItsMenuItemOrToolBarButton) {
   for (const ToolBarDef& bar : GetToolBarDefs()) classic.insert(classic.end(), bar.buttons.begin(), bar.buttons.end());
   // Commands of the classic look that are not menu items: the scroll bar's line steps and the
   // classic View menu's own Toolbars list (Customise is the bars' overflow item).
-  const std::vector<unsigned> notInMenus = {ID_COMMAND4672, ID_COMMAND4673, ID_VIEW_CUSTOMISE};
-  int commands = 0;
+  // The page view's context menus hold Change source and the paragraph alignments.
+  const std::vector<unsigned> notInMenus = {ID_COMMAND4672, ID_COMMAND4673, ID_VIEW_CUSTOMISE, ID_EDIT_REPLACEIMAGE,
+                                            1720, 1721, 1723, 1724};
+  int commands = 0, panelButtons = 0;
+  std::vector<RibbonButtonDef> all;
   for (const RibbonTabDef& tab : def.tabs)
     for (const RibbonPanelDef& panel : tab.panels)
       for (const RibbonButtonDef& button : panel.buttons) {
-        SCOPED_TRACE(tab.caption + " > " + panel.caption + " > " + button.label);
+        // A panel button is no command: its items are.
+        if (!IsRibbonPanelButton(button.id)) {
+          all.push_back(button);
+          continue;
+        }
+        panelButtons++;
+        EXPECT_FALSE(button.items.empty()) << button.label;
+        for (const RibbonItemDef& item : button.items)
+          if (item.id) all.push_back(RibbonButtonDef{item.id, item.label});
+      }
+  EXPECT_GE(panelButtons, 4);
+  for (const RibbonButtonDef& button : all) {
+      {
+        SCOPED_TRACE(button.label);
         if (button.menu != RibbonMenu::None) continue;
         commands++;
         const unsigned id = button.id;
@@ -175,6 +277,7 @@ TEST(RibbonDef, EveryShippedButtonRunsTheCommandOfItsMenuItemOrToolBarButton) {
         const bool inMenus = std::find(menus.begin(), menus.end(), id) != menus.end();
         if (inMenus && !name.empty()) EXPECT_EQ(wxString(label).Lower(), wxString(name).Lower()) << id;
       }
+  }
   EXPECT_GT(commands, 30);
 }
 
@@ -240,24 +343,99 @@ TEST(Customise, TheProfileTextOfUserKeysDropsWhatDoesNotParseAndDuplicates) {
   EXPECT_EQ(again[1].flags, keys[1].flags);
 }
 
-TEST(ProductVariant, ColourButtonsNeedASelectionAndOtherIdsOfTheRangeStayDisabled) {
-  CommandState s;
-  s.docLoaded = s.viewDocLoaded = s.doc = s.pageView = s.currentPage = true;
-  s.workMode = 2;
-  s.permissions = ~0u;
-  s.canAssemble = true;
-  EXPECT_FALSE(*ProductVariantRule(ID_RIBBON_FILL, s, false).enable);
-  s.objectToolHasSelection = true;
-  s.selectedObjects = 2;
-  EXPECT_EQ(RibbonObjectKind(s), 1);
-  for (unsigned id : {ID_RIBBON_OBJECTFILL, ID_RIBBON_OUTLINE, ID_RIBBON_FILL, ID_RIBBON_LINE})
-    EXPECT_TRUE(*ProductVariantRule(id, s, false).enable) << id;
-  const CommandUpdate touch = ProductVariantRule(ID_INPUTTOUCH, s, true);
+TEST(ProductVariant, ColourButtonsNeedASelectionThatTakesColoursAndOtherIdsOfTheRangeStayDisabled) {
+  // Object kinds 0 (nothing suitable) and 2 (images only) take no colour.
+  for (int kind = 0; kind <= 5; kind++)
+    for (unsigned id : {ID_RIBBON_OBJECTFILL, ID_RIBBON_OUTLINE, ID_RIBBON_FILL, ID_RIBBON_LINE})
+      EXPECT_EQ(*ProductVariantRule(id, kind, false).enable, kind != 0 && kind != 2) << id << " kind " << kind;
+  const CommandUpdate touch = ProductVariantRule(ID_INPUTTOUCH, 0, true);
   EXPECT_TRUE(*touch.enable);
   EXPECT_EQ(*touch.check, 1);
-  EXPECT_TRUE(*ProductVariantRule(ID_RIBBONQUESTIONMENU, s, false).enable);
-  EXPECT_FALSE(*ProductVariantRule(50000, s, false).enable);
-  EXPECT_FALSE(*ProductVariantRule(52781, s, false).enable);
+  EXPECT_EQ(*ProductVariantRule(ID_INPUTTOUCH, 0, false).check, 0);
+  EXPECT_TRUE(*ProductVariantRule(ID_RIBBONQUESTIONMENU, 0, false).enable);
+  for (unsigned id : {50000u, 52781u, 55000u}) EXPECT_FALSE(*ProductVariantRule(id, 1, false).enable) << id;
+}
+
+TEST(ProductVariant, AColourButtonAppliesADocumentColourAsItselfAndAStandardOneAsItsRgbValue) {
+  struct Case {
+    unsigned id;
+    RibbonColourChoice choice;
+    RibbonColourAction::Kind kind;
+    bool fill;
+    uint32_t rgb;
+    int docIndex;
+  } cases[] = {
+      {ID_RIBBON_FILL, {-1, 0}, RibbonColourAction::Dialog, true, 0, -1},
+      {ID_RIBBON_OBJECTFILL, {2, 0x0000FF}, RibbonColourAction::Rgb, true, 0x0000FF, -1},
+      {ID_RIBBON_LINE, {19, 0xE6D8AD}, RibbonColourAction::Rgb, false, 0xE6D8AD, -1},
+      {ID_RIBBON_OUTLINE, {20, 0x123456}, RibbonColourAction::DocColour, false, 0, 0},
+      {ID_RIBBON_FILL, {27, 0x123456}, RibbonColourAction::DocColour, true, 0, 7},
+      {ID_INPUTTOUCH, {3, 0}, RibbonColourAction::None, true, 0, -1},
+  };
+  for (const Case& c : cases) {
+    const RibbonColourAction a = RibbonColourCommand(c.id, c.choice);
+    EXPECT_EQ(a.kind, c.kind) << c.id << " " << c.choice.entry;
+    if (c.kind == RibbonColourAction::None) continue;
+    EXPECT_EQ(a.fill, c.fill) << c.id;
+    EXPECT_EQ(a.rgb, c.rgb) << c.id;
+    EXPECT_EQ(a.docIndex, c.docIndex) << c.id;
+  }
+  EXPECT_EQ(RibbonStandardColours().size(), size_t(kRibbonStandardColours));
+}
+
+TEST(RibbonContext, TheSelectionGivesTheObjectKindAndItsContextualTab) {
+  struct Case {
+    RibbonSelectionFacts f;
+    int kind;
+    RibbonContext tab;
+  } cases[] = {
+      {{}, 0, RibbonContext::None},
+      {{true, true, true, true, false, false, false, false}, 3, RibbonContext::Text},     // text being edited
+      {{true, true, true, false, false, false, false, false}, 0, RibbonContext::None},    // ... without the right to
+      {{true, true, false, true, false, false, false, false}, 0, RibbonContext::None},    // editor on, no block
+      {{true, false, false, true, true, true, true, false}, 2, RibbonContext::Image},     // images only
+      {{true, false, false, true, true, true, false, true}, 3, RibbonContext::Text},      // text blocks only
+      {{true, false, false, true, true, true, true, true}, 4, RibbonContext::Object},     // both
+      {{true, false, false, true, true, true, false, false}, 1, RibbonContext::Object},   // neither (empty groups)
+      {{true, false, false, true, true, false, true, false}, 1, RibbonContext::Object},   // an image and a drawing
+      {{true, false, false, true, true, false, false, false}, 5, RibbonContext::Drawing}, // drawings only
+      {{true, false, false, false, true, false, false, false}, 0, RibbonContext::None},   // may not change it
+      {{true, false, false, true, false, false, false, false}, 0, RibbonContext::None},   // no selection
+  };
+  for (size_t i = 0; i < std::size(cases); i++) {
+    EXPECT_EQ(RibbonContextKind(cases[i].f), cases[i].kind) << i;
+    EXPECT_EQ(RibbonContextOfKind(cases[i].kind), cases[i].tab) << i;
+  }
+}
+
+TEST(RibbonContext, AContextualTabComesToTheFrontOnlyOnceTheUserHasOpenedOne) {
+  RibbonContextSwitch sw;
+  // An image selected: its tab shows, not in front.
+  RibbonContextSwitch::Step step = sw.Select(2);
+  EXPECT_EQ(step.show, RibbonContext::Image);
+  EXPECT_FALSE(step.activate);
+  // While the ribbon switches tabs itself, its page changes are not the user's.
+  sw.SetBusy(true);
+  sw.TabChosen(true);
+  sw.SetBusy(false);
+  EXPECT_FALSE(sw.ActivatesTabs());
+  // The user opens it: later selections bring theirs forward.
+  sw.TabChosen(true);
+  step = sw.Select(5);
+  EXPECT_EQ(step.show, RibbonContext::Drawing);
+  EXPECT_TRUE(step.activate);
+  // Nothing selected hides them all.
+  step = sw.Select(0);
+  EXPECT_EQ(step.show, RibbonContext::None);
+  EXPECT_FALSE(step.activate);
+  // An ordinary tab chosen with nothing selected changes nothing; with objects selected, later
+  // selections only show their tab.
+  sw.TabChosen(false);
+  EXPECT_TRUE(sw.ActivatesTabs());
+  sw.Select(1);
+  sw.TabChosen(false);
+  EXPECT_FALSE(sw.ActivatesTabs());
+  EXPECT_FALSE(sw.Select(3).activate);
 }
 
 // ---- Pop-up menus, on a display
@@ -294,6 +472,9 @@ TEST(RibbonPopups, FontsSignaturesAndTidyingFillAndTrimTheMenus) {
     wxMenu none;
     none.Append(CommandToWxId(ID_FILE_OPEN), "Open");
     EXPECT_FALSE(FillFontPopup(&none, {"Arial"}));
+    // Filled again: the list's first entry took the placeholder's place, which was not 10000.
+    ASSERT_TRUE(FillFontPopup(&menu, {"Times"}));
+    EXPECT_EQ(texts(menu), (std::vector<std::string>{"Times=10000"}));
   }
   // Signatures after Define...: an image without a name is not listed; none at all says so.
   {
@@ -329,5 +510,45 @@ TEST(RibbonPopups, FontsSignaturesAndTidyingFillAndTrimTheMenus) {
     menu.AppendSeparator();
     TidyPopupMenu(&menu, {3273, 4713});
     EXPECT_EQ(texts(menu), (std::vector<std::string>{"Open=57601", "-", "Kept>"}));
+  }
+}
+
+// The frame's product-variant range: an id this product has no command for is disabled, so its
+// menu event (a stale button's) runs nothing and says nothing; Touch mode is a live command.
+TEST(ProductVariantWindow, AnIdWithoutACommandIsDisabledAndItsEventRunsNothing) {
+  if (!IsInnerDisplayRun(kInner)) {
+    ExpectPassesUnderXvfb(kInner, "ProductVariantWindow.*");
+    return;
+  }
+  ScopedDialogHooks hooks;
+  int boxes = 0;
+  SetMessageBoxHook([&](const wxString&, unsigned) {
+    boxes++;
+    return wxID_OK;
+  });
+  auto* frame = new CMainFrame;
+  ASSERT_TRUE(frame->LoadFrame());
+  const auto enabled = [&](unsigned id) {
+    CCmdUIState state(id);
+    state.enabled = false;
+    frame->OnCmdMsg(id, CN_UPDATE_COMMAND_UI, &state);
+    return state.enabled;
+  };
+  EXPECT_FALSE(enabled(50000));
+  EXPECT_FALSE(enabled(ID_RIBBON_FILL));  // nothing selected
+  EXPECT_TRUE(enabled(ID_INPUTTOUCH));
+  dvkErrorClear();
+  wxCommandEvent stale(wxEVT_MENU, CommandToWxId(50000));
+  frame->ProcessWindowEvent(stale);
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(dvkErrorGetCode(), 0);
+  wxCommandEvent touch(wxEVT_MENU, CommandToWxId(ID_INPUTTOUCH));
+  frame->ProcessWindowEvent(touch);
+  EXPECT_TRUE(frame->m_bTouchMode);
+  EXPECT_EQ(boxes, 0);
+  frame->Close(true);
+  for (int i = 0; i < 10; ++i) {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->Yield(true);
   }
 }

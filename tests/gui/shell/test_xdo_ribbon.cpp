@@ -62,7 +62,7 @@ TEST(XdoRibbon, TheRibbonsButtonsRunTheirCommandsItsMenusFillAsTheyOpenAndTheSli
   const std::string state = user.statePath();
   const auto why = [&] { return readFile(state) + readFile(user.dir.file("window.log")); };
   ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['ribbon'] and s['ribbon']['shown']", 90)) << why();
-  EXPECT_EQ(stateQuery(state, "[t['caption'] for t in s['ribbon']['tabs']]"), "['Home', 'Insert', 'Document', 'View']");
+  EXPECT_EQ(stateQuery(state, "[t['caption'] for t in s['ribbon']['tabs'] if t['shown']]"), "['Home', 'Insert', 'Document', 'View']");
   EXPECT_EQ(stateQuery(state, "s['menus']"), "[]");
   EXPECT_EQ(stateQuery(state, "[b['name'] for b in s['toolbars'] if b['shown']]"), "[]");
 
@@ -141,4 +141,139 @@ TEST(XdoRibbon, ADocumentThatForbidsChangesHidesThePanelsOfCommandsItForbids) {
   EXPECT_EQ(panels(0), "['File', 'Clipboard', 'Find', 'Tools']");
   EXPECT_EQ(panels(1), "['Signature']");
   EXPECT_EQ(panels(3), "['Zoom', 'Navigate', 'Show', 'Window']");
+}
+
+// A selected image shows the Image tab behind the one in front until the user has once opened a
+// contextual tab; from then on a selection brings its tab to the front, and nothing selected
+// hides it again. The Home tab's panel button opens its tools, checked while one of them is the
+// view's tool; the help button opens the Help menu's commands.
+TEST(XdoRibbon, ContextualTabsFollowTheSelectionAndPanelButtonsOpenTheirCommands) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  WindowUser user;
+  chooseRibbon(user);
+  const std::string file = user.dir.file("image.pdf");
+  ASSERT_TRUE(makeWindowTestPdf(user.dir, "image", file)) << "reportlab and PIL are needed";
+  std::optional<Child> window;
+  window.emplace(startWindow(user, {file}));
+  const std::string state = user.statePath();
+  const auto why = [&] { return readFile(state) + readFile(user.dir.file("window.log")); };
+  ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['ribbon'] and s['ribbon']['shown']", 90)) << why();
+  const std::string shownTabs = "[t['caption'] for t in s['ribbon']['tabs'] if t['shown']]";
+  EXPECT_EQ(stateQuery(state, shownTabs), "['Home', 'Insert', 'Document', 'View']");
+  // The panel button of the Home tab: enabled, its tools not the view's.
+  ASSERT_TRUE(waitForState(state, "s['ribbon']['panelButtons'].get('49000', {}).get('enabled')", 30)) << why();
+  EXPECT_EQ(stateQuery(state, "s['ribbon']['panelButtons']['49000']['checked']"), "False");
+
+  ASSERT_TRUE(clickButton(state, 3163)) << why();
+  ASSERT_TRUE(waitForState(state, "s['view']['mouseMode'] == 12", 30)) << why();
+  const std::string middle = screenPointOnPage(state, 0, 0.5, 0.5);
+  const std::string corner = screenPointOnPage(state, 0, 0.02, 0.98);
+  ASSERT_FALSE(middle.empty());
+  // The image selected: its tab shows, Home stays in front.
+  ASSERT_EQ(xdo(state, "mousemove " + middle + " sleep 0.3 click 1 sleep 0.5").status, 0);
+  ASSERT_TRUE(waitForState(state, "s['ribbon']['context'] == 2", 30)) << why();
+  ASSERT_TRUE(waitForState(state, "'Image' in " + shownTabs, 30)) << why();
+  EXPECT_EQ(stateQuery(state, shownTabs), "['Home', 'Insert', 'Document', 'View', 'Image']");
+  EXPECT_EQ(stateQuery(state, "s['ribbon']['active']"), "0");
+  const std::string imageTab = stateQuery(state, "[i for i, t in enumerate(s['ribbon']['tabs']) if t['caption'] == 'Image'][0]");
+  ASSERT_FALSE(imageTab.empty());
+  ASSERT_TRUE(openTab(state, std::stoi(imageTab))) << why();
+  ASSERT_TRUE(waitForState(state, "s['ribbon']['activatesTabs']", 30)) << why();
+  // Nothing selected: the tab goes, and Home is in front again.
+  ASSERT_EQ(xdo(state, "mousemove " + corner + " sleep 0.3 click 1 sleep 0.5").status, 0);
+  ASSERT_TRUE(waitForState(state, "s['ribbon']['context'] == 0 and 'Image' not in " + shownTabs, 30)) << why();
+  EXPECT_EQ(stateQuery(state, "s['ribbon']['active']"), "0");
+  // Selected again: now it comes to the front.
+  ASSERT_EQ(xdo(state, "mousemove " + middle + " sleep 0.3 click 1 sleep 0.5").status, 0);
+  ASSERT_TRUE(waitForState(state, "s['ribbon']['context'] == 2 and s['ribbon']['active'] == " + imageTab, 30)) << why();
+
+  // Back on View, Help: the Help menu's commands.
+  ASSERT_TRUE(openTab(state, 3)) << why();
+  ASSERT_TRUE(clickButton(state, 52786)) << why();
+  ASSERT_EQ(xdo(state, "sleep 1 key Escape sleep 0.5").status, 0);
+  ASSERT_TRUE(waitForState(state, "'User Manual' in s['popup'] and 'About TaveloPDF...' in s['popup']", 30)) << why();
+
+  // On Home, the panel button's menu lists its tools; its first, the Rotate tool, chosen
+  // from it becomes the view's tool and the button shows checked.
+  ASSERT_TRUE(openTab(state, 0)) << why();
+  ASSERT_TRUE(clickButton(state, 49000)) << why();
+  ASSERT_EQ(xdo(state, "sleep 1 key Down sleep 0.3 key Return sleep 0.5").status, 0);
+  ASSERT_TRUE(waitForState(state, "s['view']['mouseMode'] == 13", 30)) << why();
+  EXPECT_EQ(stateQuery(state, "s['popup']"), "['Rotate Tool', 'Text Plus Tool', '-', 'Crop Tool', 'Hyperlink Tool', "
+                                             "'Snapshot Tool', 'Article Tool', '-', 'Pipette Tool']");
+  ASSERT_TRUE(waitForState(state, "s['ribbon']['panelButtons']['49000']['checked']", 30)) << why();
+  EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
+}
+
+// The classic look's Edit menu has the font list as its Font sub-menu, filled as the menu opens:
+// the list's entries with no separator at its top, in place of "No fonts".
+TEST(XdoRibbon, TheClassicEditMenusFontMenuFillsAsItOpens) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  WindowUser user;
+  const std::string file = user.dir.file("pages.pdf");
+  ASSERT_TRUE(makeWindowTestPdf(user.dir, "pages:1", file)) << "reportlab is needed";
+  std::optional<Child> window;
+  window.emplace(startWindow(user, {file}));
+  const std::string state = user.statePath();
+  const auto why = [&] { return readFile(state) + readFile(user.dir.file("window.log")); };
+  ASSERT_TRUE(waitForState(state, kViewSettled, 90)) << why();
+  const std::string over = screenPointOnPage(state, 0, 0.5, 0.5);
+  ASSERT_FALSE(over.empty());
+  ASSERT_EQ(xdo(state, "mousemove " + over + " sleep 0.3 key alt+e sleep 1 key Escape sleep 0.5").status, 0);
+  ASSERT_TRUE(waitForState(state, "'Font' in s['popup']", 30)) << why();
+  const std::string font = "s['popup'][s['popup'].index('Font') + 1:]";
+  EXPECT_EQ(stateQuery(state, "'No fonts' in " + font), "False");
+  EXPECT_EQ(stateQuery(state, "len(" + font + ") > 2 and " + font + "[0] != '-'"), "True");
+  EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
+}
+
+// The drawn box under the text, selected with the object tool: the Drawing tab shows; its fill
+// button's menu lists the standard colours, and the one chosen fills the selection, which the
+// button then shows. The status row shows the page number and the page size; the zoom box shows
+// the zoom and sets the one chosen from its menu.
+TEST(XdoRibbon, AColourChosenInAColourButtonsMenuFillsTheSelection) {
+  if (!haveXdotool()) GTEST_SKIP() << "xdotool, xvfb-run and python3 are needed";
+  WindowUser user;
+  chooseRibbon(user);
+  const std::string file = user.dir.file("text.pdf");
+  ASSERT_TRUE(makeWindowTestPdf(user.dir, "text", file)) << "reportlab is needed";
+  std::optional<Child> window;
+  window.emplace(startWindow(user, {file}));
+  const std::string state = user.statePath();
+  const auto why = [&] { return readFile(state) + readFile(user.dir.file("window.log")); };
+  ASSERT_TRUE(waitForState(state, std::string(kViewSettled) + " and s['ribbon'] and s['ribbon']['shown']", 90)) << why();
+  ASSERT_TRUE(waitForState(state, "s['zoomSlider']['panes']['3195'] == '1 / 1' and s['zoomSlider']['panes']['4511']", 30))
+      << why();
+  ASSERT_TRUE(clickButton(state, 3163)) << why();
+  ASSERT_TRUE(waitForState(state, "s['view']['mouseMode'] == 12", 30)) << why();
+  // The box: 72 to 272 points across, 40 to 60 up the 792-point page.
+  const std::string box = screenPointOnPage(state, 0, 0.28, 1 - 50.0 / 792);
+  ASSERT_EQ(xdo(state, "mousemove " + box + " sleep 0.3 click 1 sleep 0.5").status, 0);
+  ASSERT_TRUE(waitForState(state, "s['ribbon']['context'] == 5", 30)) << why();
+  const std::string objectTab =
+      stateQuery(state, "[i for i, t in enumerate(s['ribbon']['tabs']) if t['caption'] == 'Drawing' and t['shown']][0]");
+  ASSERT_FALSE(objectTab.empty()) << why();
+  ASSERT_TRUE(openTab(state, std::stoi(objectTab))) << why();
+  // The button's arrow is its foot.
+  ASSERT_TRUE(waitForState(state, "'52784' in s['ribbon']['buttonRects']", 30)) << why();
+  const std::string arrow = stateQuery(state, "(lambda r: '%d %d' % (s['frame']['x'] + (r[0] + r[2]) // 2, "
+                                              "s['frame']['y'] + r[3] - 4))(s['ribbon']['buttonRects']['52784'])");
+  ASSERT_EQ(xdo(state, "mousemove " + arrow + " sleep 0.3 click 1 sleep 1 key Down key Down key Down sleep 0.3 key Return")
+                .status,
+            0);
+  ASSERT_TRUE(waitForState(state, "s['document']['modified']", 30)) << why();
+  EXPECT_EQ(stateQuery(state, "s['popup'][:3]"), "['Black', 'White', 'Red']");
+  ASSERT_TRUE(waitForState(state, "s['ribbon']['colours'].startswith('255,')", 30)) << why();
+
+  // The zoom box shows the zoom; 200 %, its fourth entry, chosen from its menu zooms the view.
+  ASSERT_TRUE(openTab(state, 3)) << why();
+  ASSERT_TRUE(waitForState(state, "s['ribbon']['boxes'].get('1678') == '%d%%' % int(s['view']['zoomRatio'] * 100 + 0.5)",
+                           30))
+      << why();
+  ASSERT_TRUE(clickButton(state, 1678)) << why();
+  ASSERT_EQ(xdo(state, "sleep 1 key Down key Down key Down key Down sleep 0.3 key Return").status, 0);
+  ASSERT_TRUE(waitForState(state, "abs(s['view']['zoomRatio'] - 2.0) < 0.02 and s['ribbon']['boxes']['1678'] == '200%'", 30))
+      << why();
+  EXPECT_EQ(stateQuery(state, "s['popup']"), "['1600%', '800%', '400%', '200%', '100%', '75%', '50%', '25%', '12%']");
+  EXPECT_EQ(stateQuery(state, "s['messages']"), "[]");
 }
