@@ -8,7 +8,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <wx/utils.h>
 #include "content/zpcolour.h"
+#include "content/zpcolourcat.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
 #include "document/zpdocapi.h"
@@ -18,10 +20,14 @@
 #include "gui/annots/colourbuttons.h"
 #include "gui/annots/colourexchange.h"
 #include "gui/annots/tovekspicker.h"
+#include "gui/controls/appprefs.h"
 #include "gui/controls/messagebox.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
+#include "platform/gui/msgbox.h"
+#include "runtime/file.h"
 #include "runtime/diag.h"
 #include "runtime/gstr.h"
 
@@ -48,7 +54,7 @@ std::vector<int32_t> RestrictPages(const std::vector<int32_t>& pages, int restri
 }
 
 int ReplaceColoursOnPages(ZPDoc* pdf, const ColourReplaceCriteria& criteria, const std::vector<int32_t>& pages,
-                          int32_t currentPage, int32_t* count) {
+                          int32_t currentPage, int32_t* count, const std::function<bool(int32_t page)>& progress) {
   *count = 0;
   ZPColour find{}, replacement{};
   const bool haveFind = ColourValueToCoreColour(criteria.find, &find);
@@ -66,6 +72,11 @@ int ReplaceColoursOnPages(ZPDoc* pdf, const ColourReplaceCriteria& criteria, con
   const bool grouped = select && zpSelectUndoBegin(select, zpGStrTr("find/replace colour")) == 0;
   int rc = 0;
   for (int32_t p : pages) {
+    if (progress && progress(p)) {
+      DVKERR(DVK_ERR_CANCEL, "%s", "");
+      rc = DVK_ERR_CANCEL;
+      break;
+    }
     ZPPage* page = zpDocGetPage(pdf, p);
     if (!page) {
       rc = dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
@@ -84,6 +95,14 @@ int ReplaceColoursOnPages(ZPDoc* pdf, const ColourReplaceCriteria& criteria, con
   if (grouped && zpSelectUndoEndMark(select) != 0 && request.total == 0) dvkErrorClear();
   *count = request.total;
   return rc;
+}
+
+std::vector<std::vector<int32_t>> ColourRunBatches(const std::vector<int32_t>& pages, int32_t limit) {
+  std::vector<std::vector<int32_t>> batches;
+  const size_t step = limit > 0 ? size_t(limit) : std::max<size_t>(1, pages.size());
+  for (size_t at = 0; at < pages.size(); at += step)
+    batches.emplace_back(pages.begin() + at, pages.begin() + std::min(pages.size(), at + step));
+  return batches;
 }
 
 FindRepColourDlg::FindRepColourDlg(wxWindow* parent, COrvaloUnekView* view)
@@ -126,6 +145,8 @@ FindRepColourDlg::FindRepColourDlg(wxWindow* parent, COrvaloUnekView* view)
   m_pRestrict->SetSelection(0);
   restrict->Add(m_pRestrict, 0, wxALL, 4);
   sizer->Add(restrict, 0, wxALL, 2);
+  // The placement is kept by DoModal itself (it is saved before the run as well).
+  SetPlaceAndHelp(nullptr, "Colours");
   Finish();
   if (wxWindow* ok = FindWindow(wxID_OK)) ok->SetLabel("&Replace All");
 }
@@ -172,12 +193,23 @@ void FindRepColourDlg::InitColours() {
   for (wxCheckBox* check : m_pChecks) check->SetValue(true);
   if (m_bLineMode) m_pChecks[CHECK_FILL]->SetValue(false);
   ShowSwatches();
-  // The range: the current page to the last; "Current Page" when that is the current page alone.
+  // The range: the pages selected in the thumbnail pane, else the current page to the last;
+  // "Current Page" when that is the current page alone.
   const int32_t cur = m_pView ? std::max(0, m_pView->GetCurPageNum()) : 0;
-  const bool alone = cur + 1 >= m_nPageCount;
+  int32_t first = cur, last = std::max(cur, m_nPageCount - 1);
+  if (ViewHost* host = ViewHost::Get()) {
+    int32_t selFirst = -1, selLast = -1;
+    // A pane that only follows the view (its one page the current page) chooses nothing.
+    if (host->GetThumbnailSelection(selFirst, selLast) && selFirst >= 0 && selLast >= selFirst &&
+        selLast < m_nPageCount && !(selFirst == cur && selLast == cur)) {
+      first = selFirst;
+      last = selLast;
+    }
+  }
+  const bool alone = first == cur && last == cur;
   (alone ? m_pCurrent : m_pAll)->SetValue(true);
-  GetRangeEdit()->ChangeValue(alone ? wxString::Format("%d", cur + 1)
-                                    : wxString::Format("%d-%d", cur + 1, m_nPageCount));
+  GetRangeEdit()->ChangeValue(first == last ? wxString::Format("%d", first + 1)
+                                            : wxString::Format("%d-%d", first + 1, last + 1));
   m_pRestrict->SetSelection(0);
 }
 
@@ -228,19 +260,73 @@ void FindRepColourDlg::Apply() {
   criteria.graphics = m_pChecks[CHECK_GRAPHICS]->GetValue();
   criteria.keepSpace = m_bKeepSpace;
   ZPDoc* pdf = m_pPdf ? m_pPdf : m_pView->GetPdfDoc();
-  int rc = 0;
-  {
-    wxBusyCursor busy;
-    rc = ReplaceColoursOnPages(pdf, criteria, RestrictPages(GetPages(), m_nRestriction), m_pView->GetCurPageNum(),
-                               &m_nChanged);
+  COrvaloUnekDoc* doc = m_pView->GetDocument();
+  m_nChanged = 0;
+  m_bStopped = false;
+  const std::vector<int32_t> pages = RestrictPages(GetPages(), m_nRestriction);
+  // More pages than undo keeps go in batches, each saved to the next numbered file beside the
+  // document, which the run then goes on in: asked first, the name found before anything changes.
+  const AppPrefs* prefs = GetAppPrefs();
+  const int32_t limit = BatchPagesOrDefault(prefs ? prefs->batchPages : 0);
+  const bool batched = int32_t(pages.size()) > limit && doc && !doc->GetPathName().empty();
+  std::string partName;
+  if (batched) {
+    char part[4096] = {};
+    if (dvkNextPartFileName(part, sizeof part, doc->GetPathName().c_str()) <= 0) {
+      ShowMessageUtf8("Unable to save document", false, true);
+      dvkErrorClear();
+      return;
+    }
+    partName = part;
+    if (AfxMessageBox("Please ensure you have a backup of this document \nsince you will not be able to Undo these "
+                      "changes.\n\nAre you sure you want to continue?",
+                      MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+      return;
   }
+  ViewHost* host = ViewHost::Get();
+  // Each page is announced in the status bar; Escape stops the run before the next page.
+  const auto progress = [host](int32_t page) {
+    if (host) host->ShowStatusText(wxString::Format("Searching page %d...", page + 1));
+    return wxGetKeyState(WXK_ESCAPE);
+  };
+  int rc = 0;
+  bool renamed = false;
+  const auto batches = ColourRunBatches(pages, batched ? limit : 0);
+  for (size_t b = 0; b < batches.size() && !rc; b++) {
+    int32_t changed = 0;
+    {
+      wxBusyCursor busy;
+      rc = ReplaceColoursOnPages(pdf, criteria, batches[b], m_pView->GetCurPageNum(), &changed, progress);
+    }
+    m_nChanged += changed;
+    if (changed && doc) doc->SetModifiedFlag(true);
+    if (rc || b + 1 == batches.size()) break;
+    // What the batches did so far is kept before the next one.
+    if (host) host->ShowStatusText("Saving results so far...");
+    if (!doc->DoSave(partName, true) || !(pdf = doc->GetPdfDoc())) {
+      rc = dvkErrorCodeOr(DVK_ERR_WRITE_FAILED);
+      break;
+    }
+    renamed = true;
+  }
+  if (host) host->ShowStatusText(wxString());
   if (m_nChanged) {
-    if (COrvaloUnekDoc* doc = m_pView->GetDocument()) doc->SetModifiedFlag(true);
+    // The document's colour catalogue lists the colours it uses: the new ones join, the old go.
+    if (pdf && zpDocHasColourCatalogue(pdf)) {
+      wxBusyCursor busy;
+      int32_t entries = 0;
+      zpDocRebuildColourCatalogue(pdf, &entries);
+    }
     m_pView->RedrawEditedPages();
   }
-  if (rc) {
-    ShowMessageUtf8("The colours could not be replaced on every page.", false, true);
-    dvkErrorClear();
-  }
-  ShowMessageUtf8(wxString::Format("Changes made: %d", m_nChanged).utf8_str());
+  m_bStopped = rc == DVK_ERR_CANCEL;
+  if (rc && !m_bStopped) ShowMessageUtf8("The colours could not be replaced on every page.", false, true);
+  dvkErrorClear();
+  if (renamed)
+    AfxMessageBox(wxString::Format("Changes made: %d\n\nPlease note that the document has been renamed.\n\nThe "
+                                   "original document is still available should\nyou need to go back to it.",
+                                   m_nChanged),
+                  MB_OK | MB_ICONINFORMATION);
+  else
+    ShowMessageUtf8(wxString::Format("Changes made: %d", m_nChanged).utf8_str());
 }

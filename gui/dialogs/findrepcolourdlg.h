@@ -1,6 +1,7 @@
 // "Find/Replace Colour": replaces one colour by another in the fills and strokes of the text and
 // paths of a range of pages, as one undo step.
 #pragma once
+#include <functional>
 #include <cstdint>
 #include <vector>
 
@@ -27,8 +28,14 @@ std::vector<int32_t> RestrictPages(const std::vector<int32_t>& pages, int restri
 // Replaces the colours on the pages of pdf as one undo group "find/replace colour"; the number of
 // changed objects in *count. A find or replacement without colour changes nothing. 0 or the
 // engine's error (the changes made before it stay, in the group).
+// Before each page, progress (when given) is told the page (0-based) and answers true to stop the
+// run there; a stopped run answers DVK_ERR_CANCEL with the changes made so far kept.
 int ReplaceColoursOnPages(ZPDoc* pdf, const ColourReplaceCriteria& criteria, const std::vector<int32_t>& pages,
-                          int32_t currentPage, int32_t* count);
+                          int32_t currentPage, int32_t* count,
+                          const std::function<bool(int32_t page)>& progress = nullptr);
+
+// The pages of a run cut into batches of at most limit pages (limit <= 0: one batch).
+std::vector<std::vector<int32_t>> ColourRunBatches(const std::vector<int32_t>& pages, int32_t limit);
 
 class FindRepColourDlg : public PageRangeDialog {
  public:
@@ -47,6 +54,8 @@ class FindRepColourDlg : public PageRangeDialog {
   wxRadioButton* GetAllPagesRadio() const { return m_pAll; }
   wxChoice* GetRestrictChoice() const { return m_pRestrict; }
   int32_t GetChangeCount() const { return m_nChanged; }
+  // Whether the last run was stopped (Escape) before its last page.
+  bool WasStopped() const { return m_bStopped; }
   // The check box rule: at least one paint and one kind of object stay checked.
   void OnCheck(int which);
   // A swatch clicked (0 find, 1 replace): the simple colour picker in fill mode on its colour; OK
@@ -76,4 +85,5 @@ class FindRepColourDlg : public PageRangeDialog {
   wxChoice* m_pRestrict = nullptr;
   int m_nRestriction = 0;
   int32_t m_nChanged = 0;
+  bool m_bStopped = false;
 };
