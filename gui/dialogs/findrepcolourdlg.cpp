@@ -1,7 +1,11 @@
 // The colour find-and-replace dialog and its run over the pages.
 #include "gui/dialogs/findrepcolourdlg.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/evtloop.h>
+#include <wx/gauge.h>
+#include <wx/time.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
 #include <wx/sizer.h>
@@ -145,10 +149,41 @@ FindRepColourDlg::FindRepColourDlg(wxWindow* parent, COrvaloUnekView* view)
   m_pRestrict->SetSelection(0);
   restrict->Add(m_pRestrict, 0, wxALL, 4);
   sizer->Add(restrict, 0, wxALL, 2);
+  m_pProgressLine = new wxStaticText(body, wxID_ANY, wxString(), wxDefaultPosition, wxSize(FromDIP(260), -1),
+                                     wxST_NO_AUTORESIZE);
+  sizer->Add(m_pProgressLine, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 6);
+  m_pBar = new wxGauge(body, wxID_ANY, 1);
+  sizer->Add(m_pBar, 0, wxEXPAND | wxALL, 6);
   // The placement is kept by DoModal itself (it is saved before the run as well).
   SetPlaceAndHelp(nullptr, "Colours");
   Finish();
-  if (wxWindow* ok = FindWindow(wxID_OK)) ok->SetLabel("&Replace All");
+  SetEscapeId(wxID_NONE);  // Escape stops a run rather than closing the dialog under it
+  wxWindow* ok = FindWindow(wxID_OK);
+  if (ok) ok->SetLabel("&Replace All");
+  // "&Stop" takes the run button's place while a run goes on.
+  m_pStop = new wxButton(body, wxID_ANY, "&Stop");
+  if (ok && ok->GetContainingSizer()) ok->GetContainingSizer()->Insert(0, m_pStop, 0, wxALL, 4);
+  m_pStop->Hide();
+  m_pStop->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { RequestStop(); });
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { OnRunClicked(); }, wxID_OK);
+  Bind(wxEVT_BUTTON, [this](wxCommandEvent& event) {
+    if (m_bRunning) RequestStop();
+    else event.Skip();
+  }, wxID_CANCEL);
+  Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+    if (m_bRunning && event.CanVeto()) {
+      RequestStop();
+      event.Veto();
+      return;
+    }
+    event.Skip();
+  });
+  Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
+    if (event.GetKeyCode() != WXK_ESCAPE) return event.Skip();
+    if (m_bRunning) RequestStop();
+    else if (IsModal()) EndModal(wxID_CANCEL);
+  });
+  GetSizer()->SetSizeHints(this);
 }
 
 void FindRepColourDlg::SetContext(COrvaloUnekView* view, ZPDoc* pdf, const ColourValue* newColour,
@@ -250,7 +285,48 @@ bool FindRepColourDlg::ReadFields() {
   return true;
 }
 
+void FindRepColourDlg::OnRunClicked() {
+  if (m_bRunning || !TransferDataFromWindow()) return;
+  Run();
+  // A stopped run keeps the dialog open with what it changed; another click runs again.
+  if (m_bStopped) return;
+  m_bRan = true;
+  if (IsModal()) EndModal(wxID_OK);
+}
+
+void FindRepColourDlg::EnableControls(bool enable) {
+  for (wxWindow* child : Body()->GetChildren())
+    if (child != m_pStop && child != m_pBar && child != m_pProgressLine) child->Enable(enable);
+  if (Body() != this)
+    for (wxWindow* child : GetChildren())
+      if (child != Body()) child->Enable(enable);
+  if (wxWindow* ok = FindWindow(wxID_OK)) ok->Show(enable);
+  m_pStop->Show(!enable);
+  m_pStop->Enable(!enable);
+  m_bRunning = !enable;
+  Layout();
+}
+
+bool FindRepColourDlg::PageProgress(int32_t page) {
+  const wxString text = wxString::Format("Searching page %d...", page + 1);
+  m_pProgressLine->SetLabel(text);
+  m_pBar->SetValue(std::min(m_pBar->GetRange(), m_pBar->GetValue() + 1));
+  if (ViewHost* host = ViewHost::Get()) host->ShowStatusText(text);
+  const int64_t now = wxGetLocalTimeMillis().GetValue();
+  if (IsShown() && now - m_lastPump >= 250) {
+    m_lastPump = now;
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
+  }
+  return m_bCancelRequested;
+}
+
 void FindRepColourDlg::Apply() {
+  // On screen the run went while the dialog was open; a test's answer runs it here.
+  if (!m_bRan) Run();
+}
+
+void FindRepColourDlg::Run() {
+  if (m_bRunning || !m_pView) return;
   ColourReplaceCriteria criteria;
   criteria.find = m_find[0];
   criteria.replace = m_replace[0];
@@ -284,11 +360,13 @@ void FindRepColourDlg::Apply() {
       return;
   }
   ViewHost* host = ViewHost::Get();
-  // Each page is announced in the status bar; Escape stops the run before the next page.
-  const auto progress = [host](int32_t page) {
-    if (host) host->ShowStatusText(wxString::Format("Searching page %d...", page + 1));
-    return wxGetKeyState(WXK_ESCAPE);
-  };
+  SaveWindowPosition("FindRepColourDlg", this);
+  m_bCancelRequested = false;
+  m_pBar->SetRange(std::max<int>(1, int(pages.size())));
+  m_pBar->SetValue(0);
+  EnableControls(false);
+  // Each page is announced; Stop, Escape or closing stop the run before the next page.
+  const auto progress = [this](int32_t page) { return PageProgress(page); };
   int rc = 0;
   bool renamed = false;
   const auto batches = ColourRunBatches(pages, batched ? limit : 0);
@@ -310,6 +388,9 @@ void FindRepColourDlg::Apply() {
     renamed = true;
   }
   if (host) host->ShowStatusText(wxString());
+  EnableControls(true);
+  m_pProgressLine->SetLabel(wxString());
+  m_pBar->SetValue(0);
   if (m_nChanged) {
     // The document's colour catalogue lists the colours it uses: the new ones join, the old go.
     if (pdf && zpDocHasColourCatalogue(pdf)) {

@@ -54,8 +54,15 @@ class FindRepColourDlg : public PageRangeDialog {
   wxRadioButton* GetAllPagesRadio() const { return m_pAll; }
   wxChoice* GetRestrictChoice() const { return m_pRestrict; }
   int32_t GetChangeCount() const { return m_nChanged; }
-  // Whether the last run was stopped (Escape) before its last page.
+  // Whether the last run was stopped (Stop, Escape, closing) before its last page.
   bool WasStopped() const { return m_bStopped; }
+  // The run on the pages of the fields, as "&Replace All" starts it while the dialog is open:
+  // "&Stop" in its place and the other controls disabled until it ends.
+  void Run();
+  // Asks a run to stop before its next page.
+  void RequestStop() { m_bCancelRequested = m_bRunning; }
+  bool IsRunning() const { return m_bRunning; }
+  wxWindow* GetStopButton() const { return m_pStop; }
   // The check box rule: at least one paint and one kind of object stay checked.
   void OnCheck(int which);
   // A swatch clicked (0 find, 1 replace): the simple colour picker in fill mode on its colour; OK
@@ -70,6 +77,10 @@ class FindRepColourDlg : public PageRangeDialog {
 
  private:
   void InitColours();
+  void OnRunClicked();
+  void EnableControls(bool enable);
+  // Before each page: the progress shown, the window's events let through now and then; whether to stop.
+  bool PageProgress(int32_t page);
   void ShowSwatches();
   void ChooseRange(bool current);
 
@@ -86,4 +97,9 @@ class FindRepColourDlg : public PageRangeDialog {
   int m_nRestriction = 0;
   int32_t m_nChanged = 0;
   bool m_bStopped = false;
+  bool m_bRunning = false, m_bRan = false, m_bCancelRequested = false;
+  int64_t m_lastPump = 0;
+  class wxGauge* m_pBar = nullptr;
+  class wxStaticText* m_pProgressLine = nullptr;
+  wxWindow* m_pStop = nullptr;
 };

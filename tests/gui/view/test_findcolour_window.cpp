@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
@@ -324,6 +325,38 @@ TEST_F(FindColourWindow, ALongRunGoesInBatchesSavedToTheNextNumberedFile) {
   EXPECT_EQ(occurrences(untouched, "0 1 0 rg"), 0);
   const std::string ops = save(shown.file.doc->GetPdfDoc(), "batched.pdf");
   EXPECT_EQ(occurrences(ops, "0 1 0 rg"), 2) << ops;
+}
+
+// "&Replace All" runs while the dialog is open and closes it when the run went to its end; a Stop
+// asked for while no run goes on is not kept for the next run.
+TEST_F(FindColourWindow, ReplaceAllRunsInTheOpenDialog) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  Shown shown(twoPages());
+  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
+  FindRepColourDlg dialog(world->frame, shown.file.view);
+  dialog.SetContext(shown.file.view, shown.file.pdf, nullptr, nullptr, false, false);
+  dialog.FindColour().Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, 255, 0, 0);
+  dialog.ReplaceColour().Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, 0, 255, 0);
+  dialog.GetAllPagesRadio()->SetValue(true);
+  dialog.GetRangeEdit()->ChangeValue("1-2");
+  dialog.GetCheck(1)->SetValue(false);  // fills only
+  dialog.Show();
+  dialog.RequestStop();
+  wxWindow* run = dialog.FindWindow(wxID_OK);
+  wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+  click.SetEventObject(run);
+  run->GetEventHandler()->ProcessEvent(click);
+  EXPECT_FALSE(dialog.WasStopped());
+  EXPECT_FALSE(dialog.IsRunning());
+  ASSERT_FALSE(world->messages.empty());
+  EXPECT_EQ(world->messages.back(), "Changes made: 2");
+  EXPECT_TRUE(shown.file.doc->IsModified());
+  // The controls are back for the next run.
+  EXPECT_TRUE(run->IsShown());
+  EXPECT_FALSE(dialog.GetStopButton()->IsShown());
+  EXPECT_TRUE(dialog.GetCheck(0)->IsEnabled());
+  EXPECT_TRUE(dialog.FindWindow(wxID_CANCEL)->IsEnabled());
+  dialog.Hide();
 }
 
 }  // namespace
