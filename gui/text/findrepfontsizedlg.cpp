@@ -249,8 +249,10 @@ void FindRepFontSizeDlg::ShowForSelection(ZPTLSelect* selection, const char* fon
   const int32_t noSystemFonts = zpSetNoSystemFonts(1);
   m_pFont->FillFromView(view ? view->GetPdfDoc() : nullptr, "Any");
   zpSetNoSystemFonts(noSystemFonts);
-  // The selection's font when the list has it, else none (a search for any font).
-  m_pFont->SelectByText(wxString::FromUTF8(m_initFontName));
+  // The selection's font when the list has it, else "Any", which is what an empty box would search
+  // for. The list shows the fonts' full names, so a subset font is found by its tidied name too.
+  m_pFont->SelectFontByName(m_initFontName);
+  if (m_pFont->GetSelection() == wxNOT_FOUND && m_pFont->GetCount() > 0) m_pFont->SetSelection(0);
   const std::string shown = FontSizeSearchText(size);
   m_pFindSize->SetValue(shown.empty() ? GetProfileString(kName, "initFindSize", "Any") : wxString(shown));
   m_pNewSize->SetValue(GetProfileString(kName, "initRepSize", "12"));
