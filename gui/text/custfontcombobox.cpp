@@ -71,6 +71,18 @@ int FontEntryForName(const std::vector<std::string>& names, const std::string& n
   return -1;
 }
 
+bool PutRecentFontFirst(std::vector<std::string>& items, const std::string& name, size_t top) {
+  if (name.empty()) return false;
+  if (top < items.size() && items[top] == name) return false;
+  for (size_t i = 0; i < items.size(); i++)
+    if (i != top && items[i] == name) {
+      items.erase(items.begin() + long(i));
+      break;
+    }
+  items.insert(items.begin() + long(std::min(top, items.size())), name);
+  return true;
+}
+
 CCustFontComboBox::CCustFontComboBox(wxWindow* parent, int id, bool blankItem)
     : wxOwnerDrawnComboBox(parent, id, wxEmptyString, wxDefaultPosition, wxSize(260, -1), 0, nullptr,
                            wxCB_READONLY),
@@ -78,6 +90,7 @@ CCustFontComboBox::CCustFontComboBox(wxWindow* parent, int id, bool blankItem)
 
 bool CCustFontComboBox::FillFromSelection(ZPDoc* pdf, ZPTLSelect* selection) {
   m_pdf = pdf;
+  m_firstItem.clear();
   Clear();
   m_documentNames.clear();
   m_installedNames.clear();
@@ -136,9 +149,11 @@ ZPFontMappedChar* CCustFontComboBox::SelectionChars(int n, int32_t* count) const
   return copy;
 }
 
-bool CCustFontComboBox::FillFromView(ZPDoc* pdf) {
+bool CCustFontComboBox::FillFromView(ZPDoc* pdf, const wxString& firstItem) {
   m_pdf = pdf;
+  m_firstItem = firstItem;
   Clear();
+  if (!m_firstItem.empty()) Append(m_firstItem);
   m_selectionChars.clear();
   m_documentNames.clear();
   m_installedNames.clear();
@@ -180,26 +195,31 @@ bool CCustFontComboBox::FillFromView(ZPDoc* pdf) {
   m_shape.documentFonts = int(m_documentNames.size());
   m_shape.installedFonts = int(m_installedNames.size());
   for (const std::string& name : m_documentNames) Append(wxString::FromUTF8(name));
-  Append(kSeparator);
+  // A list of the document's fonts only has nothing to set apart.
+  if (!zpGetNoSystemFonts()) Append(kSeparator);
   for (const std::string& name : m_installedNames) Append(wxString::FromUTF8(name));
   if (m_blankItem) Append("");
   return !m_documentNames.empty() || !m_installedNames.empty();
 }
 
-std::string CCustFontComboBox::FontName(int n) const {
+std::string CCustFontComboBox::FontName(int entry) const {
+  const int n = ShapeIndex(entry);
   if (m_shape.IsDocument(n)) return m_documentNames[size_t(n)];
   if (m_shape.IsInstalled(n)) return m_installedNames[size_t(n - m_shape.documentFonts - 1)];
   return {};
 }
 
-int CCustFontComboBox::InstalledIndex(int n) const {
+int CCustFontComboBox::InstalledIndex(int entry) const {
+  const int n = ShapeIndex(entry);
   return m_shape.IsInstalled(n) ? m_installedIndex[size_t(n - m_shape.documentFonts - 1)] : -1;
 }
 
 void CCustFontComboBox::SelectFontByName(const std::string& name) {
   if (m_shape.documentFonts == 0 && m_shape.installedFonts == 0) return;
   std::vector<std::string> names;
-  for (int i = 0; i < m_shape.N(); i++) names.push_back(FontName(i));
+  const int first = m_firstItem.empty() ? 0 : 1;
+  if (first) names.push_back(m_firstItem.utf8_string());
+  for (int i = first; i < m_shape.N() + first; i++) names.push_back(FontName(i));
   SetSelection(FontEntryForName(names, name));
 }
 
@@ -214,10 +234,10 @@ void CCustFontComboBox::SelectByText(const wxString& text) {
 
 ZPFont* CCustFontComboBox::GetChosenFont() const {
   const int entry = GetSelection();
-  if (!m_pdf || !m_shape.IsFont(entry)) return nullptr;
+  if (!m_pdf || !m_shape.IsFont(ShapeIndex(entry))) return nullptr;
   const std::string name = FontName(entry);
   ZPFont* font = nullptr;
-  if (m_shape.IsDocument(entry)) {
+  if (m_shape.IsDocument(ShapeIndex(entry))) {
     font = zpDocGetFontByName(m_pdf, name.c_str(), 0, 0);
     if (!font) {
       // A font added lately that no page uses yet: loaded again from the installed fonts.
@@ -245,7 +265,7 @@ void CCustFontComboBox::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int f
   dc.SetTextForeground(wxSystemSettings::GetColour(selected ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_WINDOWTEXT));
   const wxString text = GetString(unsigned(item));
   // Installed fonts show their names in themselves; the rest, and the symbol fonts, in the box's.
-  const std::string name = m_shape.IsInstalled(item) ? FontName(item) : std::string();
+  const std::string name = m_shape.IsInstalled(ShapeIndex(item)) ? FontName(item) : std::string();
   const bool symbol = !name.empty() && IsSymbolFontName(name);
   wxFont own = GetFont().IsOk() ? GetFont() : wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
   own.SetPointSize(9);
@@ -269,4 +289,44 @@ void CCustFontComboBox::OnDrawItem(wxDC& dc, const wxRect& rect, int item, int f
     }
   }
   dc.SetFont(own);
+}
+
+bool CCustFontComboBox::PutFirst(const wxString& name) {
+  std::vector<std::string> items;
+  for (unsigned i = 0; i < GetCount(); i++) items.push_back(GetString(i).utf8_string());
+  const size_t top = m_firstItem.empty() ? 0 : 1;
+  const std::string wanted = name.utf8_string();
+  if (!PutRecentFontFirst(items, wanted, top)) return false;
+  // The name leaves the place it had (an installed font's too) and heads the document section.
+  const int shown = FindString(name, true);
+  if (shown != wxNOT_FOUND) {
+    const int n = ShapeIndex(shown);
+    if (m_shape.IsDocument(n)) {
+      m_documentNames.erase(m_documentNames.begin() + n);
+      m_shape.documentFonts--;
+    } else if (m_shape.IsInstalled(n)) {
+      const size_t k = size_t(n - m_shape.documentFonts - 1);
+      m_installedNames.erase(m_installedNames.begin() + long(k));
+      m_installedIndex.erase(m_installedIndex.begin() + long(k));
+      m_shape.installedFonts--;
+    }
+    Delete(unsigned(shown));
+  }
+  m_documentNames.insert(m_documentNames.begin(), wanted);
+  m_shape.documentFonts++;
+  if (!m_selectionChars.empty()) m_selectionChars.insert(m_selectionChars.begin(), {});
+  Insert(name, unsigned(top));
+  return true;
+}
+
+void CCustFontComboBox::AddRecentFont(const wxString& name, CCustFontComboBox* second) {
+  if (name.empty()) return;
+  const unsigned top = m_firstItem.empty() ? 0 : 1;
+  // Already first here: nothing at all changes.
+  if (!PutFirst(name)) return;
+  SetSelection(int(top));
+  if (second && second != this) {
+    second->PutFirst(name);
+    second->SetSelection(int(second->m_firstItem.empty() ? 0 : 1));
+  }
 }

@@ -44,12 +44,24 @@ std::u16string SymbolFontSample(const std::string& name);
 // spaces dropped) is the tidied name; -1 when none is.
 int FontEntryForName(const std::vector<std::string>& names, const std::string& name);
 
+// A font just chosen goes to the top of a list of item texts, at index top (after a first item such
+// as "Any"): already there, nothing changes and false comes back; listed lower, it moves up; not
+// listed, it is inserted. True when the list changed.
+bool PutRecentFontFirst(std::vector<std::string>& items, const std::string& name, size_t top);
+
 class CCustFontComboBox : public wxOwnerDrawnComboBox {
  public:
   CCustFontComboBox(wxWindow* parent, int id, bool blankItem);
   // Fills the list from the document's fonts and the installed ones (none while the engine keeps
   // system fonts out); false when it has no font.
-  bool FillFromView(ZPDoc* pdf);
+  // A first item (such as "Any") heads the list when given; the entry indexes of the other calls
+  // are then those of the list, the first item being no font.
+  bool FillFromView(ZPDoc* pdf, const wxString& firstItem = wxString());
+  // The first item's text, or empty without one.
+  const wxString& FirstItem() const { return m_firstItem; }
+  // A font just used goes to the top of the document section of this box and of second (when
+  // given), and is selected in both; a box that already has it first is left alone.
+  void AddRecentFont(const wxString& name, CCustFontComboBox* second = nullptr);
   // Fills the list with the fonts the selected characters use, and no installed ones; false when
   // they use none (the control font's marks only).
   bool FillFromSelection(ZPDoc* pdf, ZPTLSelect* selection);
@@ -74,7 +86,12 @@ class CCustFontComboBox : public wxOwnerDrawnComboBox {
   wxCoord OnMeasureItem(size_t item) const override;
 
  private:
+  // The shape's index of list entry n (the first item is before the shape).
+  int ShapeIndex(int n) const { return m_firstItem.empty() ? n : n - 1; }
+  // Puts name first in this box's document section; true when the box changed.
+  bool PutFirst(const wxString& name);
   ZPDoc* m_pdf = nullptr;
+  wxString m_firstItem;
   bool m_blankItem;
   FontListShape m_shape;
   std::vector<std::string> m_documentNames;

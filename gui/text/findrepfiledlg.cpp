@@ -542,9 +542,8 @@ void CFindRepFileDialog::ProcessFiles() {
   m_writtenPath.clear();
   if (COrvaloUnekDoc::InitEngine() != 0 || !GetDocRunway()) {
     wxBusyCursor wait;
-    AfxMessageBox(wxString::Format("Unable to start processing\n%d: %s", dvkErrorGetCode(),
-                                   wxString::FromUTF8(dvkErrorGetMessage())),
-                  MB_OK | MB_ICONERROR);
+    // The engine's code text and message follow the text, as every failure is shown.
+    ShowMessageUtf8("Unable to start processing", false, true);
     return;
   }
   for (long row = 0; row < m_pList->GetItemCount(); row++)

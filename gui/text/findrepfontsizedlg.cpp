@@ -19,11 +19,13 @@
 #include "fonts/zpfontlist.h"
 #include "fonts/zpfontname.h"
 #include "gui/controls/appprefs.h"
+#include "gui/text/custfontcombobox.h"
 #include "gui/text/findresults.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/viewhost.h"
+#include "pdf/zpsettings.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "runtime/fontname.h"
@@ -211,8 +213,7 @@ bool FindRepFontSizeDlg::Create(ViewHost* frame) {
     auto* grid = new wxFlexGridSizer(2, FromDIP(4), FromDIP(6));
     grid->AddGrowableCol(1);
     grid->Add(new wxStaticText(this, wxID_ANY, "&Original Font:"), 0, wxALIGN_CENTRE_VERTICAL);
-    m_pFont = new wxComboBox(this, wxID_ANY, "Any", wxDefaultPosition, wxSize(FromDIP(220), -1), 0, nullptr,
-                             wxCB_READONLY);
+    m_pFont = new CCustFontComboBox(this, wxID_ANY, false);
     grid->Add(m_pFont, 1, wxEXPAND);
     grid->AddSpacer(0);
     auto* hint = new wxStaticText(this, wxID_ANY, "e.g. Arial, Times*, Font?");
@@ -245,12 +246,13 @@ void FindRepFontSizeDlg::ShowForSelection(ZPTLSelect* selection, const char* fon
   m_initSize = size;
   // Only the document's own fonts can be replaced.
   COrvaloUnekView* view = ActivePageView();
-  m_pFont->Clear();
-  m_pFont->Append("Any");
-  for (const std::string& name : DocumentFontNames(view ? view->GetPdfDoc() : nullptr))
-    m_pFont->Append(wxString::FromUTF8(name));
-  const int at = m_initFontName.empty() ? 0 : m_pFont->FindString(wxString::FromUTF8(m_initFontName), true);
-  m_pFont->SetSelection(at == wxNOT_FOUND ? 0 : at);
+  const int32_t noSystemFonts = zpSetNoSystemFonts(1);
+  m_pFont->FillFromView(view ? view->GetPdfDoc() : nullptr, "Any");
+  zpSetNoSystemFonts(noSystemFonts);
+  // The selection's font when the list has it, else "Any", which is what an empty box would search
+  // for. The list shows the fonts' full names, so a subset font is found by its tidied name too.
+  m_pFont->SelectFontByName(m_initFontName);
+  if (m_pFont->GetSelection() == wxNOT_FOUND && m_pFont->GetCount() > 0) m_pFont->SetSelection(0);
   const std::string shown = FontSizeSearchText(size);
   m_pFindSize->SetValue(shown.empty() ? GetProfileString(kName, "initFindSize", "Any") : wxString(shown));
   m_pNewSize->SetValue(GetProfileString(kName, "initRepSize", "12"));

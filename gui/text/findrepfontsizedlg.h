@@ -9,6 +9,8 @@
 
 #include "gui/text/findrepdialog.h"
 
+class CCustFontComboBox;
+
 class wxGauge;
 class wxSizer;
 struct ZPDoc;
@@ -81,7 +83,7 @@ class FindRepFontSizeDlg : public FindRepFontBaseDlg {
   // Closing hides the window and keeps both size fields for the next time.
   void OnClose() override;
 
-  wxComboBox* FontCombo() const { return m_pFont; }
+  CCustFontComboBox* FontCombo() const { return m_pFont; }
   wxComboBox* FindSizeCombo() const { return m_pFindSize; }
   wxComboBox* NewSizeCombo() const { return m_pNewSize; }
 
@@ -90,7 +92,7 @@ class FindRepFontSizeDlg : public FindRepFontBaseDlg {
   void populateReplaceInfo(bool withProgressTicks, bool quiet) override;
 
  private:
-  wxComboBox* m_pFont = nullptr;
+  CCustFontComboBox* m_pFont = nullptr;
   wxComboBox* m_pFindSize = nullptr;
   wxComboBox* m_pNewSize = nullptr;
   std::string m_findFontName;  // tidied; the find context keeps a pointer into it during a run

@@ -124,15 +124,18 @@ InsertCharDialog::InsertCharDialog(wxWindow* parent, COrvaloUnekView* view, int 
   middle->Add(side, 0);
   top->Add(middle, 0, wxLEFT | wxRIGHT, 8);
 
-  auto* glyph = new wxBoxSizer(wxHORIZONTAL);
-  glyph->Add(new wxStaticText(this, wxID_ANY, "Glyph:"), 0, wxRIGHT, 6);
-  m_glyphLabel = new wxStaticText(this, wxID_ANY, "");
-  glyph->Add(m_glyphLabel, 1);
-  top->Add(glyph, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  m_charName = new wxStaticText(this, wxID_ANY, "");
-  top->Add(m_charName, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
-  m_fontInfo = new wxStaticText(this, wxID_ANY, "");
-  top->Add(m_fontInfo, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  // The remapping dialog names the three lines for what they show there: the glyph's raw code,
+  // the characters it exports as, and the font's type.
+  auto infoLine = [this, top](const char* caption, wxStaticText** value) {
+    auto* line = new wxBoxSizer(wxHORIZONTAL);
+    if (caption) line->Add(new wxStaticText(this, wxID_ANY, caption), 0, wxRIGHT, 6);
+    *value = new wxStaticText(this, wxID_ANY, "");
+    line->Add(*value, 1);
+    top->Add(line, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 8);
+  };
+  infoLine(remapMode ? "Raw value is..." : "Glyph:", &m_glyphLabel);
+  infoLine(remapMode ? "Exports as..." : nullptr, &m_charName);
+  infoLine(remapMode ? "Font type" : nullptr, &m_fontInfo);
 
   auto* search = new wxBoxSizer(wxHORIZONTAL);
   m_searchText = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(140, -1), wxTE_PROCESS_ENTER);

@@ -111,4 +111,36 @@ TEST_F(FindRepColourRun, WithoutColoursNothingChanges) {
   }
 }
 
+
+TEST(FindRepColour, BatchesCutTheRunIntoRunsOfTheBatchSize) {
+  using Batches = std::vector<std::vector<int32_t>>;
+  const std::vector<int32_t> five{0, 2, 4, 6, 8};
+  EXPECT_EQ(ColourRunBatches(five, 0), (Batches{five}));
+  EXPECT_EQ(ColourRunBatches(five, 5), (Batches{five}));
+  EXPECT_EQ(ColourRunBatches(five, 2), (Batches{{0, 2}, {4, 6}, {8}}));
+  EXPECT_EQ(ColourRunBatches(five, 1).size(), 5u);
+  EXPECT_TRUE(ColourRunBatches({}, 3).empty());
+}
+
+TEST_F(FindRepColourRun, AStopKeepsThePagesDoneAndTheyUndoTogether) {
+  ColourReplaceCriteria criteria;
+  criteria.find.Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, 255, 0, 0);
+  criteria.replace.Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, 0, 255, 0);
+  std::vector<int32_t> asked;
+  int32_t count = -1;
+  // Stopped as the fourth page comes up.
+  EXPECT_EQ(ReplaceColoursOnPages(pdf, criteria, {0, 1, 2, 3, 4, 5}, 0, &count,
+                                  [&asked](int32_t page) {
+                                    asked.push_back(page);
+                                    return page == 3;
+                                  }),
+            DVK_ERR_CANCEL);
+  EXPECT_EQ(asked, (std::vector<int32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(greens(), "GGGrrr");
+  ZPSelect* select = zpDocGetSelect(pdf);
+  zpUndoInfoFree(zpSelectUndoRun(select));
+  EXPECT_EQ(greens(), "rrrrrr");
+}
+
 }  // namespace

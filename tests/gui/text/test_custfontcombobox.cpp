@@ -51,4 +51,30 @@ TEST(FontListBoxRules, ANameSelectsItsExactEntryElseItsTidiedOne) {
   EXPECT_EQ(FontEntryForName({}, "Helvetica"), -1);
 }
 
+TEST(FontListBoxRules, AFontJustUsedGoesToTheTopOnce) {
+  using Items = std::vector<std::string>;
+  const struct {
+    const char* what;
+    Items items;
+    const char* name;
+    size_t top;
+    bool changed;
+    Items after;
+  } cases[] = {
+      {"already first", {"Arial", "Times"}, "Arial", 0, false, {"Arial", "Times"}},
+      {"already first after Any", {"Any", "Arial", "Times"}, "Arial", 1, false, {"Any", "Arial", "Times"}},
+      {"moves up", {"Arial", "Times", "Courier"}, "Courier", 0, true, {"Courier", "Arial", "Times"}},
+      {"moves up below Any", {"Any", "Arial", "Times"}, "Times", 1, true, {"Any", "Times", "Arial"}},
+      {"new", {"Any", "Arial"}, "Symbol", 1, true, {"Any", "Symbol", "Arial"}},
+      {"an empty list", {}, "Arial", 0, true, {"Arial"}},
+      {"no name", {"Arial"}, "", 0, false, {"Arial"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Items items = c.items;
+    EXPECT_EQ(PutRecentFontFirst(items, c.name, c.top), c.changed);
+    EXPECT_EQ(items, c.after);
+  }
+}
+
 }  // namespace

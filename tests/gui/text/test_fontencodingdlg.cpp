@@ -111,6 +111,10 @@ TEST_F(FontEncodingWindow, OKWritesTheTypedCharacterAndCancelThrowsItAway) {
       if (!d) return int(IDCANCEL);
       dialogs++;
       EXPECT_EQ(d->GetTitle(), "Remap fonts...");
+      // The three information lines are named for what they show here.
+      for (const char* caption : {"Raw value is...", "Exports as...", "Font type"})
+        EXPECT_NE(wxWindow::FindWindowByLabel(caption, d), nullptr) << caption;
+      EXPECT_EQ(wxWindow::FindWindowByLabel("Glyph:", d), nullptr);
       // Only the document's font is listed, and it shows.
       EXPECT_EQ(d->GetFontList()->Shape().installedFonts, 0);
       EXPECT_EQ(d->GetCurFontName(), "Helvetica");

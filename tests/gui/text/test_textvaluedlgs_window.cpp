@@ -27,6 +27,7 @@
 #include "gui/annots/tovekspicker.h"
 #include "gui/text/decorationdlg.h"
 #include "gui/text/findrepfontdlg.h"
+#include "gui/text/custfontcombobox.h"
 #include "gui/text/findrepfontsizedlg.h"
 #include "gui/text/textedit_window_testutil.h"
 #include "gui/text/textvaluedlgs.h"
@@ -356,8 +357,12 @@ TEST_F(TextDialogsWindow, FontSizeSearchGivesEveryRunOfTheSelectedSizeTheNewSize
   auto* dialog = dynamic_cast<FindRepFontSizeDlg*>(wxWindow::FindWindowByName("FindRepFontSizeDlg", world->frame));
   ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(dialog->IsShown());
-  // Preset from the selected word.
+  // Preset from the selected word, in a list of "Any" and the document's fonts only.
   EXPECT_EQ(dialog->FontCombo()->GetValue(), "Times-Roman");
+  EXPECT_EQ(dialog->FontCombo()->GetString(0), "Any");
+  for (unsigned i = 1; i < dialog->FontCombo()->GetCount(); i++)
+    EXPECT_EQ(dialog->FontCombo()->GetString(i).Find("---"), wxNOT_FOUND) << i;
+  EXPECT_EQ(dialog->FontCombo()->Shape().installedFonts, 0);
   EXPECT_EQ(dialog->FindSizeCombo()->GetValue(), "12");
   dialog->NewSizeCombo()->SetValue("20");
   dialog->OnReplaceAll(true);
@@ -377,6 +382,43 @@ TEST_F(TextDialogsWindow, FontSizeSearchGivesEveryRunOfTheSelectedSizeTheNewSize
   EXPECT_EQ(dialog->FindSizeCombo()->GetValue(), "12");
   EXPECT_EQ(dialog->NewSizeCombo()->GetValue(), "20");
   dialog->OnClose();
+}
+
+// A font chosen from the installed ones heads the document section of both font boxes, once, and
+// is still the font it was.
+TEST_F(TextDialogsWindow, AFontJustUsedHeadsBothFontBoxes) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  doctest::OpenedFile opened(twoBoxes(), true);
+  ASSERT_NE(opened.pdf, nullptr);
+  auto* first = new CCustFontComboBox(world->frame, wxID_ANY, false);
+  auto* second = new CCustFontComboBox(world->frame, wxID_ANY, false);
+  ASSERT_TRUE(first->FillFromView(opened.pdf, "Any"));
+  second->FillFromView(opened.pdf, "Any");
+  const FontListShape before = first->Shape();
+  if (before.installedFonts == 0) GTEST_SKIP() << "no installed fonts";
+  const unsigned count = first->GetCount();
+  const wxString installed = first->GetString(count - 1);
+  first->SetSelection(int(count - 1));
+  ZPFont* chosen = first->GetChosenFont();
+  ASSERT_NE(chosen, nullptr) << dvkErrorGetMessage();
+  first->AddRecentFont(installed, second);
+  for (CCustFontComboBox* box : {first, second}) {
+    EXPECT_EQ(box->GetString(0), "Any");
+    EXPECT_EQ(box->GetString(1), installed);
+    EXPECT_EQ(box->GetSelection(), 1);
+    EXPECT_EQ(box->GetCount(), count);
+    EXPECT_EQ(box->Shape().documentFonts, before.documentFonts + 1);
+    EXPECT_EQ(box->Shape().installedFonts, before.installedFonts - 1);
+    EXPECT_EQ(box->FindString(installed, true), 1);
+  }
+  EXPECT_NE(first->GetChosenFont(), nullptr) << dvkErrorGetMessage();
+  // Already first: nothing changes, in either box.
+  second->SetSelection(0);
+  first->AddRecentFont(installed, second);
+  EXPECT_EQ(first->GetCount(), count);
+  EXPECT_EQ(second->GetSelection(), 0);
+  first->Destroy();
+  second->Destroy();
 }
 
 TEST_F(TextDialogsWindow, FontSearchGivesTheChosenFontToTheTextAndPutsItFirst) {

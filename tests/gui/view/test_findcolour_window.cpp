@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/radiobut.h>
@@ -20,10 +21,12 @@
 #include "gui/annots/colourbuttons.h"
 #include "gui/annots/colourpicker.h"
 #include "gui/annots/tovekspicker.h"
+#include "gui/controls/appprefs.h"
 #include "gui/dialogs/findrepcolourdlg.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/docwindow_testutil.h"
+#include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
@@ -276,6 +279,84 @@ TEST_F(FindColourWindow, TheColourDialogsChangeAllHandsOver) {
   replacement.GetRGBBytes(rgb);
   EXPECT_EQ((std::array<int, 3>{rgb[0], rgb[1], rgb[2]}), (std::array<int, 3>{0, 255, 0}));
   EXPECT_FALSE(shown.file.doc->IsModified());
+}
+
+// More pages than "Num Batch Pages": after the backup question each batch but the last is saved
+// to the next numbered file, the run goes on in it, and the user is told the document was renamed;
+// the part file written after the first batch holds that batch's change only.
+TEST_F(FindColourWindow, ALongRunGoesInBatchesSavedToTheNextNumberedFile) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is needed";
+  AppPrefs* prefs = GetAppPrefs();
+  ASSERT_NE(prefs, nullptr);
+  const int batchPages = prefs->batchPages;
+  prefs->batchPages = 1;
+  const std::string original = twoPages();
+  Shown shown(original);
+  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
+  std::vector<std::string> others;
+  world->dialog = [&others](CDialog& d) {
+    auto* dialog = dynamic_cast<FindRepColourDlg*>(&d);
+    if (!dialog) {
+      others.push_back(d.GetTitle().utf8_string());
+      return int(IDOK);
+    }
+    dialog->FindColour().Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, 255, 0, 0);
+    dialog->ReplaceColour().Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, 0, 255, 0);
+    dialog->GetCheck(1)->SetValue(false);  // fills only
+    return int(IDOK);
+  };
+  world->frame->OnFindRepColours();
+  prefs->batchPages = batchPages;
+  // Only the first save's question for the user's name comes between.
+  for (const std::string& title : others) EXPECT_EQ(title, "User Name");
+  ASSERT_EQ(world->messages.size(), 2u);
+  EXPECT_EQ(world->messages[0].rfind("Please ensure you have a backup of this document", 0), 0u) << world->messages[0];
+  EXPECT_EQ(world->messages[1],
+            "Changes made: 2\n\nPlease note that the document has been renamed.\n\nThe original document is still "
+            "available should\nyou need to go back to it.");
+  const std::string part = shown.file.doc->GetPathName();
+  EXPECT_NE(part, original);
+  ASSERT_EQ(run("qpdf --check " + q(part)).status, 0);
+  const std::string partOps = run("qpdf --qdf --object-streams=disable " + q(part) + " -").out;
+  EXPECT_EQ(occurrences(partOps, "0 1 0 rg"), 1) << partOps;       // page 1 only
+  EXPECT_EQ(occurrences(partOps, "0.96 0.02 0.02 rg"), 1);
+  const std::string untouched = run("qpdf --qdf --object-streams=disable " + q(original) + " -").out;
+  EXPECT_EQ(occurrences(untouched, "0 1 0 rg"), 0);
+  const std::string ops = save(shown.file.doc->GetPdfDoc(), "batched.pdf");
+  EXPECT_EQ(occurrences(ops, "0 1 0 rg"), 2) << ops;
+}
+
+// "&Replace All" runs while the dialog is open and closes it when the run went to its end; a Stop
+// asked for while no run goes on is not kept for the next run.
+TEST_F(FindColourWindow, ReplaceAllRunsInTheOpenDialog) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  Shown shown(twoPages());
+  ASSERT_TRUE(shown.ready) << dvkErrorGetMessage();
+  FindRepColourDlg dialog(world->frame, shown.file.view);
+  dialog.SetContext(shown.file.view, shown.file.pdf, nullptr, nullptr, false, false);
+  dialog.FindColour().Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, 255, 0, 0);
+  dialog.ReplaceColour().Init(COLOUR_SPACE_RGB, COLOUR_KIND_COMPONENTS, 0, 255, 0);
+  dialog.GetAllPagesRadio()->SetValue(true);
+  dialog.GetRangeEdit()->ChangeValue("1-2");
+  dialog.GetCheck(1)->SetValue(false);  // fills only
+  dialog.Show();
+  dialog.RequestStop();
+  wxWindow* run = dialog.FindWindow(wxID_OK);
+  wxCommandEvent click(wxEVT_BUTTON, wxID_OK);
+  click.SetEventObject(run);
+  run->GetEventHandler()->ProcessEvent(click);
+  EXPECT_FALSE(dialog.WasStopped());
+  EXPECT_FALSE(dialog.IsRunning());
+  ASSERT_FALSE(world->messages.empty());
+  EXPECT_EQ(world->messages.back(), "Changes made: 2");
+  EXPECT_TRUE(shown.file.doc->IsModified());
+  // The controls are back for the next run.
+  EXPECT_TRUE(run->IsShown());
+  EXPECT_FALSE(dialog.GetStopButton()->IsShown());
+  EXPECT_TRUE(dialog.GetCheck(0)->IsEnabled());
+  EXPECT_TRUE(dialog.FindWindow(wxID_CANCEL)->IsEnabled());
+  dialog.Hide();
 }
 
 }  // namespace
