@@ -162,5 +162,6 @@ int zpFreeTextAnnotWriteAppearance(ZPPage* page, ZPVisual* group, ZPAnnot* annot
   zpAnnotRemoveKey(annot->dict, "RC");
   zpAnnotRemoveKey(annot->dict, "IT");
   dvkErrorClear();
+  zpPageSetEdited(page);
   return 0;
 }

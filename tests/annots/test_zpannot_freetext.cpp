@@ -201,7 +201,9 @@ TEST_F(FreeTextTest, WritingBackReplacesContentsAndDropsRichText) {
     ZPVisual* group = zpFreeTextAnnotToPage(page, annot);
     ASSERT_NE(group, nullptr);
     zpPageUnlinkVisual(page, group);
+    const uint32_t edits = page->editCount;
     ASSERT_EQ(zpFreeTextAnnotWriteAppearance(page, group, annot, u"Neue Wörter", nullptr), 0) << dvkErrorGetMessage();
+    EXPECT_GT(page->editCount, edits) << "the write counts as an edit of the page";
     EXPECT_EQ(textOf(annot->dict, "Contents"), u"Neue Wörter");
     EXPECT_EQ(annot->contents ? std::u16string(annot->contents) : u"", u"Neue Wörter");
     EXPECT_EQ(zpDictProbe(annot->dict, "RC"), nullptr);

@@ -17,6 +17,7 @@
 #include "gui/controls/messagebox.h"
 #include "gui/view/helptopic.h"
 #include "platform/gui/msgbox.h"
+#include "platform/gui/strings.h"
 #include "runtime/diag.h"
 #include "runtime/ichar.h"
 
@@ -28,7 +29,11 @@ wxString infoOf(ZPDict* thread, const char* key, bool untitledWhenEmpty) {
   ichar text[kInfoRoom + 1];
   const int32_t length = zpThreadGetInfo(thread, key, text, kInfoRoom + 1);
   if (length < 0) return wxString();
-  if (length == 0 && untitledWhenEmpty) return "Untitled";
+  if (length == 0 && untitledWhenEmpty) {
+    // The string table's word, so a translated table names it too.
+    wxString untitled;
+    return LoadString(297, untitled) ? untitled : wxString("Untitled");
+  }
   return WxStringFromIstr(text);
 }
 

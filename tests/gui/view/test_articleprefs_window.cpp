@@ -21,6 +21,7 @@
 #include "gui/view/rects_testutil.h"
 #include "gui/view/orvaloarticlerect.h"
 #include "pdf/zpfdict.h"
+#include "pdf/zpserialise.h"
 #include "pdf_bytes_testutil.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
@@ -211,6 +212,16 @@ TEST(ArticlePrefsTool, ThreadPropertiesAnswersCancelAndOk) {
     EXPECT_EQ(zpBeadGetPage(doc, zpThreadGetBead(thread, 1)), 1);
     EXPECT_FALSE(host.invalidated.empty());
     EXPECT_FALSE(article.IsContinuing());  // the tool's bead ended
+
+    // The saved file holds the title and the copied bead as a reader sees them.
+    if (have("qpdf")) {
+      const std::string out = dir.file("out.pdf");
+      ASSERT_EQ(zpSerialise(out.c_str(), doc, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+      EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+      // Each page's B lists its own bead, not the whole ring: "False" there.
+      EXPECT_EQ(rectstest::ThreadsOf(dir, out),
+                "threads 1\nbeads 2 back True\ntitle u:Column\npages [1, 2]\nlisted on 1 False\nlisted on 2 False\n");
+    }
   }
   zpDocClose(doc);
 }

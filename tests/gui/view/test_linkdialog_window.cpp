@@ -33,6 +33,7 @@
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpserialise.h"
 #include "pdf_testutil.h"
 #include "tool_testutil.h"
 
@@ -228,6 +229,28 @@ TEST_F(LinkDialogWindow, DragOpensTheDialogAndOkWritesTheWebLinkAsTyped) {
   EXPECT_NEAR(moved.left, r.left + 40 / view.GetZoomFactor(), tol);
   EXPECT_NEAR(moved.top, r.top - 30 / view.GetZoomFactor(), tol);
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+
+  // The saved file holds the one replaced link as a reader sees it.
+  if (!have("qpdf")) return;
+  const std::string out = dir.file("out.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), shown.pdf, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  const std::string judge = dir.file("links.py");
+  writeFile(judge, R"(
+import json, sys
+d = json.load(open(sys.argv[1]))
+objs = d["qpdf"][1]
+val = lambda r: objs.get("obj:" + r, {}).get("value") if isinstance(r, str) and r.endswith(" R") else r
+for p in d["pages"]:
+    for ref in val(val(p["object"]).get("/Annots", [])) or []:
+        a = val(ref)
+        act = val(a.get("/A"))
+        f = val(act.get("/F"))
+        if isinstance(f, dict): f = f.get("/F")
+        # The open-in choice is kept on the annotation, beside its action.
+        print(p["pageposfrom1"], a["/Subtype"], act["/S"], f, a.get("/NewWindow"))
+)");
+  EXPECT_EQ(pythonOnQpdfJson(dir, "links", judge, out), "1 /Link /Launch u:/tmp/report one.pdf True\n");
 }
 
 TEST_F(LinkDialogWindow, GoToCoversTheSourcePageAndPointsAtThePageShownAtOk) {
