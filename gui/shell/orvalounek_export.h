@@ -23,9 +23,7 @@ void ExportArticlesWithDialog(AppPrefs* prefs);
 
 // The name of export format code (UTF-8); empty for an unknown code.
 std::string GetExportFormatName(int32_t code);
-// The picture format's name; empty for codes without one.
-const char* GetPictureFormatName(int32_t code);
-// The code of a picture format's whole name; 0 for any other name.
-int32_t PictureFormatFromName(const char* name);
+// (The picture formats' names and codes: GetImageFormatName and GetImageFormatCode of
+// gui/controls/orvalounekgui.h.)
 // The resolution of render-resolution index as decimal dots per inch ("150"); empty outside 0..8.
 const char* RenderResolutionText(int32_t index);

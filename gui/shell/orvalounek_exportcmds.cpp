@@ -259,21 +259,6 @@ std::string GetExportFormatName(int32_t code) {
   return LoadStringOr(kNames[code].id, kNames[code].text).utf8_string();
 }
 
-namespace {
-const char* const kPictureNames[] = {"JPEG", "JPEG (progressive)", "Tiff", "Tiff (multipage)", "", "PNG", "EPS"};
-}
-
-const char* GetPictureFormatName(int32_t code) {
-  return code >= 0 && code < int32_t(sizeof kPictureNames / sizeof kPictureNames[0]) ? kPictureNames[code] : "";
-}
-
-int32_t PictureFormatFromName(const char* name) {
-  if (!name || !*name) return 0;
-  for (int32_t code = 0; code < int32_t(sizeof kPictureNames / sizeof kPictureNames[0]); code++)
-    if (strcmp(name, kPictureNames[code]) == 0) return code;
-  return 0;
-}
-
 const char* RenderResolutionText(int32_t index) {
   static const char* const kRez[] = {"72", "100", "150", "300", "400", "600", "720", "800", "1200"};
   return index >= 0 && index < 9 ? kRez[index] : "";
