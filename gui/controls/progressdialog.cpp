@@ -216,6 +216,9 @@ int RunExportWithProgressDialog(ExportJob& job, wxWindow* parent) {
   COrvaloProgress dialog(&job, parent);
   dialog.m_bPages = job.articles ? 0 : 1;
   dialog.m_bAllThreads = job.allThreads ? 1 : 0;
+  // The export run reports to a progress object of its own, which nothing here can reach: a Stop
+  // button would stop nothing.
+  dialog.m_bCanCancel = 0;
   const std::u16string text = IstrFromWxString("Exporting Document");
   dialog.SetText(reinterpret_cast<const ichar*>(text.c_str()));
   dvkErrorClear();

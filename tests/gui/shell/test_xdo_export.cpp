@@ -143,10 +143,30 @@ TEST(XdoExport, PagesAsPicturesWriteOnePicturePerPageOfTheRange) {
   EXPECT_EQ(stateQuery(e.state, "s['messages']"), "[]");
 }
 
+// The HTML files of the folder other than the index, and which thread each holds (by the word its
+// text starts with), "several" for a file with more than one.
+std::vector<std::string> threadsIn(const std::string& folder) {
+  std::vector<std::string> found;
+  for (const std::string& name : filesIn(folder)) {
+    if (name.find("-Index") != std::string::npos) continue;
+    const std::string body = readFile(folder + "/" + name);
+    EXPECT_EQ(run("xmllint --html --noout " + q(folder + "/" + name)).status, 0) << name;
+    std::string thread;
+    for (const char* word : {"Alpha", "Beta", "Gamma"})
+      if (body.find(std::string(word) + " begins") != std::string::npos) thread = thread.empty() ? word : "several";
+    // A thread's beads all come, in their order.
+    if (thread == "Alpha" || thread == "Beta")
+      EXPECT_LT(body.find(thread + " begins"), body.find(thread + " ends")) << body;
+    found.push_back(thread);
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 TEST(XdoExport, ArticlesWriteOneFilePerThread) {
   if (!haveXdotool() || !have("pdflatex") || !have("xmllint")) GTEST_SKIP() << "xvfb-run, pdflatex and xmllint are needed";
   ExportRun e;
-  // Two threads whose beads alternate over two pages.
+  // Three threads: Alpha and Beta start on page 1 and go on to page 2, Gamma is on page 2 only.
   writeFile(e.user.dir.file("th.tex"),
             "\\documentclass{article}\n"
             "\\newcommand\\bead[2][]{\\noindent\\pdfthread width \\linewidth height 16pt depth 40pt #1 name{#2}}\n"
@@ -154,33 +174,23 @@ TEST(XdoExport, ArticlesWriteOneFilePerThread) {
             "\\bead[attr {/I << /Title (Alpha) >>}]{alpha}Alpha begins with apples and apricots.\n\n\\vspace{3cm}\n"
             "\\bead[attr {/I << /Title (Beta) >>}]{beta}Beta begins with bananas and blueberries.\n\\newpage\n"
             "\\bead{beta}Beta ends with berries and broccoli.\n\n\\vspace{3cm}\n"
+            "\\bead[attr {/I << /Title (Gamma) >>}]{gamma}Gamma begins and ends with grapes.\n\n\\vspace{3cm}\n"
             "\\bead{alpha}Alpha ends with almonds and artichokes.\n\\end{document}\n");
   const ToolRun tex = run("cd " + q(e.user.dir.path) + " && pdflatex -interaction=nonstopmode th.tex");
   const std::string pdf = e.user.dir.file("th.pdf");
   ASSERT_TRUE(exists(pdf)) << tex.out;
-  e.start(pdf, "Output Format =1;\nFile Per Page =1;\nOutput Text =1;\nOutput Images =0;\n", kExportArticles,
-          "ok;folder=" + e.out);
-  ASSERT_TRUE(e.ran(1));
-  std::vector<std::string> files;
-  for (int i = 0; i < 600 && files.size() < 3; i++) {
-    files = filesIn(e.out);
-    if (files.size() < 3) usleep(100000);
-  }
-  ASSERT_EQ(files, (std::vector<std::string>{"th-Index.html", "th_T01.html", "th_T02.html"}))
+  // Every article, then those starting on the current (first) page, into a folder each (the
+  // "cancel" is the first run's progress dialog's: an answered one runs its work all the same).
+  const std::string onPage = e.user.dir.file("onpage");
+  run("mkdir -p " + q(onPage));
+  e.start(pdf, "Output Format =1;\nFile Per Page =1;\nOutput Text =1;\nOutput Images =0;\n",
+          std::string(kExportArticles) + "," + kExportArticles, "ok;folder=" + e.out + ";cancel;form=#1;folder=" + onPage);
+  ASSERT_TRUE(e.ran(2));
+  EXPECT_EQ(filesIn(e.out), (std::vector<std::string>{"th-Index.html", "th_T01.html", "th_T02.html", "th_T03.html"}))
       << readFile(e.state) << readFile(e.log);
-  int alpha = 0, beta = 0;
-  for (const char* name : {"th_T01.html", "th_T02.html"}) {
-    const std::string body = readFile(e.out + "/" + name);
-    EXPECT_EQ(run("xmllint --html --noout " + q(e.out + "/" + name)).status, 0) << name;
-    const bool isAlpha = body.find("Alpha begins") != std::string::npos;
-    const bool isBeta = body.find("Beta begins") != std::string::npos;
-    EXPECT_NE(isAlpha, isBeta) << body;  // each thread alone in its file
-    EXPECT_NE(body.find(isAlpha ? "Alpha ends" : "Beta ends"), std::string::npos) << body;
-    alpha += isAlpha;
-    beta += isBeta;
-  }
-  EXPECT_EQ(alpha, 1);
-  EXPECT_EQ(beta, 1);
+  EXPECT_EQ(threadsIn(e.out), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+  EXPECT_EQ(filesIn(onPage).size(), 3u) << readFile(e.state) << readFile(e.log);
+  EXPECT_EQ(threadsIn(onPage), (std::vector<std::string>{"Alpha", "Beta"}));
   EXPECT_EQ(stateQuery(e.state, "s['messages']"), "[]");
 }
 
