@@ -10,6 +10,7 @@
 #include "runtime/dvktypes.h"
 
 struct DVKBuffer;
+struct ZPDoc;
 
 // One row of the export's character encodings.
 struct CharEncoding {
@@ -84,6 +85,10 @@ struct AppPrefs : DVKExportPrefs {
   // The mark-for-export mode, for as long as the program runs: the editor shows the frames of all
   // text boxes and hatches those marked for export.
   int markForExport;
+  // The document an export command runs on (borrowed), set by the command for as long as it runs;
+  // null otherwise. Its file path names the output.
+  ZPDoc* exportDoc;
+  char exportDocPath[512];
 };
 
 // The one record of the process (never null; valid once the application's start-up, or a test, has

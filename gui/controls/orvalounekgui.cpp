@@ -1,5 +1,6 @@
 #include "gui/controls/orvalounekgui.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +8,12 @@
 #include <string>
 #include <utility>
 
+#include <sys/stat.h>
+
+#include "document/zpdocapi.h"
+#include "gui/controls/exportjob.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/progressdialog.h"
 #include "platform/appfolders.h"
 #include "platform/gui/msgbox.h"
 #include "platform/gui/strings.h"
@@ -525,11 +531,42 @@ void FreeEncodingsTable(AppPrefs* prefs) {
 }
 
 bool ExportToPath(const char* path, AppPrefs* prefs) {
-  if (!path || !prefs) return false;
-  // The export run with its progress window comes with the export's own windows.
-  dvkErrorNotInVersion("ExportToPath");
-  ShowLastError();
-  return false;
+  if (!path || !prefs || !*path) return false;
+  ExportJob job;
+  job.prefs = prefs;
+  job.doc = prefs->exportDoc;
+  job.documentPath = prefs->exportDocPath;
+  if (!job.doc) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "There is no document to export.");
+    ShowLastError();
+    return false;
+  }
+  job.firstPage = 0;
+  job.lastPage = std::max<int32_t>(0, zpDocGetPageCount(job.doc) - 1);
+  // A file of one output, or the folder of a run that writes several.
+  std::string target = path;
+  if (ExportWritesOneFile(prefs, false)) {
+    const size_t slash = target.rfind('/');
+    job.outputFolder = slash == std::string::npos ? std::string(".") : target.substr(0, slash == 0 ? 1 : slash);
+    job.outputName = slash == std::string::npos ? target : target.substr(slash + 1);
+    if (job.outputName.empty()) {
+      DVKERR(DVK_ERR_INVALID_ARG, "ExportToPath: '%s' names no file", path);
+      ShowLastError();
+      return false;
+    }
+    const size_t dot = job.outputName.rfind('.');
+    if (dot != std::string::npos && dot > 0) job.outputExtension = job.outputName.substr(dot);
+  } else {
+    // Several files go into the folder named, or the folder of the file named.
+    struct stat status {};
+    const size_t slash = target.rfind('/');
+    if ((stat(target.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) && slash != std::string::npos)
+      target.erase(slash == 0 ? 1 : slash);
+    job.outputFolder = target;
+  }
+  const int rc = RunExportWithProgressDialog(job, nullptr);
+  if (rc && dvkErrorGetCode() != DVK_ERR_CANCEL && rc != DVK_ERR_CANCEL) ShowLastError();
+  return rc == 0;
 }
 
 const wxString& GetProductName() {

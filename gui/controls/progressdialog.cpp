@@ -1,5 +1,7 @@
 #include "gui/controls/progressdialog.h"
 
+#include "gui/controls/exportjob.h"
+
 #include <chrono>
 
 #include <wx/app.h>
@@ -203,6 +205,28 @@ COrvaloProgress::COrvaloProgress(void* exportSettings, wxWindow* parent) : CProg
 
 void COrvaloProgress::Run(void* settings) {
   if (!settings) return;
-  m_nResult = dvkErrorNotInVersion(m_bPages ? "orvaloExportPages" : "orvaloExportThreads");
+  auto* job = static_cast<ExportJob*>(settings);
+  job->articles = !m_bPages;
+  if (job->articles) job->allThreads = m_bAllThreads != 0;
+  m_nResult = RunExportJob(*job);
 }
 
+
+int RunExportWithProgressDialog(ExportJob& job, wxWindow* parent) {
+  COrvaloProgress dialog(&job, parent);
+  dialog.m_bPages = job.articles ? 0 : 1;
+  dialog.m_bAllThreads = job.allThreads ? 1 : 0;
+  // The export run reports to a progress object of its own, which nothing here can reach: a Stop
+  // button would stop nothing.
+  dialog.m_bCanCancel = 0;
+  const std::u16string text = IstrFromWxString("Exporting Document");
+  dialog.SetText(reinterpret_cast<const ichar*>(text.c_str()));
+  dvkErrorClear();
+  dialog.DoModal();
+  // A dialog answered without being shown (a test's answer) never painted: its work is still to do.
+  if (dialog.m_bWorkPending) {
+    dialog.m_bWorkPending = 0;
+    dialog.Run(&job);
+  }
+  return dialog.m_nResult;
+}

@@ -81,17 +81,23 @@ class CProgressDialog : public CBCGPDialogStyled {
 };
 
 // The dialog of the export run (the text-export engine's pages or article threads) on template
-// 4022. Without a settings record it is a plain progress dialog whose caller hands in the work.
+// 4022. exportSettings is the ExportJob to run (gui/controls/exportjob.h); without one it is a
+// plain progress dialog whose caller hands in the work.
 class COrvaloProgress : public CProgressDialog {
  public:
   COrvaloProgress(void* exportSettings, wxWindow* parent);
-  // The export by pages or by threads; the export runs are not in this version, so a settings
-  // record gives the "not available in this version" error as the result.
+  // The export by pages (m_bPages) or by article threads (all of them with m_bAllThreads); the
+  // run's result code becomes m_nResult.
   void Run(void* settings) override;
 
   int32_t m_bAllThreads = 0;
   int32_t m_bPages = 1;
 };
+
+struct ExportJob;
+// Runs the job in a modal export progress dialog over parent (may be null); the run's result code
+// (0 success, 31 when the user stopped it).
+int RunExportWithProgressDialog(ExportJob& job, wxWindow* parent);
 
 // The bridge from the engine's progress object to a dialog: installs the message, percentage and
 // cancel-test callbacks with the dialog as user data (a null dialog never cancels).

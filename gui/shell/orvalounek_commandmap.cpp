@@ -87,10 +87,6 @@ void COrvaloUnekApp::OnUpdateFileSaveAsTemplate(CCmdUI* pCmdUI) { UpdateForLoade
 void COrvaloUnekApp::OnUpdateAttachToEmail(CCmdUI* pCmdUI) { UpdateForLoadedDocument(pCmdUI); }
 void COrvaloUnekApp::OnUpdateFileOpenCompare(CCmdUI* pCmdUI) { UpdateForLoadedDocument(pCmdUI); }
 
-// Commands whose work belongs to the document window, the dialogs and the file choosers, which this
-// version does not have yet: each records "not available in this version" and shows it.
-void COrvaloUnekApp::OnExportAs() { ReportCommandNotInVersion("COrvaloUnekApp::OnExportAs"); }
-void COrvaloUnekApp::OnArticles() { ReportCommandNotInVersion("COrvaloUnekApp::OnArticles"); }
 // The file a document asked to have opened after its own open ended (a recovered autosave file).
 void COrvaloUnekApp::OnOpenPendingDocument() {
   const wxString path = m_pszDeferredOpenPath;

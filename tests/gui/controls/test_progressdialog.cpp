@@ -20,12 +20,17 @@
 #include <wx/timer.h>
 #include <wx/utils.h>
 
+#include "document/doc_testutil.h"
+#include "export/dvkexportprefs.h"
+#include "gui/controls/appprefs.h"
 #include "gui/controls/downloaddlg.h"
+#include "gui/controls/exportjob.h"
 #include "gui/controls/formserver_testutil.h"
 #include "gui/controls/progressdialog.h"
 #include "gui/gui_testutil.h"
 #include "platform/gui/msgbox.h"
 #include "runtime/diag.h"
+#include "pdf_testutil.h"
 #include "runtime/dvkprogress.h"
 #include "testutil.h"
 
@@ -213,15 +218,41 @@ TEST_F(ProgressOnDisplay, EscapeEndsTheWorkWithoutStopOrClosingUnderIt) {
   dvkErrorClear();
 }
 
-// The export run's dialog: its own export work is not in this version and says so as its result;
-// without settings it runs the caller's work as a plain progress dialog.
-TEST_F(ProgressOnDisplay, TheExportRunsDialogSaysItsExportIsNotInThisVersion) {
+// The export run's dialog runs its job at its first paint: the pages of the document into the
+// chosen file, or the error of a job without a document; without a job it runs the caller's work
+// as a plain progress dialog.
+TEST_F(ProgressOnDisplay, TheExportRunsDialogRunsItsExportJob) {
   ScopedGlobal global;
-  int settings = 0;
-  COrvaloProgress dialog(&settings, nullptr);
-  EXPECT_EQ(dialog.m_bPages, 1);
-  EXPECT_EQ(dialog.DoModal(), IDCANCEL);
-  EXPECT_EQ(dialog.m_nResult, DVK_ERR_NOT_IN_VERSION);
+  ScopedZpd zpd;
+  ASSERT_EQ(zpd.status, 0);
+  MemDoc doc;
+  ASSERT_EQ(doc.definePages(2, "/MediaBox [0 0 612 792]"), 0);
+  AppPrefs prefs{};
+  ASSERT_EQ(dvkExportPrefsLoadDefaults(&prefs), 0);
+  prefs.outputFormat = 1;
+  prefs.outputText = 1;
+  prefs.outputImages = 0;
+  prefs.filePerPage = 0;
+  prefs.characterEncoding = -1;
+  TempDir dir;
+  ExportJob job;
+  job.prefs = &prefs;
+  job.doc = doc.doc;
+  job.documentPath = dir.file("blank.pdf");
+  job.lastPage = 1;
+  job.outputFolder = dir.path;
+  job.outputName = "blank.html";
+  EXPECT_TRUE(ExportWritesOneFile(&prefs, false));
+  EXPECT_EQ(RunExportWithProgressDialog(job, nullptr), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(job.written, std::vector<std::string>{dir.file("blank.html")});
+  EXPECT_NE(readFile(dir.file("blank.html")).find("<BODY"), std::string::npos) << readFile(dir.file("blank.html"));
+  // Nothing to export: the run's error is the dialog's result, and no file is written.
+  ExportJob none = job;
+  none.doc = nullptr;
+  none.outputName = "none.html";
+  EXPECT_EQ(RunExportWithProgressDialog(none, nullptr), DVK_ERR_INVALID_ARG);
+  EXPECT_FALSE(exists(dir.file("none.html")));
+  dvkExportPrefsFree(&prefs);
   dvkErrorClear();
   int answer = 3;
   COrvaloProgress plain(nullptr, nullptr);
@@ -230,6 +261,32 @@ TEST_F(ProgressOnDisplay, TheExportRunsDialogSaysItsExportIsNotInThisVersion) {
   EXPECT_EQ(plain.m_nResult, 3);
 }
 
+// Where an export's output goes: one file, or a folder of files (one per page or article, or
+// pictures alone).
+TEST(ExportJobTarget, OneFileOrAFolderFollowsTheSettings) {
+  struct Case {
+    int format, text, images, perPage, retain;
+    bool pagesOneFile, articlesOneFile;
+  } cases[] = {
+      {3, 1, 0, 0, 0, true, true},    // HTML 4 with text
+      {3, 1, 1, 1, 0, false, false},  // one file per page
+      {4, 1, 0, 0, 1, false, true},   // HTML 4 - CSS keeping the layout: per page, but not per article
+      {5, 1, 0, 1, 0, true, true},    // an EPUB book is one file whatever "File Per Page" says
+      {3, 0, 1, 0, 0, false, false},  // pictures only go into a folder
+      {7, 0, 0, 0, 0, true, true},    // neither: the run reports it, into the file asked for
+  };
+  for (const Case& c : cases) {
+    AppPrefs prefs{};
+    prefs.outputFormat = c.format;
+    prefs.outputText = c.text;
+    prefs.outputImages = c.images;
+    prefs.filePerPage = c.perPage;
+    prefs.retainLayout = c.retain;
+    EXPECT_EQ(ExportWritesOneFile(&prefs, false), c.pagesOneFile) << c.format << " " << c.perPage;
+    EXPECT_EQ(ExportWritesOneFile(&prefs, true), c.articlesOneFile) << c.format << " " << c.perPage;
+  }
+  EXPECT_FALSE(ExportWritesOneFile(nullptr, false));
+}
 
 TEST_F(ProgressOnDisplay, DownloadNamesTheFileAndMovesToTheEnd) {
   ScopedGlobal global;

@@ -139,8 +139,8 @@ TEST(CommandMap, CommandsTheFrameOnlyUpdatesRunInTheApplicationMap) {
   EXPECT_EQ(AppHandler(ID_FILE_NEW_2, CN_COMMAND), "COrvaloUnekApp::OnFileNew");
 }
 
-// A command whose subsystem is missing records error 69 naming its handler and shows it.
-TEST(CommandMap, CommandsOfLaterSubsystemsReportNotAvailable) {
+// The export commands are the application's: without a loaded document they do nothing at all.
+TEST(CommandMap, ExportCommandsWithoutADocumentDoNothing) {
   std::vector<wxString> shown;
   SetMessageBoxHook([&](const wxString& text, unsigned) {
     shown.push_back(text);
@@ -148,21 +148,13 @@ TEST(CommandMap, CommandsOfLaterSubsystemsReportNotAvailable) {
   });
   // A wx application object makes itself the process's application; it is unset again below.
   COrvaloUnekApp app;
-  struct Case {
-    unsigned id;
-    const char* name;
-  } cases[] = {
-      {ID_FILE_PAGES, "COrvaloUnekApp::OnExportAs"},
-      {ID_FILE_ARTICLES, "COrvaloUnekApp::OnArticles"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+  for (unsigned id : {ID_FILE_PAGES, ID_FILE_ARTICLES}) {
+    SCOPED_TRACE(id);
     dvkErrorClear();
     shown.clear();
-    EXPECT_TRUE(app.OnCmdMsg(c.id, CN_COMMAND, nullptr));
-    EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-    EXPECT_NE(std::string(dvkErrorGetMessage()).find(c.name), std::string::npos);
-    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(app.OnCmdMsg(id, CN_COMMAND, nullptr));
+    EXPECT_EQ(dvkErrorGetCode(), 0);
+    EXPECT_TRUE(shown.empty());
   }
   // An id nobody binds is not taken.
   EXPECT_FALSE(app.OnCmdMsg(ID_ZOOM_IN, CN_COMMAND, nullptr));

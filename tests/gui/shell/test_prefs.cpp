@@ -328,12 +328,14 @@ TEST_F(Prefs, UnitsAndProductTexts) {
     shown.emplace_back(t, type);
     return IDOK;
   });
+  // Without a document to export nothing runs, and the user is told.
   dvkErrorClear();
+  GetAppPrefs()->exportDoc = nullptr;
   EXPECT_FALSE(ExportToPath("/tmp/out/page.html", GetAppPrefs()));
-  EXPECT_EQ(dvkErrorGetCode(), 69);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_INVALID_ARG);
   SetMessageBoxHook(nullptr);
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(shown[0].first.Find("ExportToPath"), wxNOT_FOUND);
+  EXPECT_NE(shown[0].first.Find("no document to export"), wxNOT_FOUND);
 }
 
 // The export settings' summary line, as the export dialogs show it.
