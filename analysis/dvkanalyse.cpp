@@ -29,6 +29,7 @@
 #include "analysis/dvktextscan.h"
 #include "analysis/dvkwords.h"
 #include "analysis/dvkzones.h"
+#include "analysis/dvkgalleyentity.h"
 #include "analysis/pending_driver.h"
 #include "annots/dvkannot.h"
 #include "analysis/dvkentity.h"

@@ -2,9 +2,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
@@ -15,6 +18,7 @@
 #include "runtime/dvkmalloc.h"
 #include "runtime/gstr.h"
 #include "runtime/ichar.h"
+#include "runtime/utils.h"
 
 namespace {
 
@@ -250,10 +254,52 @@ int entityClearParas(Runway* runway, int32_t id) {
   return 0;
 }
 
+int entityAddFontRule(Runway* runway, int32_t id, const char* pattern, float size) {
+  DVKEntity* e = record(runway, id);
+  if (!e) return outOfRange();
+  auto* rules = static_cast<DVKEntityFontRule*>(
+      realloc(e->fontRules, sizeof(DVKEntityFontRule) * static_cast<size_t>(e->fontRuleCount + 1)));
+  if (!rules) {
+    DVKERR(DVK_ERR_NO_MEMORY, "%s", "Entity font rule");
+    return DVK_ERR_NO_MEMORY;
+  }
+  e->fontRules = rules;
+  DVKEntityFontRule& rule = rules[e->fontRuleCount++];
+  snprintf(rule.pattern, sizeof rule.pattern, "%s", pattern ? pattern : "");
+  rule.size = size;
+  return 0;
+}
+
+int32_t findEntityForFont(Runway* runway, const char* fontName, float size, int32_t occurrence) {
+  if (!runway || !fontName) return -1;
+  struct Match {
+    size_t length;
+    int32_t caption;
+    int32_t entity;
+  };
+  std::vector<Match> found;
+  for (int32_t i = 0; i < runway->entityCount && i < RUNWAY_MAX_ENTITIES; i++) {
+    const DVKEntity* e = runway->entities[i];
+    for (int32_t r = 0; e && r < e->fontRuleCount; r++) {
+      const DVKEntityFontRule& rule = e->fontRules[r];
+      if (!dvkWildcardMatchC(fontName, rule.pattern, 0)) continue;
+      if (rule.size != 0 && std::fabs(rule.size - size) > 0.2f) continue;
+      found.push_back({strlen(rule.pattern), e->caption, i});
+    }
+  }
+  if (found.empty()) return -1;
+  if (static_cast<int32_t>(found.size()) <= occurrence) return entityLookup(runway, "Text");
+  std::stable_sort(found.begin(), found.end(), [](const Match& a, const Match& b) {
+    return a.length != b.length ? a.length > b.length : a.caption > b.caption;
+  });
+  return found[static_cast<size_t>(occurrence)].entity;
+}
+
 void entityFree(DVKEntity* entity) {
   if (!entity) return;
   dvkMarkupEntryClear(&entity->markup);
   free(entity->name);
+  free(entity->fontRules);
   free(entity);
 }
 

@@ -16,6 +16,13 @@ struct Runway;
 
 enum : int32_t { DVK_ENTITY_MAX = 999 };
 
+// A font rule of an entity: galleys whose main font matches the pattern (wildcards * and ?) at
+// the size (0: any) take the entity.
+struct DVKEntityFontRule {
+  char pattern[128];
+  float size;
+};
+
 struct DVKEntity {
   int32_t id;
   char* name;         // owned, compared byte for byte
@@ -24,6 +31,8 @@ struct DVKEntity {
   int32_t flow;       // galleys of the entity may be linked into chains
   int32_t body;       // body text: no entity markup around its paragraphs and galleys
   int32_t caption;    // caption mark
+  DVKEntityFontRule* fontRules;  // owned
+  int32_t fontRuleCount;
 };
 
 // The id of the entity of that name, added when missing (flags clear, colour 0); -1 on failure:
@@ -64,6 +73,14 @@ int entityIsHeading(Runway* runway, int32_t id);
 int entityIsByline(Runway* runway, int32_t id);
 int entityIsBodyText(Runway* runway, int32_t id);
 int entityIsCaption(Runway* runway, int32_t id);
+
+// Adds a font rule to the entity: galleys whose main font matches pattern (wildcards, cut to 127
+// bytes) at size (0: any; else within 0.2) take it. 0, DVK_ERR_OUT_OF_RANGE or DVK_ERR_NO_MEMORY.
+int entityAddFontRule(Runway* runway, int32_t id, const char* pattern, float size);
+// The entity whose font rule matches the font at that size: of all matching rules (entities in id
+// order), longer patterns first and, for equal lengths, the entity with the higher caption mark;
+// the one at position occurrence, or "Text" when fewer match; -1 when none matches.
+int32_t findEntityForFont(Runway* runway, const char* fontName, float size, int32_t occurrence);
 
 // The start and end texts (not copies; NULL until set); 0 or DVK_ERR_OUT_OF_RANGE.
 int entityGetMarkup(Runway* runway, int32_t id, const ichar** start, const ichar** end);

@@ -91,12 +91,6 @@ int picScanImages(DVKPage* page) {
   return 0;
 }
 
-int galleysAssignEntities(DVKPage* /*page*/) {
-  // Entity font rules come from the export templates, which cannot give any yet: no galley
-  // matches a rule, so every galley keeps its entity.
-  return 0;
-}
-
 int dvkLinkMarkHeadingLines(DVKPage* page) {
   if (!page || !page->document || !page->document->bookmarkFonts) return 0;
   return dvkSynthBookmarkMarkHeadings(page);

@@ -1,8 +1,8 @@
 // Least forms of services the page analysis driver needs from layers that do not have them yet:
-// the box-item search, the image scan of a page, and the steps of bookmarks, article threads and
-// entities. Each does the whole work where that is small, and otherwise does nothing only where
-// nothing is the right result for what the document holds today (no article threads, no entity
-// font rules, no bookmark font filters); any other case reports "not available in this version".
+// the box-item search, the image scan of a page, and the steps of bookmarks and article threads.
+// Each does the whole work where that is small, and otherwise does nothing only where
+// nothing is the right result for what the document holds today (no article threads, no bookmark
+// font filters); any other case reports "not available in this version".
 #pragma once
 #include <cstdint>
 
@@ -21,8 +21,6 @@ int32_t zpAnnotGetLinkFlags(ZPDict* annot);
 // Records a picture item for every image and inline-image visual of the page that is not hidden,
 // unless there are more than the PageComplexity limit of them. 0, or 4 when memory runs out.
 int picScanImages(DVKPage* page);
-// Gives each galley the entity of the first entity font rule its main font matches. 0.
-int galleysAssignEntities(DVKPage* page);
 // Sets the heading marks of the page's lines when the document has bookmark font filters
 // (dvkSynthBookmarkMarkHeadings). 0 or an error.
 int dvkLinkMarkHeadingLines(DVKPage* page);

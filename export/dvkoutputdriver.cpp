@@ -12,6 +12,7 @@
 #include "analysis/dvkdisplay.h"
 #include "analysis/dvkdocpages.h"
 #include "analysis/dvkentity.h"
+#include "analysis/dvkzones.h"
 #include "analysis/dvkgalley.h"
 #include "analysis/dvkgalleychain.h"
 #include "analysis/dvklines.h"
@@ -420,6 +421,44 @@ DVKItemHeader** outputBuildDisplayList(DVKPage* page, int32_t* outCount) {
   return list;
 }
 
+namespace {
+
+// Whether the zone of id lies within the zone of id outer (zone 0, the page, holds every zone).
+bool zoneWithin(DVKPage* page, int32_t id, int32_t outer) {
+  if (outer == 0) return true;
+  const DVKZone* inner = zoneFind(page, id);
+  const DVKZone* holder = zoneFind(page, outer);
+  return inner && holder && dvkRectWithinTol(&inner->box, &holder->box);
+}
+
+// Writes the items of the zone in the page's order: an item of the zone is written where it
+// comes; the first item of a zone nested in it writes that whole zone there. An item whose zone
+// the page does not know counts as the page's. done holds the zones written.
+int writeZoneItems(DVKPage* page, DVKStyle* style, DVKItemHeader** items, int32_t count, int32_t zone,
+                   std::vector<int32_t>& done) {
+  done.push_back(zone);
+  DVKDoc* doc = page->document;
+  int rc = 0;
+  for (int32_t i = 0; i < count && !rc; i++) {
+    DVKItemHeader* item = items[i];
+    if (item->written) continue;
+    const int32_t own = item->zone > 0 && zoneFind(page, item->zone) ? item->zone : 0;
+    if (own == zone) {
+      rc = ditemOutputInZone(item, style);
+      doc->currentPage = page->pageIndex;
+    } else if (std::find(done.begin(), done.end(), own) == done.end() && zoneWithin(page, own, zone)) {
+      // Kept together: the rest of that zone's items follow this one before the outer zone goes on.
+      const ZPRect outerBox = page->currentZoneBox;
+      if (const DVKZone* inner = zoneFind(page, own)) page->currentZoneBox = inner->box;
+      rc = writeZoneItems(page, style, items, count, own, done);
+      page->currentZoneBox = outerBox;
+    }
+  }
+  return rc;
+}
+
+}  // namespace
+
 int outputZone(DVKPage* page, DVKStyle* style, int32_t zone) {
   if (!page || !page->document || !style) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "outputZone");
@@ -453,11 +492,8 @@ int outputZone(DVKPage* page, DVKStyle* style, int32_t zone) {
   }
   int rc = outputSectionMarkup(doc, style, DVK_SECTION_PAGE, 1);
   if (!rc) rc = dvkPageFlushDestinations(page, style);
-  for (int32_t i = 0; i < count && !rc; i++) {
-    if (items[i]->written) continue;
-    rc = ditemOutputInZone(items[i], style);
-    doc->currentPage = page->pageIndex;
-  }
+  std::vector<int32_t> done;
+  if (!rc) rc = writeZoneItems(page, style, items, count, 0, done);
   if (!rc) rc = outputSectionMarkup(doc, style, DVK_SECTION_PAGE, 0);
   free(items);
   doc->currentPage = savedPage;
@@ -549,6 +585,38 @@ int outputLoadValues(Runway* runway, const DVKPrefs* config) {
   return rc;
 }
 
+int outputLoadEntityFonts(Runway* runway, const DVKPrefs* config) {
+  if (!runway || !config) return 0;
+  DVKPrefsEntry* cursor = dvkPrefsFirstEntry(config, "ENTITY FONTS");
+  char pattern[64] = {};
+  ichar* value = nullptr;
+  int rc = 0;
+  while (!rc && dvkPrefsNextEntry(&cursor, pattern, &value)) {
+    char* text = value ? istrtoUTF8Alloc(value) : nullptr;
+    free(value);
+    value = nullptr;
+    if (!text) continue;
+    // "NAME" or "NAME SIZE": a size is the last word when it reads as a number.
+    std::string name = text;
+    free(text);
+    float size = 0;
+    const size_t blank = name.find_last_of(' ');
+    if (blank != std::string::npos) {
+      char* end = nullptr;
+      const float read = std::strtof(name.c_str() + blank + 1, &end);
+      if (end && *end == 0 && end != name.c_str() + blank + 1 && read > 0) {
+        size = read;
+        name.erase(blank);
+      }
+    }
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    if (name.empty()) continue;
+    const int32_t id = entityAdd(runway, name.c_str());
+    rc = id < 0 ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : entityAddFontRule(runway, id, pattern, size);
+  }
+  return rc;
+}
+
 int outputExportConfigured(DVKDoc* doc, const DVKPrefs* config, const char* outPath, int32_t first, int32_t last) {
   if (!doc || !doc->runway || !config || !outPath || !*outPath) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "outputExportConfigured");
@@ -565,6 +633,7 @@ int outputExportConfigured(DVKDoc* doc, const DVKPrefs* config, const char* outP
   int rc = dvkOutputMapLoad(map, config);
   if (!rc) rc = dvkStyleLoad(runway, style, config);
   if (!rc) rc = outputLoadValues(runway, config);
+  if (!rc) rc = outputLoadEntityFonts(runway, config);
   DVKNozzle* file = nullptr;
   if (!rc) {
     dvkStyleSetOutputMap(style, map);

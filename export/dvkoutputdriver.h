@@ -58,7 +58,9 @@ int outputStoryProForma(DVKPage* page, DVKStyle* style, DVKStory* story);
 int ditemOutputInZone(DVKItemHeader* item, DVKStyle* style);
 
 // Writes the whole page (zone 0): the start of "PAGE", every item of its display list not written
-// yet, the end of "PAGE". Other zones are written with the page. 0 or the first error.
+// yet, the end of "PAGE". The items of a zone inside the page are written together, where the
+// first of them comes in the page's order (a zone inside that one likewise). Other zones are
+// written with the page. 0 or the first error.
 int outputZone(DVKPage* page, DVKStyle* style, int32_t zone);
 
 // An analysed export of a document: the start of "DOCUMENT", pages first..last (0-based, both
@@ -75,6 +77,12 @@ struct Runway;
 // text the value (a template of its own, expanded where VALUE writes it). Nothing without the
 // section. 0, or the error of a table that is full or a run without the VALUE macro.
 int outputLoadValues(Runway* runway, const DVKPrefs* config);
+// The entities' font rules from the section "ENTITY FONTS" of a configuration: each key is a font
+// name pattern (wildcards * and ?), its text the entity's name, optionally followed by a size in
+// points (none: any size): "Courier* =Headline;", "Times-Bold =SubHead 14;". The galleys of a page
+// take the entity whose rule their main font matches. 0, or the error of an entity that cannot be
+// added.
+int outputLoadEntityFonts(Runway* runway, const DVKPrefs* config);
 // Exports pages first..last of the document into the file at outPath through an export
 // configuration: its LIMITS, CHAR MAP, DOCUMENT FEATURES and XFEATURES, VALUES and its style. Document text
 // is escaped for the markup the configuration writes (HTML when its DOCUMENT text opens an "<html"

@@ -2,6 +2,8 @@
 // analysed by the engine: what a style writes around paragraphs and runs, in which order markup
 // closes and opens, hyphens at line ends, escaping, and that nothing is written without a nozzle.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include "analysis/dvklines.h"
 #include "analysis/dvkproforma.h"
 #include "analysis/dvkwords.h"
+#include "analysis/dvkzones.h"
 #include "analysis/dvkmacrohooks.h"
 #include "analysis/dvkpage.h"
 #include "analysis/dvkstats.h"
@@ -423,6 +426,97 @@ TEST_F(OutputDriver, AConfigurationsValuesFillTheValueTable) {
       EXPECT_NE(access(out.c_str(), F_OK), 0);  // a failed export leaves no file
     }
   }
+}
+
+// A configuration's entity font rules give the galleys of a font their entity, and with it the
+// entity's markup; a rule of another size, or none, leaves the galley as the analysis made it.
+TEST_F(OutputDriver, EntityFontRulesGiveTheGalleysOfAFontTheirEntity) {
+  std::string config = readFile(testFile("export/html_export.cfg"));
+  config.replace(config.find("@BUFFER@"), 8, "4096");
+  struct Case {
+    const char* name;
+    const char* rules;
+    bool headline;
+  } cases[] = {
+      {"a rule of the font", "Helvetica-Bol? =Headline;\n", true},
+      {"a rule of the font at its size", "Helvetica-Bold =Headline 12;\n", true},
+      {"a rule of another size", "Helvetica-Bold =Headline 14;\n", false},
+      {"a rule of another font", "Courier* =Headline;\n", false},
+      {"no rule", nullptr, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reopen("BT /F1 12 Tf 20 250 Td (Plain words of the body) Tj ET BT /F2 12 Tf 20 120 Td (Set apart) Tj ET");
+    std::string text = config;
+    if (c.rules) text += std::string("\n[ENTITY FONTS]\n") + c.rules + "[-- END --]\n";
+    writeFile(dir.file("e.cfg"), text);
+    DVKPrefs* prefs = nullptr;
+    char owner[64] = {};
+    int32_t version = 0;
+    ASSERT_EQ(dvkPrefsLoad(&prefs, dir.file("e.cfg").c_str(), owner, &version), 0) << dvkErrorGetMessage();
+    const std::string out = dir.file("e.html");
+    ASSERT_EQ(outputExportConfigured(doc, prefs, out.c_str(), 0, 0), 0) << dvkErrorGetMessage();
+    dvkPrefsFree(prefs);
+    const std::string html = readFile(out);
+    const size_t set = html.find("Set apart");
+    ASSERT_NE(set, std::string::npos) << html;
+    const size_t strong = html.rfind("<strong>", set);
+    const size_t plain = html.find("Plain words");
+    EXPECT_EQ(strong != std::string::npos && strong > plain, c.headline) << html;
+  }
+}
+
+// The items of a zone inside the page are written together where its first item comes: with the
+// first and the last of three stacked paragraphs in one zone, the middle one follows them.
+TEST_F(OutputDriver, AZonesItemsAreWrittenTogetherWhereItsFirstItemComes) {
+  reopen("BT /F1 12 Tf 20 250 Td (Alpha) Tj ET BT /F1 12 Tf 20 150 Td (Beta) Tj ET "
+         "BT /F1 12 Tf 20 50 Td (Gamma) Tj ET");
+  section(DVK_SECTION_PARA, "<p>", "</p>");
+  for (const bool zoned : {false, true}) {
+    SCOPED_TRACE(zoned ? "zoned" : "one zone");
+    ASSERT_EQ(statsGatherPage(doc, 0), 0) << dvkErrorGetMessage();
+    statsReorder(doc);
+    DVKPage* p = dvkDocGetPage(doc, 0);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(dvkPageAnalyse(p), 0) << dvkErrorGetMessage();
+    int32_t n = 0;
+    DVKGalley** galleys = dvkPageGetGalleys(p, 0, &n);
+    ASSERT_EQ(n, 3);
+    std::sort(galleys, galleys + n, [](DVKGalley* a, DVKGalley* b) {
+      ZPRect ba = a->hdr.box, bb = b->hdr.box;
+      dvkRectNormalise(&ba), dvkRectNormalise(&bb);
+      return ba.top > bb.top;
+    });
+    if (zoned) {
+      ZPRect box{};
+      box.top = 300, box.left = 0, box.bottom = 0, box.right = 300;
+      ASSERT_EQ(zoneAdd(p, &box, 7, 0), 0);
+      galleys[0]->hdr.zone = galleys[2]->hdr.zone = 7;
+    }
+    free(galleys);
+    int32_t length = 0;
+    ichar* text = dvkPageExpandStyle(p, style, &length);
+    const std::string out = utf8(text);
+    free(text);
+    dvkPageFree(p);
+    EXPECT_EQ(out, zoned ? "<p>Alpha</p><p>Gamma</p><p>Beta</p>" : "<p>Alpha</p><p>Beta</p><p>Gamma</p>");
+  }
+}
+
+TEST(EntityFontRules, LongerPatternsComeFirstAndTheOccurrencePicksAmongThem) {
+  Runway* runway = runwayCreate(nullptr);
+  ASSERT_NE(runway, nullptr);
+  const int32_t headline = entityLookup(runway, "Headline");
+  const int32_t sub = entityAdd(runway, "SubHead");
+  ASSERT_EQ(entityAddFontRule(runway, headline, "Times*", 0), 0);
+  ASSERT_EQ(entityAddFontRule(runway, sub, "Times-Bold*", 0), 0);
+  EXPECT_EQ(findEntityForFont(runway, "Times-BoldItalic", 10, 0), sub);
+  EXPECT_EQ(findEntityForFont(runway, "Times-BoldItalic", 10, 1), headline);
+  EXPECT_EQ(findEntityForFont(runway, "Times-BoldItalic", 10, 2), entityLookup(runway, "Text"));
+  EXPECT_EQ(findEntityForFont(runway, "Times-Roman", 10, 0), headline);
+  EXPECT_EQ(findEntityForFont(runway, "Helvetica", 10, 0), -1);
+  EXPECT_EQ(entityAddFontRule(runway, 5000, "x", 0), DVK_ERR_OUT_OF_RANGE);
+  runwayFree(runway);
 }
 
 // Display items made by hand, the boxes as (left, bottom, right, top).
