@@ -208,6 +208,8 @@ static TvCommandRegistration reg({
     "With --config: analyses each page (or the pages of RANGE: N or N-M, from 1) and writes it through\n"
     "the style of the export configuration CFG (its LIMITS, CHAR MAP, DOCUMENT FEATURES, text kinds and\n"
     "character markup) into OUT. Document text is escaped for HTML or RTF when the configuration writes those.\n"
+    "Its section VALUES fills the VALUE macro's table (NAME =TEXT;), and ENTITY FONTS gives the galleys of\n"
+    "a font an entity (PATTERN =ENTITY [SIZE];, e.g. Courier* =Headline;).\n"
     "With --format (text html html32 htmlfonts htmlcss rtf doc sylk): the export run writes the document\n"
     "into the folder OUTDIR with the format's built-in template, as one file named after the document,\n"
     "one file per page (--per-page), or by article threads (--threads; with --per-page one file per\n"
