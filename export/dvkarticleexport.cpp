@@ -481,7 +481,8 @@ int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads) {
       for (int32_t t = 0; t < count; t++) threads.push_back(t);
     } else {
       int32_t n = 0;
-      int32_t* list = dvkDocThreadsStartingOnPage(doc, std::max<int32_t>(0, doc->currentPage), &n);
+      // The caller's current page: the export document is a fresh view of the file and has none.
+      int32_t* list = dvkDocThreadsStartingOnPage(doc, std::max<int32_t>(0, run->firstPage), &n);
       if (list) threads.assign(list, list + n);
       free(list);
     }

@@ -169,8 +169,8 @@ void orvaloRemoveRunPictures(DVKExportRun* run);
 int orvaloConvertRunToPalmDoc(DVKExportRun* run);
 
 // ---- Export by article threads ------------------------------------------------------------------
-// Every article thread (allThreads) or those whose first bead lies on the document's current page:
-// one file, or one file per article ("_T01", "_T02" ... by thread number) with per-article output.
+// Every article thread (allThreads) or those whose first bead lies on the page run->firstPage
+// (the caller's current page): one file, or one file per article ("_T01", "_T02" ... by thread number) with per-article output.
 int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads);
 // The path of an article's file (number 1-based) with per-article files; otherwise the single
 // file's name with the anchor "#article_NN".

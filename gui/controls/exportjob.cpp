@@ -19,6 +19,10 @@ int RunExportJob(ExportJob& job) {
   run.outputName = job.outputName;
   run.outputExtension = job.outputExtension;
   run.documentPath = job.documentPath;
+  run.progressMessage = job.progressMessage;
+  run.progressPercent = job.progressPercent;
+  run.cancelTest = job.cancelTest;
+  run.progressUser = job.progressUser;
   if (job.prefs->wordMapPath[0]) run.wordMapPath = job.prefs->wordMapPath;
   // The chosen encoding's row of the window's table names its converter and charset.
   const int row = job.prefs->characterEncoding;

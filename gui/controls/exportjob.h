@@ -21,6 +21,11 @@ struct ExportJob {
   std::string outputName;     // the single file's name with its extension; empty for folder output
   std::string outputExtension;  // with its dot; empty: the format's
   std::vector<std::string> written;  // after a successful run: the files it wrote
+  // Who hears the run's messages and percentages and may stop it (each may be NULL).
+  void (*progressMessage)(void* user, int level, const char* text) = nullptr;
+  void (*progressPercent)(void* user, int percent, int64_t done, int64_t total) = nullptr;
+  int (*cancelTest)(void* user) = nullptr;
+  void* progressUser = nullptr;
 };
 
 // Runs the export; 0, or the engine's error code with the error recorded (31 when cancelled).

@@ -216,9 +216,12 @@ int RunExportWithProgressDialog(ExportJob& job, wxWindow* parent) {
   COrvaloProgress dialog(&job, parent);
   dialog.m_bPages = job.articles ? 0 : 1;
   dialog.m_bAllThreads = job.allThreads ? 1 : 0;
-  // The export run reports to a progress object of its own, which nothing here can reach: a Stop
-  // button would stop nothing.
-  dialog.m_bCanCancel = 0;
+  // The run reports to the dialog, and Stop (or Escape) ends it after the step it is in.
+  dialog.m_bCanCancel = 1;
+  job.progressMessage = bridgeMessage;
+  job.progressPercent = bridgePercent;
+  job.cancelTest = ProgressDialogCancelTest;
+  job.progressUser = &dialog;
   const std::u16string text = IstrFromWxString("Exporting Document");
   dialog.SetText(reinterpret_cast<const ichar*>(text.c_str()));
   dvkErrorClear();
@@ -228,5 +231,9 @@ int RunExportWithProgressDialog(ExportJob& job, wxWindow* parent) {
     dialog.m_bWorkPending = 0;
     dialog.Run(&job);
   }
+  job.progressMessage = nullptr;
+  job.progressPercent = nullptr;
+  job.cancelTest = nullptr;
+  job.progressUser = nullptr;
   return dialog.m_nResult;
 }

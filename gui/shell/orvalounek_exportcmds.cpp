@@ -234,9 +234,7 @@ void ExportArticlesWithDialog(AppPrefs* prefs) {
     return;
   }
   CExportArticlesDialog dialog(GetMainFrame());
-  // The engine's thread run finds the articles starting on its document's first page whatever page
-  // it is given, so the choice is offered there only: elsewhere it would export the wrong articles.
-  dialog.m_bStartsOnPage = job.currentPage == 0 && CountArticlesStartingOnPage(job.doc, job.currentPage) > 0 ? 1 : 0;
+  dialog.m_bStartsOnPage = CountArticlesStartingOnPage(job.doc, job.currentPage) > 0 ? 1 : 0;
   dialog.m_strDescription = wxString::FromUTF8(appPrefsExportSummary(prefs, true));
   dialog.m_openSettings = frameSettingsOpener();
   SkipActiveViewPaints(1);

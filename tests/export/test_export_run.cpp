@@ -589,6 +589,33 @@ TEST(ExportRun, ArticleThreadsExportOneFileEachWithTheirBeadsInBeadOrder) {
   EXPECT_EQ(kept.find("Alpha ends"), std::string::npos) << kept;
 }
 
+// The articles starting on a page: only the thread whose first bead lies there is exported.
+TEST(ExportRun, ArticlesStartingOnAPageAreThoseWhoseFirstBeadIsThere) {
+  if (!have("pdflatex")) GTEST_SKIP() << "pdflatex missing";
+  TempDir dir;
+  writeFile(dir.file("st.tex"),
+            "\\documentclass{article}\n"
+            "\\newcommand\\bead[2][]{\\noindent\\pdfthread width \\linewidth height 16pt depth 40pt #1 name{#2}}\n"
+            "\\begin{document}\n"
+            "\\bead[attr {/I << /Title (Alpha) >>}]{alpha}Alpha begins with apples and apricots.\n\\newpage\n"
+            "\\bead[attr {/I << /Title (Gamma) >>}]{gamma}Gamma begins with grapes and guavas.\n\n\\vspace{3cm}\n"
+            "\\bead{alpha}Alpha ends with almonds and artichokes.\n\\end{document}\n");
+  ToolRun tex = run("cd " + q(dir.path) + " && pdflatex -interaction=nonstopmode st.tex");
+  ASSERT_TRUE(exists(dir.file("st.pdf"))) << tex.out;
+  for (const int page : {1, 2}) {
+    SCOPED_TRACE(page);
+    const std::string folder = dir.file("out" + std::to_string(page));
+    run("mkdir -p " + q(folder));
+    ToolRun e = tvtool("export " + q(dir.file("st.pdf")) + " " + q(folder) + " --format html --threads --starting-on " +
+                       std::to_string(page));
+    ASSERT_EQ(e.status, 0) << e.out;
+    const std::string html = readFile(folder + "/st.html");
+    EXPECT_EQ(html.find("Alpha begins") != std::string::npos, page == 1) << html;
+    EXPECT_EQ(html.find("Gamma begins") != std::string::npos, page == 2) << html;
+  }
+  EXPECT_EQ(tvtool("export " + q(dir.file("st.pdf")) + " " + q(dir.path) + " --format html --starting-on 1").status, 2);
+}
+
 TEST(ExportRun, ARegionExportsTheTableInIt) {
   if (!have("pdfinfo")) GTEST_SKIP() << "pdfinfo missing";
   TempDir dir;

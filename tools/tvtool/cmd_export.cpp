@@ -169,7 +169,18 @@ int runFormat(TvArgs& args, int32_t first, int32_t last) {
   run.documentPath = args.positional[0];
   run.outputFolder = args.positional[1];
   run.outputName = baseName(args.positional[0]) + orvaloFormatExtension(prefs.outputFormat);
-  const int rc = args.has("threads") ? orvaloExportThreads(&run, doc, true) : orvaloExportPages(&run, doc);
+  // The articles starting on one page: that page is the run's first.
+  const char* startingOn = args.value("starting-on");
+  if (startingOn) {
+    int32_t page = 0;
+    if (!tvtoolPageNumber(args, "--starting-on", startingOn, &page) || page > count) {
+      zpDocClose(doc);
+      dvkExportPrefsFree(&prefs);
+      return page > count ? tvtoolUsageError(args.command, "--starting-on %d: the file has %d pages", page, count) : 2;
+    }
+    run.firstPage = run.lastPage = page - 1;
+  }
+  const int rc = args.has("threads") ? orvaloExportThreads(&run, doc, startingOn == nullptr) : orvaloExportPages(&run, doc);
   if (run.runwayOwned) runwayFree(run.runway);
   zpDocClose(doc);
   dvkExportPrefsFree(&prefs);
@@ -188,6 +199,8 @@ int run(TvArgs& args) {
     return tvtoolUsageError(args.command, "give either --config CFG or --format FORMAT");
   // A configuration's export walks pages only.
   if (configPath && args.has("threads")) return tvtoolUsageError(args.command, "--threads takes no --config CFG");
+  if (args.value("starting-on") && !args.has("threads"))
+    return tvtoolUsageError(args.command, "--starting-on goes with --threads");
   if (ebook && !configPath && !tvtoolEbookNeedsNoConfig(format))
     return tvtoolUsageError(args.command, "--config CFG is required for --format %s", format);
   int32_t first = 1, last = 0x7fffffff;
@@ -203,7 +216,7 @@ static TvCommandRegistration reg({
     "export",
     "FILE OUT --config CFG [--pages RANGE] | FILE OUT --format epub|epubcss|palmdoc [--config CFG] |\n"
     "    FILE OUTDIR --format FORMAT [--per-page] [--threads] [--encoding NAME] [--bookmarks] [--pictures]\n"
-    "    [--retain-layout]",
+    "    [--retain-layout] [--starting-on PAGE]",
     "export pages through a configuration or a built-in template",
     "With --config: analyses each page (or the pages of RANGE: N or N-M, from 1) and writes it through\n"
     "the style of the export configuration CFG (its LIMITS, CHAR MAP, DOCUMENT FEATURES, text kinds and\n"
@@ -213,7 +226,8 @@ static TvCommandRegistration reg({
     "With --format (text html html32 htmlfonts htmlcss rtf doc sylk): the export run writes the document\n"
     "into the folder OUTDIR with the format's built-in template, as one file named after the document,\n"
     "one file per page (--per-page), or by article threads (--threads; with --per-page one file per\n"
-    "article, NAME_T01 ...; by threads epub, epubcss and palmdoc too, into OUTDIR: one book, or with\n"
+    "article, NAME_T01 ...; --starting-on PAGE: only the articles whose first bead is on PAGE; by\n"
+    "threads epub, epubcss and palmdoc too, into OUTDIR: one book, or with\n"
     "--per-page a PalmDoc book per article), in the encoding NAME (an ICU or iconv name, e.g.\n"
     "ISO-8859-2); --bookmarks puts the document's bookmarks (or the headings found) before the pages\n"
     "or on a page of their own;\n"
@@ -225,5 +239,5 @@ static TvCommandRegistration reg({
     {"FILE", "OUT"}, 2, 2,
     {{"config", 1, nullptr}, {"pages", 1, nullptr}, {"format", 1, nullptr}, {"per-page", 0, nullptr},
      {"threads", 0, nullptr}, {"encoding", 1, nullptr}, {"bookmarks", 0, nullptr}, {"pictures", 0, nullptr}, {"images", 1, nullptr},
-     {"retain-layout", 0, nullptr}},
+     {"retain-layout", 0, nullptr}, {"starting-on", 1, nullptr}},
     true, run});

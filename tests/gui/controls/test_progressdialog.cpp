@@ -246,6 +246,17 @@ TEST_F(ProgressOnDisplay, TheExportRunsDialogRunsItsExportJob) {
   EXPECT_EQ(RunExportWithProgressDialog(job, nullptr), 0) << dvkErrorGetMessage();
   EXPECT_EQ(job.written, std::vector<std::string>{dir.file("blank.html")});
   EXPECT_NE(readFile(dir.file("blank.html")).find("<BODY"), std::string::npos) << readFile(dir.file("blank.html"));
+  // Stop: the run ends at its next cancel test, says so and writes nothing.
+  ExportJob stopped = job;
+  stopped.outputName = "stopped.html";
+  SetModalHook([](CDialog& shown) {
+    static_cast<CProgressDialog&>(shown).m_bCancelled = 1;
+    return int(IDCANCEL);
+  });
+  EXPECT_EQ(RunExportWithProgressDialog(stopped, nullptr), DVK_ERR_CANCEL);
+  SetModalHook(nullptr);
+  EXPECT_FALSE(exists(dir.file("stopped.html")));
+  dvkErrorClear();
   // Nothing to export: the run's error is the dialog's result, and no file is written.
   ExportJob none = job;
   none.doc = nullptr;
