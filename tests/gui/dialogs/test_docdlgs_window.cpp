@@ -192,18 +192,28 @@ TEST_F(DocDialogsWindow, EachDialogOpensFromItsCommandOnTheDocument) {
     return int(IDCANCEL);
   });
   EXPECT_TRUE(world->messages.empty()) << world->messages[0];
-  // Text between tokens needs the find engine's occurrences, which this version lacks: it says so.
-  runWith<FontReportDialog>(ID_FLIGHT_CHECK_REPORT, [&](FontReportDialog& d) {
-    d.GetScopeRadio(FontReportDialog::TOKEN_TEXT)->SetValue(true);
-    d.OnScope(FontReportDialog::TOKEN_TEXT);
-    EXPECT_TRUE(d.GetStartEdit()->IsEnabled());
-    d.OnOK();
-    EXPECT_EQ(d.GetAudit().charsetCount, 0);
-    return int(IDCANCEL);
-  });
-  ASSERT_EQ(world->messages.size(), 1u);
-  EXPECT_NE(world->messages[0].find("not available"), std::string::npos) << world->messages[0];
-  world->messages.clear();
+  // Text between two markers: each occurrence is listed in the report with the fonts it is set in.
+  const std::string tokens = dir.file("tokens.html");
+  {
+    doctest::ChooserAnswers chooser({tokens});
+    runWith<FontReportDialog>(ID_FLIGHT_CHECK_REPORT, [&](FontReportDialog& d) {
+      d.SetReportOpener([](const wxString&) {});
+      d.GetScopeRadio(FontReportDialog::TOKEN_TEXT)->SetValue(true);
+      d.OnScope(FontReportDialog::TOKEN_TEXT);
+      EXPECT_TRUE(d.GetStartEdit()->IsEnabled());
+      d.GetStartEdit()->SetValue("Oth");
+      d.GetEndEdit()->SetValue("ds");
+      d.OnOK();
+      EXPECT_GT(d.GetAudit().charsetCount, 0);
+      return int(IDCANCEL);
+    });
+    EXPECT_EQ(chooser.asked, 1);
+  }
+  EXPECT_TRUE(world->messages.empty()) << world->messages[0];
+  const std::string tokenHtml = readFile(tokens);
+  EXPECT_NE(tokenHtml.find("Found Fielded/Tokenised Text:"), std::string::npos) << tokenHtml;
+  EXPECT_NE(tokenHtml.find("Other words<BR>fonts: (TimesRoman)"), std::string::npos) << tokenHtml;
+  EXPECT_EQ(tokenHtml.find("Alpha"), std::string::npos) << tokenHtml;
 
   // ---- With the editor on the top box: the word count counts its selection, else its story.
   showPrepared(opened);
