@@ -9,8 +9,12 @@
 #include "analysis/dvkstats.h"
 #include "analysis/runway.h"
 #include "document/dvkdoc.h"
+#include "edit/dvkfind.h"
 #include "edit/dvktokenfonts.h"
 #include "runtime/diag.h"
+#include "text/zptlfield.h"
+#include "text/zptline.h"
+#include "text/zptlselect.h"
 #include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
 #include "tool_testutil.h"
@@ -115,4 +119,30 @@ TEST(TokenFonts, MissingMarkersAndAbsentTextGiveAnEmptyRecordAndNoDocumentAnErro
   ZPTokenTextInfo info{};
   EXPECT_NE(zpTokenTextInfoAddFonts(nullptr, &info), 0);
   dvkErrorClear();
+}
+
+TEST(TokenFonts, FieldsModeListsTheTextFieldsWhateverTheMarkers) {
+  TokenDoc t;
+  ASSERT_NE(t.doc, nullptr) << dvkErrorGetMessage();
+  // "welcome" (Helvetica) becomes a text field.
+  DVKFind* word = dvkFindCreate(t.doc, reinterpret_cast<const ichar*>(u"welcome"), 0, 1);
+  ASSERT_NE(word, nullptr);
+  ZPTLSelect* match = dvkFindNext(word);
+  ASSERT_NE(match, nullptr) << dvkErrorGetMessage();
+  ZPDict* field = zpDocCreateFieldDict(zpTLGetPage(match->line), "Greeting");
+  ASSERT_NE(field, nullptr);
+  ASSERT_EQ(zpTLSelectSetField(field, match), 0);
+  free(match);
+  dvkFindFree(word);
+
+  int error = -1;
+  ZPTokenFieldCheck* check = dvkDocCheckTokFieldFonts(t.doc, nullptr, nullptr, 1, t.charset.c_str(), 0, &error);
+  ASSERT_NE(check, nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(check->infoCount, 1);
+  EXPECT_EQ(utf8(check->infos[0].text), "welcome");
+  ASSERT_EQ(check->infos[0].fontCount, 1);
+  EXPECT_STREQ(check->infos[0].fontNames[0], "Helvetica");
+  ASSERT_EQ(check->auditCount, 1);
+  EXPECT_STREQ(check->audits[0].name, "Helvetica");
+  zpTokenTextInfoFree(check);
 }
