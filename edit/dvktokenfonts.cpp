@@ -169,7 +169,8 @@ ZPTokenFieldCheck* dvkDocCheckTokFieldFonts(DVKDoc* dvkDoc, const ichar* startMa
       }
     }
   }
-  if (code == 0 && !fonts.empty()) {
+  // Without a character set the texts and their fonts are all there is to give.
+  if (code == 0 && !fonts.empty() && charsetPath && *charsetPath) {
     std::vector<char*> names;
     for (std::string& f : fonts) names.push_back(f.data());
     int auditError = 0;

@@ -12,7 +12,8 @@ struct ZPTLSelect;
 // Searches every page for startMarker*endMarker (wildcards on; a missing marker gives a pattern
 // that matches no text), or with fieldsMode for the text fields, and gives one text info per
 // occurrence and, when fonts were found, the charset audits of the fonts that begin the
-// occurrences (zpDocCheckFontsCharSets). A document without such text gives an empty record.
+// occurrences (zpDocCheckFontsCharSets; none without a charsetPath). A document without such text
+// gives an empty record.
 // NULL with *error (and the thread's error) set on failure; free with zpTokenTextInfoFree.
 ZPTokenFieldCheck* dvkDocCheckTokFieldFonts(DVKDoc* dvkDoc, const ichar* startMarker, const ichar* endMarker,
                                             int fieldsMode, const char* charsetPath, int checkVariants,

@@ -33,6 +33,10 @@ TEST(ToolTokenFonts, ListsTheTextsBetweenTheMarkersAndAuditsTheirFonts) {
             "text: [place]\n  fonts: Helvetica\n"
             "font: Helvetica\n  missing: none\n"
             "texts: 2\nrecords: 1\n");
+  // Without a character set the texts alone are listed.
+  r = tvtool("token-fonts " + q(file) + " --start '[' --end ']'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out.substr(r.out.size() - 20), "texts: 2\nrecords: 0\n") << r.out;
   // Without markers or --fields the command says what it needs.
   EXPECT_NE(tvtool("token-fonts " + q(file)).status, 0);
 }

@@ -2,7 +2,8 @@
 //
 // The texts that stand between two markers, or the document's text fields, with the fonts their
 // characters use, and the charset audit of the fonts that begin them, as the font report lists
-// them. One "text:" line with its "fonts:" per occurrence, then "font:" and "missing:" per record.
+// them. One "text:" line with its "fonts:" per occurrence, then "font:" and "missing:" per record
+// (no records without --charset).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -29,7 +30,7 @@ int run(TvArgs& args) {
   ichar* end = fields ? nullptr : utf8toistrAlloc(args.value("end"));
   int error = 0;
   ZPTokenFieldCheck* check = dvkDocCheckTokFieldFonts(editor.doc, start, end, fields ? 1 : 0,
-                                                      args.has("charset") ? args.value("charset") : "",
+                                                      args.has("charset") ? args.value("charset") : nullptr,
                                                       args.has("variants") ? 1 : 0, &error);
   free(start);
   free(end);
