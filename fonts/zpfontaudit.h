@@ -119,12 +119,8 @@ int zpFontNameCompareW(const ichar* a, const ichar* b);
 int zpSystemFontExists(ZPDoc* doc, const char* name);
 
 // ---- Fielded and tokenised text ----------------------------------------------------------------
-// Both need the find engine's occurrences, which this version does not have: they record "not
-// available in this version" (dvkDocCheckTokFieldFonts also into *error) and give NULL or the code.
-ZPTokenFieldCheck* dvkDocCheckTokFieldFonts(DVKDoc* dvkDoc, const ichar* startMarker, const ichar* endMarker,
-                                            int findOption, const char* charsetPath, int checkVariants,
-                                            int* error);
-int zpTokenTextInfoAddFonts(void* selection, ZPTokenTextInfo* info);
+// The record is made by dvkDocCheckTokFieldFonts (edit/dvktokenfonts.h), which needs the find
+// engine of the edit layer; freed here with its audits.
 void zpTokenTextInfoFree(ZPTokenFieldCheck* result);
 
 // ---- HTML report -------------------------------------------------------------------------------

@@ -1,24 +1,9 @@
-// Fonts of fielded and tokenised text: the texts between two markers, found by the find engine,
-// and the fonts their characters use.
+// Freeing the record of fielded and tokenised text (made by the edit layer, which holds the find
+// engine).
 #include <cstdlib>
 
 #include "fonts/zpfontaudit.h"
 #include "runtime/diag.h"
-
-// The occurrences come from the find engine's wildcard search, which this version does not have;
-// reporting an empty result would tell the caller that the document holds no such text.
-ZPTokenFieldCheck* dvkDocCheckTokFieldFonts(DVKDoc* /*dvkDoc*/, const ichar* /*startMarker*/,
-                                            const ichar* /*endMarker*/, int /*findOption*/,
-                                            const char* /*charsetPath*/, int /*checkVariants*/, int* error) {
-  int code = dvkErrorNotInVersion("dvkDocCheckTokFieldFonts");
-  if (error) *error = code;
-  return nullptr;
-}
-
-// The selection is a found occurrence of the find engine (see above).
-int zpTokenTextInfoAddFonts(void* /*selection*/, ZPTokenTextInfo* /*info*/) {
-  return dvkErrorNotInVersion("zpTokenTextInfoAddFonts");
-}
 
 void zpTokenTextInfoFree(ZPTokenFieldCheck* result) {
   if (!result) return;

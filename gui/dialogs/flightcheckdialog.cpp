@@ -168,12 +168,16 @@ void CFlightCheckDialog::TakeViewToItem(const ZPFlightCheckItem* item) {
   if (!m_pView) return;
   int rc = 0;
   if (item->doc != m_pView->GetPdfDoc()) {
-    // Another member of the portfolio is shown in the view first.
+    // Another member of the portfolio is shown in the view first; its object is then selected as
+    // any other.
     COrvaloUnekDoc* doc = m_pView->GetDocument();
     rc = doc ? doc->OpenCollectionMember(zpDocGetCollectionIndex(item->doc)) : dvkErrorCodeOr(DVK_ERR_MISSING_ARGS);
-  } else {
+  }
+  if (rc == 0 && item->doc == m_pView->GetPdfDoc()) {
     if (item->pageIndex != m_pView->GetCurPageNum()) m_pView->GoToPageNum(item->pageIndex + 1);
-    ZPVisual* v = zpPageFindFlightCheckObject(m_pView->GetCurPage(), item);
+    // A member just opened shows its page before the page's contents are read.
+    ZPPage* shown = m_pView->GetCurPage();
+    ZPVisual* v = shown && zpPageLoadContents(shown) == 0 ? zpPageFindFlightCheckObject(shown, item) : nullptr;
     if (v) {
       // A locked object is selected all the same, and stays locked.
       const int locked = zpVisualIsLocked(v);

@@ -19,6 +19,7 @@
 #include "document/zpdocapi.h"
 #include "edit/dvkfind.h"
 #include "edit/dvkfindfont.h"
+#include "edit/dvktokenfonts.h"
 #include "edit/zptlselect_attribs.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontaudit.h"

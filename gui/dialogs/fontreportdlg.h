@@ -75,6 +75,7 @@ class FontReportDialog : public CBCGPDialogStyled {
   CCustFontComboBox* GetFontList() const { return m_pFontList; }
   wxRadioButton* GetScopeRadio(Scope scope) const { return m_pScope[scope]; }
   wxTextCtrl* GetStartEdit() const { return m_pStart; }
+  wxTextCtrl* GetEndEdit() const { return m_pEnd; }
   const FontAudit& GetAudit() const { return m_audit; }
   const char* GetProblemFont() const { return m_szProblemFont; }
 

@@ -280,17 +280,6 @@ TEST(FontAuditNames, CompareAfterTidying) {
   }
 }
 
-// The occurrences of fielded text come from the find engine, which this version does not have.
-TEST(FontAuditTokens, FieldedTextIsNotAvailableInThisVersion) {
-  ScopedGlobal global;
-  int error = 0;
-  EXPECT_EQ(dvkDocCheckTokFieldFonts(nullptr, u"{", u"}", 0, "charset.pdf", 0, &error), nullptr);
-  EXPECT_EQ(error, DVK_ERR_NOT_IN_VERSION);
-  ZPTokenTextInfo info{};
-  EXPECT_EQ(zpTokenTextInfoAddFonts(nullptr, &info), DVK_ERR_NOT_IN_VERSION);
-  zpTokenTextInfoFree(nullptr);
-}
-
 // The per-font check as the translation's flight check calls it: a display name, page numbers,
 // and a second check of the same name and style that adds to the first record.
 TEST_F(FontAudit, ChecksWithADisplayNameAndPagesGroupUnderOneRecord) {

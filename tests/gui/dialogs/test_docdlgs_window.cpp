@@ -14,11 +14,15 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "content/zpvisual.h"
+#include "document/zpdoccollection.h"
+#include "document/zppage.h"
 #include "edit/reportlab_testutil.h"
 #include "text/zptlselect.h"
 #include "gui/controls/appprefs.h"
 #include "gui/controls/resource.h"
 #include "gui/dialogs/docfontsdlg.h"
+#include "gui/dialogs/flightcheckdialog.h"
 #include "gui/dialogs/fontreportdlg.h"
 #include "gui/dialogs/pagenumfielddlg.h"
 #include "gui/dialogs/wordcountdlg.h"
@@ -27,9 +31,11 @@
 #include "gui/text/textedit_window_testutil.h"
 #include "gui/view/docwindow_testutil.h"
 #include "gui/view/texteditor.h"
+#include "gui/view/unekselectobj.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
 #include "platform/gui/cmdtarget.h"
+#include "text/zpflightcheck.h"
 #include "text/zptlfield.h"
 #include "tool_testutil.h"
 
@@ -192,18 +198,28 @@ TEST_F(DocDialogsWindow, EachDialogOpensFromItsCommandOnTheDocument) {
     return int(IDCANCEL);
   });
   EXPECT_TRUE(world->messages.empty()) << world->messages[0];
-  // Text between tokens needs the find engine's occurrences, which this version lacks: it says so.
-  runWith<FontReportDialog>(ID_FLIGHT_CHECK_REPORT, [&](FontReportDialog& d) {
-    d.GetScopeRadio(FontReportDialog::TOKEN_TEXT)->SetValue(true);
-    d.OnScope(FontReportDialog::TOKEN_TEXT);
-    EXPECT_TRUE(d.GetStartEdit()->IsEnabled());
-    d.OnOK();
-    EXPECT_EQ(d.GetAudit().charsetCount, 0);
-    return int(IDCANCEL);
-  });
-  ASSERT_EQ(world->messages.size(), 1u);
-  EXPECT_NE(world->messages[0].find("not available"), std::string::npos) << world->messages[0];
-  world->messages.clear();
+  // Text between two markers: each occurrence is listed in the report with the fonts it is set in.
+  const std::string tokens = dir.file("tokens.html");
+  {
+    doctest::ChooserAnswers chooser({tokens});
+    runWith<FontReportDialog>(ID_FLIGHT_CHECK_REPORT, [&](FontReportDialog& d) {
+      d.SetReportOpener([](const wxString&) {});
+      d.GetScopeRadio(FontReportDialog::TOKEN_TEXT)->SetValue(true);
+      d.OnScope(FontReportDialog::TOKEN_TEXT);
+      EXPECT_TRUE(d.GetStartEdit()->IsEnabled());
+      d.GetStartEdit()->SetValue("Oth");
+      d.GetEndEdit()->SetValue("ds");
+      d.OnOK();
+      EXPECT_GT(d.GetAudit().charsetCount, 0);
+      return int(IDCANCEL);
+    });
+    EXPECT_EQ(chooser.asked, 1);
+  }
+  EXPECT_TRUE(world->messages.empty()) << world->messages[0];
+  const std::string tokenHtml = readFile(tokens);
+  EXPECT_NE(tokenHtml.find("Found Fielded/Tokenised Text:"), std::string::npos) << tokenHtml;
+  EXPECT_NE(tokenHtml.find("Other words<BR>fonts: (TimesRoman)"), std::string::npos) << tokenHtml;
+  EXPECT_EQ(tokenHtml.find("Alpha"), std::string::npos) << tokenHtml;
 
   // ---- With the editor on the top box: the word count counts its selection, else its story.
   showPrepared(opened);
@@ -263,3 +279,59 @@ TEST_F(DocDialogsWindow, EachDialogOpensFromItsCommandOnTheDocument) {
 }
 
 }  // namespace
+
+// A problem in another member of a portfolio: the view opens that member, and the problem's
+// object becomes the object tool's selection there.
+TEST_F(DocDialogsWindow, AProblemInAnotherMemberOfAPortfolioOpensItAndSelectsTheObject) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string first = timesPageFile("first.pdf", "BT /F1 12 Tf 72 700 Td (Alpha beta) Tj ET");
+  const std::string second = pageFile("second.pdf", "0 0 1 rg 100 500 100 80 re f");
+  std::vector<const char*> paths = {first.c_str(), second.c_str()};
+  ZPDoc* made = zpDocCreateCollection(paths.data(), 2, nullptr);
+  ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
+  const std::string portfolio = dir.file("portfolio.pdf");
+  ASSERT_EQ(zpSerialise(portfolio.c_str(), made, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpDocFreeCollection(made);
+  doctest::OpenedFile opened(portfolio, true);
+  ASSERT_TRUE(zpDocIsCollection(opened.pdf));
+  showPrepared(opened);
+  COrvaloUnekView& view = *opened.view;
+
+  // The problem: the blue rectangle of the second member's page.
+  ZPDoc* member = zpDocOpenCollectionFile(opened.pdf, 1);
+  ASSERT_NE(member, nullptr) << dvkErrorGetMessage();
+  ASSERT_NE(member, view.GetPdfDoc());
+  ZPPage* page = zpDocGetPage(member, 0);
+  ASSERT_NE(page, nullptr);
+  ASSERT_EQ(zpPageLoadContents(page), 0);
+  ZPVisual* box = zpPageGetFirstVisual(page);
+  while (box && box->type != 2) box = zpVisualWalkNext(box);  // the path
+  ASSERT_NE(box, nullptr);
+  ZPFlightCheckItem item{};
+  item.doc = member;
+  item.objectId = box->id;
+  item.quad = box->quad;
+  item.visualType = box->type;
+  item.pageIndex = 0;
+  item.kind = 0;  // colour space not CMYK
+  zpPageRelease(page);
+  auto* check = static_cast<ZPFlightCheck*>(calloc(1, sizeof(ZPFlightCheck)));
+  check->items = &item;
+  check->itemCount = 1;
+  check->kindCounts[0] = 1;
+  CFlightCheckDialog report(world->frame);
+  report.SetResults(&view, check);
+  world->dialog = [&](CDialog&) {
+    EXPECT_EQ(report.GetShownNumber(), 1);
+    EXPECT_EQ(report.GetCountText(0)->GetLabel(), "(1)");
+    EXPECT_EQ(view.GetPdfDoc(), member) << "the member is shown";
+    UnekSelectObj* tool = view.FindSelectObj();
+    EXPECT_EQ(tool ? tool->GetSelectedCount() : 0u, 1u) << "its object is selected";
+    // The item is the test's own: the record is emptied before the report frees it.
+    check->items = nullptr;
+    check->itemCount = 0;
+    return int(IDCANCEL);
+  };
+  EXPECT_EQ(report.DoModal(), IDCANCEL);
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}

@@ -218,6 +218,14 @@ TEST_F(ImageCommandsWindow, ExtractPropertiesAndTagOfThePickedImages) {
   EXPECT_EQ(zpImageGetAlignV(image), 'T');
   EXPECT_EQ(zpImageGetAlignH(image), 'R');
   EXPECT_TRUE(shown.doc->IsModified());
+  // The saved file carries the tag on the image's XObject.
+  const std::string tagged = saveAs(shown.pdf, "tagged.pdf");
+  ASSERT_FALSE(tagged.empty()) << dvkErrorGetMessage();
+  EXPECT_EQ(run("qpdf --check " + q(tagged)).status, 0);
+  const std::string objects = run("qpdf --json --json-key=qpdf " + q(tagged)).out;
+  for (const char* entry : {"\"/DravikName\": \"/Hero\"", "\"/DravikScale\": 2", "\"/DravikAlignV\": 84",
+                            "\"/DravikAlignH\": 82"})
+    EXPECT_NE(objects.find(entry), std::string::npos) << entry;
   // Opened again it shows them; Remove takes the tag off.
   action = 1;
   world->frame->OnImageAttributesCmd();
