@@ -30,6 +30,7 @@
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
 #include "runtime/diag.h"
+#include "runtime/file.h"
 #include "text/zptline.h"
 
 namespace {
@@ -64,14 +65,6 @@ struct BatchDoc {
     return 0;
   }
 };
-
-// A portfolio's members are files of their own, which the batch does not open yet: searching only
-// the cover would report a portfolio full of matches as having none.
-int refusePortfolio(BatchDoc& file) {
-  ZPDoc* doc = file.core();
-  if (int rc = zpDocLoadCollection(doc)) return rc;
-  return zpDocIsCollection(doc) ? dvkErrorNotInVersion("find and replace in the members of a portfolio") : 0;
-}
 
 // The user stopped the search (31, with no message of its own).
 int cancelled() {
@@ -186,8 +179,10 @@ int writeDocument(BatchDoc& file, const char* source, const char* output) {
 
 }  // namespace
 
-int dvkBatchFindFile(Runway* runway, const char* source, const DVKBatchOptions* options, DVKBatchHitFn hit,
-                     void* user, int32_t* count) {
+namespace {
+
+int findPlain(Runway* runway, const char* source, const DVKBatchOptions* options, DVKBatchHitFn hit, void* user,
+              int32_t* count) {
   *count = 0;
   if (!source || !*source) {
     DVKERR(DVK_ERR_BAD_FILENAME, "%s", "Bad filename");
@@ -196,7 +191,6 @@ int dvkBatchFindFile(Runway* runway, const char* source, const DVKBatchOptions* 
   dvkErrorClear();
   BatchDoc file(runway, source);
   if (!file.doc) return openFailure(source);
-  if (int rc = refusePortfolio(file)) return rc;
   std::unique_ptr<DVKFind, decltype(&dvkFindFree)> find(makeFind(file, options, zpDocGetPageCount(file.core())),
                                                          &dvkFindFree);
   if (!find) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
@@ -228,8 +222,8 @@ int dvkBatchFindFile(Runway* runway, const char* source, const DVKBatchOptions* 
   return find->cancelled ? cancelled() : dvkErrorGetCode();
 }
 
-int dvkBatchReplaceFile(Runway* runway, const char* source, const char* output, const DVKBatchOptions* options,
-                        int32_t* changes) {
+int replacePlain(Runway* runway, const char* source, const char* output, const DVKBatchOptions* options,
+                 int32_t* changes) {
   *changes = 0;
   if (!source || !*source || !output || !*output) {
     DVKERR(DVK_ERR_BAD_FILENAME, "%s", "Bad filename");
@@ -248,7 +242,6 @@ int dvkBatchReplaceFile(Runway* runway, const char* source, const char* output, 
   for (int32_t start = first;;) {
     BatchDoc file(runway, current.c_str());
     if (!file.doc) return openFailure(current.c_str());
-    if (int rc = refusePortfolio(file)) return rc;
     if (!(zpDocGetPermissions(file.core()) & kPermissionModify)) {
       DVKERR(DVK_BATCH_ERR_NO_EDIT, "%s",
              "The permissions set for this document do not allow editing.\nChoose Document->Security... to modify "
@@ -307,6 +300,137 @@ int dvkBatchReplaceFile(Runway* runway, const char* source, const char* output, 
     return DVK_BATCH_ERR_OVERSET;
   }
   return 0;
+}
+
+// A portfolio's PDF members, in its order; NULL when the file is no portfolio (or its members
+// cannot be read: the error is recorded, and *failed set).
+ZPExternalFile* portfolioMembers(ZPDoc* doc, int32_t* count, int* failed) {
+  *count = 0;
+  *failed = 0;
+  if (int rc = zpDocLoadCollection(doc)) {
+    *failed = rc;
+    return nullptr;
+  }
+  if (!zpDocIsCollection(doc)) return nullptr;
+  ZPExternalFile* files = zpDocGetCollectionFiles(doc, count);
+  if (!files && *count > 0) *failed = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  return files;
+}
+
+// The options for one member: the range taken within its pages; false when the range starts past
+// its last page (nothing of it is searched).
+bool memberOptions(const DVKBatchOptions* options, const char* path, DVKBatchOptions* out) {
+  *out = *options;
+  ZPDoc* member = zpDocOpen(path);
+  const int32_t pages = member ? zpDocGetPageCount(member) : 0;
+  if (member) zpDocClose(member);
+  dvkErrorClear();
+  if (pages <= 0 || options->firstPage >= pages) return false;
+  if (out->lastPage >= pages) out->lastPage = pages - 1;
+  return true;
+}
+
+}  // namespace
+
+int dvkBatchFindFile(Runway* runway, const char* source, const DVKBatchOptions* options, DVKBatchHitFn hit,
+                     void* user, int32_t* count) {
+  *count = 0;
+  if (!source || !*source) {
+    DVKERR(DVK_ERR_BAD_FILENAME, "%s", "Bad filename");
+    return DVK_ERR_BAD_FILENAME;
+  }
+  dvkErrorClear();
+  ZPDoc* portfolio = zpDocOpen(source);
+  if (!portfolio) return openFailure(source);
+  int32_t members = 0;
+  int failed = 0;
+  ZPExternalFile* files = portfolioMembers(portfolio, &members, &failed);
+  if (failed || !files) {
+    zpDocClose(portfolio);
+    return failed ? failed : findPlain(runway, source, options, hit, user, count);
+  }
+  int rc = 0;
+  for (int32_t i = 0; i < members && !rc; i++) {
+    const ZPExternalFile& entry = files[i];
+    DVKBatchOptions part;
+    if (entry.kind != ZPEXTFILE_PDF || !options || !memberOptions(options, entry.openPath, &part)) continue;
+    if (options->memberStarts) options->memberStarts(entry.name, options->user);
+    int32_t found = 0;
+    rc = findPlain(runway, entry.openPath, &part, hit, user, &found);
+    *count += found;
+  }
+  zpDocClose(portfolio);
+  return rc;
+}
+
+int dvkBatchReplaceFile(Runway* runway, const char* source, const char* output, const DVKBatchOptions* options,
+                        int32_t* changes) {
+  *changes = 0;
+  if (!source || !*source || !output || !*output) {
+    DVKERR(DVK_ERR_BAD_FILENAME, "%s", "Bad filename");
+    return DVK_ERR_BAD_FILENAME;
+  }
+  dvkErrorClear();
+  ZPDoc* portfolio = zpDocOpen(source);
+  if (!portfolio) return openFailure(source);
+  int32_t members = 0;
+  int failed = 0;
+  ZPExternalFile* files = portfolioMembers(portfolio, &members, &failed);
+  if (failed || !files) {
+    zpDocClose(portfolio);
+    return failed ? failed : replacePlain(runway, source, output, options, changes);
+  }
+  // Each changed member is written to a file of the portfolio's own, which its entry then embeds.
+  int rc = 0;
+  bool overset = false;
+  for (int32_t i = 0; i < members && (!rc || rc == DVK_BATCH_ERR_OVERSET); i++) {
+    ZPExternalFile& entry = files[i];
+    DVKBatchOptions part;
+    if (entry.kind != ZPEXTFILE_PDF || !options || !memberOptions(options, entry.openPath, &part)) continue;
+    overset = overset || rc == DVK_BATCH_ERR_OVERSET;
+    rc = 0;
+    char changed[ZPCOLLECTION_PATH_SIZE] = {};
+    if (dvkTmpName(changed, sizeof changed) != 0 || zpDocAddTempFile(portfolio, changed) != 0) {
+      rc = dvkErrorCodeOr(DVK_ERR_CREATE_FAILED);
+      break;
+    }
+    int32_t made = 0;
+    rc = replacePlain(runway, entry.openPath, changed, &part, &made);
+    if ((rc == 0 || rc == DVK_BATCH_ERR_OVERSET) && made > 0) {
+      memcpy(entry.openPath, changed, sizeof entry.openPath);
+      entry.openPath[sizeof entry.openPath - 1] = 0;
+    }
+    *changes += made;
+  }
+  overset = overset || rc == DVK_BATCH_ERR_OVERSET;
+  if (rc == DVK_BATCH_ERR_OVERSET) rc = 0;
+  if (!rc && *changes > 0) {
+    // Written once, with every PDF member embedded again from its entry's file.
+    const std::string temp = tempBeside(output);
+    rc = temp.empty() ? DVK_ERR_CREATE_FAILED : 0;
+    if (!rc) {
+      const int32_t stamping = zpSetStampingPortfolio(1);
+      rc = zpDocSaveCollection(temp.c_str(), portfolio, 0, 0, 0, 0, 0, nullptr);
+      zpSetStampingPortfolio(stamping);
+      if (rc) {
+        if (dvkErrorGetCode() != rc) DVKERR(rc, "%s", "Unable to save document");
+        unlink(temp.c_str());
+      } else {
+        struct stat info{};
+        if (stat(source, &info) == 0) chmod(temp.c_str(), info.st_mode & 07777);
+        rc = moveInto(temp, output);
+      }
+    }
+  } else if (!rc && strcmp(source, output) != 0) {
+    rc = dvkBatchCopyFile(source, output, 1);
+  }
+  zpDocClose(portfolio);
+  if (!rc && overset) {
+    DVKERR(DVK_BATCH_ERR_OVERSET, "%s",
+           "Some text has flowed off the bottom of a text box and has become invisible (overset).");
+    return DVK_BATCH_ERR_OVERSET;
+  }
+  return rc;
 }
 
 int dvkBatchCopyFile(const char* source, const char* target, int withTimes) {

@@ -27,6 +27,9 @@ struct DVKBatchOptions {
   int includeCropped = 1;  // text the pages' clips cut away is searched too (DVKFind::includeCropped)
   DVKFindCallback progress = nullptr;  // answers 31 to stop the run
   void* user = nullptr;
+  // A portfolio is searched member by member: this hears each PDF member's name (UTF-8) before
+  // its hits (may be NULL).
+  void (*memberStarts)(const char* name, void* user) = nullptr;
 };
 
 // One match of a find: its page (0-based), its place among the matches of that page (from 1), the
@@ -41,7 +44,9 @@ enum {
   DVK_BATCH_ERR_OVERSET = 54,    // written, but text ran off the bottom of its box
 };
 
-// A portfolio answers "not available in this version": its members are not opened yet.
+// A portfolio is worked member by member: each PDF member is searched (or changed) as a file of its
+// own, the page range taken within each member's pages; a replacement writes the portfolio once,
+// with every changed member embedded again, and leaves its own pages and other files alone.
 //
 // Every match in the source file listed through hit; the number of matches in *count. 0 or the error
 // code (recorded), 31 when the callback stopped it.

@@ -613,19 +613,27 @@ int CFindRepFileDialog::FindInFile() {
   m_nOccurrences = 0;
   const std::u16string text = IstrFromWxString(FindCombo()->GetValue());
   DVKBatchOptions options = BatchOptions(text);
+  // A portfolio's hits name the member they were found in.
+  m_currentMember.clear();
+  options.memberStarts = [](const char* name, void* user) {
+    static_cast<CFindRepFileDialog*>(user)->m_currentMember = wxString::FromUTF8(name ? name : "");
+  };
   struct Hits {
     CFindResults* results;
     wxString path, name;
-  } hits{GetFindResults(m_pFrame), m_currentPath, BatchFileName(m_currentPath)};
+    const wxString* member;
+  } hits{GetFindResults(m_pFrame), m_currentPath, BatchFileName(m_currentPath), &m_currentMember};
   int32_t count = 0;
   const int rc = dvkBatchFindFile(
       GetDocRunway(), m_currentPath.utf8_string().c_str(), &options,
       [](int32_t page, int32_t ordinal, const ichar* context, int32_t link, void* user) {
         auto* h = static_cast<Hits*>(user);
-        return h->results && h->results->AddRow(h->path, h->name, wxString::Format("%d", page + 1), ordinal,
+        const wxString name = h->member->empty() ? h->name : h->name + " : " + *h->member;
+        return h->results && h->results->AddRow(h->path, name, wxString::Format("%d", page + 1), ordinal,
                                                  WxStringFromIstr(context), link, "-");
       },
       &hits, &count);
+  m_currentMember.clear();
   m_nOccurrences = count;
   return rc;
 }

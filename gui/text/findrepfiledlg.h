@@ -139,6 +139,7 @@ class CFindRepFileDialog : public CFindRepDialog {
   int m_nMode = 0;  // 0 find, 1 replace
   bool m_bRunning = false;
   wxString m_currentPath;
+  wxString m_currentMember;  // the portfolio member being searched (empty for a plain file)
   int32_t m_nOccurrences = 0;
   wxString m_writtenPath;  // the column-4 text of the current file
   wxString m_lastError;

@@ -180,22 +180,62 @@ TEST_F(BatchFiles, ErrorsAreReportedAndNothingIsWritten) {
   EXPECT_NE(replace(dir.file("missing.pdf"), dir.file("missing.pdf"), u"fox", u"cat", &n), 0);
   EXPECT_EQ(replace("", "", u"fox", u"cat", &n), DVK_ERR_BAD_FILENAME);
   EXPECT_EQ(readFile(file), before);
+}
 
-  // A portfolio: its members are not searched yet, which is said rather than reported as no match.
-  const std::string member = "%PDF-1.4 member";
+// A portfolio is worked member by member: its PDF members' matches are listed under their names,
+// a replacement changes them in the members and the portfolio keeps its other files.
+TEST_F(BatchFiles, APortfoliosPdfMembersAreSearchedAndChangedInTurn) {
+  const std::string first = line("first.pdf", "A fox in the first"), second = line("second.pdf", "Two fox and fox");
+  if (first.empty() || second.empty()) GTEST_SKIP() << "reportlab is missing";
+  const std::string notes = dir.file("notes.txt");
+  writeFile(notes, "a fox in the notes\n");
   const std::string portfolio = dir.file("portfolio.pdf");
-  writeFile(portfolio,
-            makePdf({"<< /Type /Catalog /Pages 2 0 R /Collection << /Type /Collection >> "
-                     "/Names << /EmbeddedFiles << /Names [(m.pdf) 5 0 R] >> >> >>",
-                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R >>",
-                     "<< /Length 0 >>\nstream\n\nendstream",
-                     "<< /Type /Filespec /F (m.pdf) /UF (m.pdf) /EF << /F 6 0 R >> >>",
-                     "<< /Type /EmbeddedFile /Length " + std::to_string(member.size()) + " >>\nstream\n" + member +
-                         "\nendstream"}));
-  const std::string portfolioBefore = readFile(portfolio);
-  EXPECT_EQ(replace(portfolio, portfolio, u"fox", u"cat", &n), DVK_ERR_NOT_IN_VERSION);
-  EXPECT_EQ(readFile(portfolio), portfolioBefore);
+  ToolRun made = tvtool("portfolio-create " + q(portfolio) + " " + q(first) + " " + q(second) + " " + q(notes));
+  ASSERT_EQ(made.status, 0) << made.out;
+
+  DVKBatchOptions o;
+  o.findText = reinterpret_cast<const ichar*>(u"fox");
+  std::vector<std::string> members;
+  o.memberStarts = [](const char* name, void* user) { static_cast<std::vector<std::string>*>(user)->push_back(name); };
+  o.user = &members;
+  std::vector<std::pair<size_t, int32_t>> hits;  // the member heard last, the page
+  struct Seen {
+    std::vector<std::string>* members;
+    std::vector<std::pair<size_t, int32_t>>* hits;
+  } seen{&members, &hits};
+  int32_t count = 0;
+  ASSERT_EQ(dvkBatchFindFile(
+                runway, portfolio.c_str(), &o,
+                [](int32_t page, int32_t, const ichar*, int32_t, void* user) {
+                  auto* s = static_cast<Seen*>(user);
+                  s->hits->push_back({s->members->size(), page});
+                  return false;
+                },
+                &seen, &count),
+            0)
+      << dvkErrorGetMessage();
+  EXPECT_EQ(members, (std::vector<std::string>{"first.pdf", "second.pdf"}));
+  EXPECT_EQ(count, 3);
+  EXPECT_EQ(hits, (std::vector<std::pair<size_t, int32_t>>{{1, 0}, {2, 0}, {2, 0}}));
+
+  const std::string out = dir.file("changed.pdf");
+  int32_t n = 0;
+  o.replaceText = reinterpret_cast<const ichar*>(u"cat");
+  o.memberStarts = nullptr;
+  ASSERT_EQ(dvkBatchReplaceFile(runway, portfolio.c_str(), out.c_str(), &o, &n), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(run("qpdf --check " + q(out) + " >/dev/null 2>&1").status, 0);
+  const std::string folder = dir.file("members");
+  ASSERT_EQ(run("mkdir " + q(folder)).status, 0);
+  ASSERT_EQ(tvtool("portfolio-export " + q(out) + " " + q(folder)).status, 0);
+  EXPECT_NE(text(folder + "/first.pdf").find("A cat in the first"), std::string::npos) << text(folder + "/first.pdf");
+  EXPECT_NE(text(folder + "/second.pdf").find("Two cat and cat"), std::string::npos) << text(folder + "/second.pdf");
+  EXPECT_EQ(readFile(folder + "/notes.txt"), "a fox in the notes\n");
+  // Nothing to change: the portfolio in place is not written.
+  const std::string before = readFile(out);
+  ASSERT_EQ(dvkBatchReplaceFile(runway, out.c_str(), out.c_str(), &o, &n), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(readFile(out), before);
 }
 
 }  // namespace

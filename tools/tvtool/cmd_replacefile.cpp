@@ -73,6 +73,8 @@ int findFile(TvArgs& args) {
   RunwayScope runway;
   if (!runway.runway) return tvtoolError();
   int32_t count = 0;
+  // A portfolio's matches follow the name of the member they are in.
+  batch.memberStarts = [](const char* name, void*) { printf("member: %s\n", name ? name : ""); };
   const int rc = dvkBatchFindFile(
       runway.runway, args.positional[0], &batch,
       [](int32_t page, int32_t ordinal, const ichar* context, int32_t link, void*) {
