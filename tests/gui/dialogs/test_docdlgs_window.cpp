@@ -293,12 +293,15 @@ TEST_F(DocDialogsWindow, AProblemInAnotherMemberOfAPortfolioOpensItAndSelectsThe
   ASSERT_EQ(zpSerialise(portfolio.c_str(), made, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   zpDocFreeCollection(made);
   doctest::OpenedFile opened(portfolio, true);
-  ASSERT_TRUE(zpDocIsCollection(opened.pdf));
+  // A portfolio opens on its initial member (its first, without /D): the portfolio is its parent.
+  ZPDoc* holder = zpDocIsCollection(opened.pdf) ? opened.pdf : zpDocGetCollectionParent(opened.pdf);
+  ASSERT_NE(holder, nullptr);
+  ASSERT_TRUE(zpDocIsCollection(holder));
   showPrepared(opened);
   COrvaloUnekView& view = *opened.view;
 
   // The problem: the blue rectangle of the second member's page.
-  ZPDoc* member = zpDocOpenCollectionFile(opened.pdf, 1);
+  ZPDoc* member = zpDocOpenCollectionFile(holder, 1);
   ASSERT_NE(member, nullptr) << dvkErrorGetMessage();
   ASSERT_NE(member, view.GetPdfDoc());
   ZPPage* page = zpDocGetPage(member, 0);
