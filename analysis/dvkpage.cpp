@@ -294,7 +294,7 @@ int dvkPageAddArticleZones(DVKPage* page) {
     for (int32_t guard = 0; bead && guard < kZpMaxBeads; guard++) {
       if (zpBeadGetIndex(thread, bead) < 0) break;
       ZPRect rect{};
-      if (zpBeadGetPage(doc, bead) == page->pageIndex && zpAnnotGetRect(bead, &rect) == 0) {
+      if (zpBeadGetPageIndex(doc, bead) == page->pageIndex && zpAnnotGetRect(bead, &rect) == 0) {
         if (const DVKQuadSpace* space = dvkPageGetQuadSpace(page)) dvkQuadSpaceMapRect(space, &rect);
         if (zoneAddSynthetic(page, &rect, DVK_ZONE_BEAD | DVK_ZONE_SYNTHETIC) == 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
         if (int rc = boxWordsSort(page, &rect, 1)) return rc;

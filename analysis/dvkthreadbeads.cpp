@@ -91,7 +91,7 @@ ZPDict* dvkPageGatherBeads(DVKPage* page, ZPDict* bead, ZPDict* firstBead, DVKGa
       result = next && !zpDictSame(next, firstBead) ? next : nullptr;
       break;
     }
-    if (zpBeadGetPage(doc->doc, next) != page->pageIndex) {
+    if (zpBeadGetPageIndex(doc->doc, next) != page->pageIndex) {
       result = next;
       break;
     }

@@ -111,7 +111,7 @@ int dvkPageGatherThreadBeads(DVKPage* page) {
     // The thread's first bead on this page starts the gathering of its beads here; the page is
     // being analysed, so it is not analysed again.
     for (int32_t guard = 0; bead && guard < kZpMaxBeads; guard++) {
-      if (zpBeadGetPage(doc->doc, bead) == page->pageIndex) {
+      if (zpBeadGetPageIndex(doc->doc, bead) == page->pageIndex) {
         runwayResetDisplayList(runway);
         page->threadFlag = 1;
         DVKGalley* chain = nullptr;

@@ -67,10 +67,10 @@ bool zpDictSame(const ZPDict* a, const ZPDict* b) {
   return zpDictGetID(a) != 0 && zpDictGetID(a) == zpDictGetID(b);
 }
 
-ZPDict* zpDocNewThread(ZPDoc* doc) {
+ZPDict* zpDocAddThread(ZPDoc* doc) {
   ZPArray* threads = threadsArray(doc, true);
   if (!threads) {
-    if (!dvkErrorGetCode()) dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpDocNewThread: no catalog");
+    if (!dvkErrorGetCode()) dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpDocAddThread: no catalog");
     return nullptr;
   }
   ZPDict* thread = zpDictCreateIndirect(doc);
@@ -114,7 +114,7 @@ int zpDocDeleteThread(ZPDoc* doc, int32_t index) {
   ZPDict* bead = first;
   for (int32_t n = 0; bead && n < kZpMaxBeads; n++) {
     ZPDict* next = zpBeadGetNext(bead);
-    const int32_t page = zpBeadGetPage(doc, bead);
+    const int32_t page = zpBeadGetPageIndex(doc, bead);
     if (page >= 0) {
       if (ZPPage* p = zpDocGetPage(doc, page)) {
         ZPObj* b = zpDictProbe(zpPageGetDict(p), "B");
@@ -130,9 +130,29 @@ int zpDocDeleteThread(ZPDoc* doc, int32_t index) {
   return rc;
 }
 
-ZPDict* zpThreadInsertBead(ZPDoc* doc, ZPDict* thread, ZPDict* after, int32_t page, const ZPRect* rect) {
+int zpPageAddBead(ZPPage* page, ZPDict* bead) {
+  ZPDict* pageDict = page ? zpPageGetDict(page) : nullptr;
+  if (!pageDict || !bead) return dvkErrorCodeOr(DVK_ERR_INVALID_ARG);
+  ZPObj* b = zpDictProbe(pageDict, "B");
+  ZPArray* beads = b && b->kind == ZPOBJ_ARRAY ? b->payload.array : nullptr;
+  if (!beads) {
+    beads = zpAnnotNewArray(page->doc, 0);
+    if (!beads) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (int rc = zpDictPutArray(pageDict, "B", beads)) return rc;
+  }
+  ZPObj item;
+  return zpArrayAppend(beads, zpObjSetRef(zpDictGetID(bead), &item)) ? dvkErrorCodeOr(DVK_ERR_NO_MEMORY) : 0;
+}
+
+int zpPageRemoveBead(ZPDict* pageDict, ZPDict* bead) {
+  ZPObj* b = pageDict && bead ? zpDictProbe(pageDict, "B") : nullptr;
+  if (b && b->kind == ZPOBJ_ARRAY) removeRef(b->payload.array, zpDictGetID(bead));
+  return 0;
+}
+
+ZPDict* zpBeadCreate(ZPDoc* doc, ZPDict* thread, int32_t page, const ZPRect* rect) {
   if (!doc || !thread || !rect) {
-    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpThreadInsertBead: no document, thread or rectangle");
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpBeadCreate: no document, thread or rectangle");
     return nullptr;
   }
   const uint32_t pageRef = page >= 0 && page < zpDocGetPageCount(doc) ? zpDocGetPageRef(doc, page) : 0;
@@ -142,7 +162,7 @@ ZPDict* zpThreadInsertBead(ZPDoc* doc, ZPDict* thread, ZPDict* after, int32_t pa
   }
   ZPDict* bead = zpDictCreateIndirect(doc);
   if (!bead || zpDictPutName(bead, "Type", "Bead") || putRef(bead, "T", thread) ||
-      zpDictPutRef(bead, "P", pageRef))
+      zpDictPutRef(bead, "P", pageRef) || putRef(bead, "N", bead) || putRef(bead, "V", bead))
     return nullptr;
   ZPArray* r = zpAnnotNewArray(doc, 4);
   if (!r) return nullptr;
@@ -150,10 +170,21 @@ ZPDict* zpThreadInsertBead(ZPDoc* doc, ZPDict* thread, ZPDict* after, int32_t pa
   ZPObj item;
   for (int i = 0; i < 4; i++) zpArraySet(r, i, zpObjSetReal(numbers[i], &item));
   if (zpDictPutArray(bead, "R", r)) return nullptr;
+  // The page lists its beads in B.
+  if (ZPPage* p = zpDocGetPage(doc, page)) {
+    const int rc = zpPageAddBead(p, bead);
+    zpPageRelease(p);
+    if (rc) return nullptr;
+  }
+  return bead;
+}
 
+ZPDict* zpThreadInsertBead(ZPDoc* doc, ZPDict* thread, ZPDict* after, int32_t page, const ZPRect* rect) {
+  ZPDict* bead = zpBeadCreate(doc, thread, page, rect);
+  if (!bead) return nullptr;
   ZPDict* first = zpThreadGetFirstBead(thread);
   if (!first) {
-    if (putRef(bead, "N", bead) || putRef(bead, "V", bead) || putRef(thread, "F", bead)) return nullptr;
+    if (putRef(thread, "F", bead)) return nullptr;
   } else {
     ZPDict* prev = after ? after : lastBead(thread);
     ZPDict* next = zpBeadGetNext(prev);
@@ -161,21 +192,16 @@ ZPDict* zpThreadInsertBead(ZPDoc* doc, ZPDict* thread, ZPDict* after, int32_t pa
     if (putRef(bead, "V", prev) || putRef(bead, "N", next) || putRef(prev, "N", bead) || putRef(next, "V", bead))
       return nullptr;
   }
-  // The page lists its beads in B.
-  if (ZPPage* p = zpDocGetPage(doc, page)) {
-    ZPDict* pageDict = zpPageGetDict(p);
-    ZPObj* b = zpDictProbe(pageDict, "B");
-    ZPArray* beads = b && b->kind == ZPOBJ_ARRAY ? b->payload.array : nullptr;
-    if (!beads && (beads = zpAnnotNewArray(doc, 0)) != nullptr && zpDictPutArray(pageDict, "B", beads)) beads = nullptr;
-    if (beads) zpArrayAppend(beads, zpObjSetRef(zpDictGetID(bead), &item));
-    zpPageRelease(p);
-  }
   zpDocSetModified(doc);
   return bead;
 }
 
-int zpThreadSetUntitled(ZPDoc* doc, ZPDict* thread) {
-  if (!doc || !thread) return (DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpThreadSetUntitled without a thread"), DVK_ERR_INVALID_ARG);
+ZPDict* zpThreadAddBead(ZPDoc* doc, ZPDict* thread, int32_t page, const ZPRect* rect) {
+  return zpThreadInsertBead(doc, thread, nullptr, page, rect);
+}
+
+int zpThreadSetDefaultInfo(ZPDoc* doc, ZPDict* thread) {
+  if (!doc || !thread) return (DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpThreadSetDefaultInfo without a thread"), DVK_ERR_INVALID_ARG);
   ZPDict* info = zpDictCreate(doc);
   if (!info) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
   if (int rc = zpAnnotSetString(doc, info, "Untitled", nullptr, "Title")) return rc;
@@ -188,7 +214,7 @@ ZPDict* zpBeadGetNext(ZPDict* bead) { return bead ? zpDictProbeDict(bead, "N") :
 
 ZPDict* zpBeadGetThread(ZPDict* bead) { return bead ? zpDictProbeDict(bead, "T") : nullptr; }
 
-int32_t zpThreadCountBeads(ZPDict* thread) {
+int32_t zpThreadGetBeadCount(ZPDict* thread) {
   ZPDict* first = zpThreadGetFirstBead(thread);
   if (!first) return 0;
   int32_t count = 1;
@@ -199,13 +225,33 @@ int32_t zpThreadCountBeads(ZPDict* thread) {
 }
 
 ZPDict* zpThreadGetBead(ZPDict* thread, int32_t index) {
-  if (index < 0 || index >= zpThreadCountBeads(thread)) return nullptr;
+  if (index < 0 || index >= zpThreadGetBeadCount(thread)) return nullptr;
   ZPDict* bead = zpThreadGetFirstBead(thread);
   for (int32_t i = 0; i < index && bead; i++) bead = zpBeadGetNext(bead);
   return bead;
 }
 
-int32_t zpBeadGetPage(ZPDoc* doc, ZPDict* bead) {
+ZPPage* zpBeadGetPage(ZPDoc* doc, ZPDict* bead) {
+  if (!doc || !bead) return nullptr;
+  // The first bead of the ring from this one that names its page.
+  uint32_t ref = 0;
+  ZPDict* at = bead;
+  for (int32_t i = 0; at && i < kZpMaxBeads && !(ref = refUnder(at, "P")); i++) {
+    at = zpBeadGetNext(at);
+    if (zpDictSame(at, bead)) break;
+  }
+  if (!ref) {
+    if (at) dvkErrorSet(__FILE__, __LINE__, DVK_ERR_MISSING_KEY, "No Page reference in article");
+    return nullptr;
+  }
+  const int32_t count = zpDocGetPageCount(doc);
+  for (int32_t i = 0; i < count; i++)
+    if (zpDocGetPageRef(doc, i) == ref) return zpDocGetPage(doc, i);
+  dvkErrorSet(__FILE__, __LINE__, DVK_ERR_NOT_AVAILABLE, "Page ref missing from document");
+  return nullptr;
+}
+
+int32_t zpBeadGetPageIndex(ZPDoc* doc, ZPDict* bead) {
   const uint32_t ref = refUnder(bead, "P");
   if (!doc || !ref) return -1;
   const int32_t count = zpDocGetPageCount(doc);
@@ -224,7 +270,7 @@ void dropKey(ZPDict* dict, const char* key) {
 std::vector<ZPDict*> ringOf(ZPDict* thread) {
   std::vector<ZPDict*> out;
   std::unordered_set<uint32_t> seen;
-  const int32_t count = zpThreadCountBeads(thread);
+  const int32_t count = zpThreadGetBeadCount(thread);
   ZPDict* bead = zpThreadGetFirstBead(thread);
   for (int32_t i = 0; i < count && bead; i++, bead = zpBeadGetNext(bead)) {
     const uint32_t id = zpDictGetID(bead);
@@ -235,21 +281,20 @@ std::vector<ZPDict*> ringOf(ZPDict* thread) {
 }
 
 void unlistFromPage(ZPDoc* doc, ZPDict* bead) {
-  const int32_t page = zpBeadGetPage(doc, bead);
+  const int32_t page = zpBeadGetPageIndex(doc, bead);
   if (page < 0) return;
   if (ZPPage* p = zpDocGetPage(doc, page)) {
-    ZPObj* b = zpDictProbe(zpPageGetDict(p), "B");
-    if (b && b->kind == ZPOBJ_ARRAY) removeRef(b->payload.array, zpDictGetID(bead));
+    zpPageRemoveBead(zpPageGetDict(p), bead);
     zpPageRelease(p);
   }
 }
 
 }  // namespace
 
-ZPDict* zpThreadRemoveBead(ZPDoc* doc, ZPDict* bead) {
+ZPDict* zpBeadDelete(ZPDoc* doc, ZPDict* bead) {
   ZPDict* thread = zpBeadGetThread(bead);
   if (!doc || !thread) {
-    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpThreadRemoveBead: Invalid thread");
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpBeadDelete: Invalid thread");
     return nullptr;
   }
   const std::vector<ZPDict*> ring = ringOf(thread);
@@ -278,7 +323,7 @@ ZPDict* zpThreadRemoveBead(ZPDoc* doc, ZPDict* bead) {
   return next;
 }
 
-int zpThreadRemoveBeadRange(ZPDoc* doc, ZPDict* thread, int32_t first, int32_t last) {
+int zpThreadDeleteBeadRange(ZPDoc* doc, ZPDict* thread, int32_t first, int32_t last) {
   const std::vector<ZPDict*> ring = ringOf(thread);
   const int32_t count = static_cast<int32_t>(ring.size());
   if (!doc || !thread || first < 0 || first > last || last >= count) {
@@ -291,11 +336,11 @@ int zpThreadRemoveBeadRange(ZPDoc* doc, ZPDict* thread, int32_t first, int32_t l
     return DVK_ERR_SYNTAX;
   }
   for (int32_t i = first; i <= last; i++)
-    if (!zpThreadRemoveBead(doc, ring[i])) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    if (!zpBeadDelete(doc, ring[i])) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
   return 0;
 }
 
-int zpThreadRemoveBeadsOnPages(ZPDoc* doc, ZPDict* thread, int32_t firstPage, int32_t lastPage) {
+int zpThreadDeleteBeadsOnPages(ZPDoc* doc, ZPDict* thread, int32_t firstPage, int32_t lastPage) {
   if (!doc || !thread || firstPage < 0 || firstPage > lastPage) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "Page range %d to %d", firstPage, lastPage);
     return DVK_ERR_OUT_OF_RANGE;
@@ -303,7 +348,7 @@ int zpThreadRemoveBeadsOnPages(ZPDoc* doc, ZPDict* thread, int32_t firstPage, in
   const std::vector<ZPDict*> ring = ringOf(thread);
   std::vector<ZPDict*> doomed;
   for (ZPDict* bead : ring) {
-    const int32_t page = zpBeadGetPage(doc, bead);
+    const int32_t page = zpBeadGetPageIndex(doc, bead);
     if (page >= firstPage && page <= lastPage) doomed.push_back(bead);
   }
   if (doomed.empty()) return 0;
@@ -316,10 +361,10 @@ int zpThreadRemoveBeadsOnPages(ZPDoc* doc, ZPDict* thread, int32_t firstPage, in
     return zpDocDeleteThread(doc, index);
   }
   for (ZPDict* bead : doomed)
-    if (!zpThreadRemoveBead(doc, bead)) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    if (!zpBeadDelete(doc, bead)) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
   return 0;
 }
-int32_t zpThreadGetInfo(ZPDict* thread, const char* key, ichar* out, int32_t size) {
+int32_t zpThreadGetiInfo(ZPDict* thread, const char* key, ichar* out, int32_t size) {
   if (out && size > 0) out[0] = 0;
   ZPDict* info = thread && key ? zpDictProbeDict(thread, "I") : nullptr;
   ZPObj* value = info ? zpDictProbe(info, key) : nullptr;
@@ -356,12 +401,12 @@ int zpThreadSetInfo(ZPDoc* doc, ZPDict* thread, const char* key, const ichar* te
   return 0;
 }
 
-int zpThreadDuplicateBead(ZPDoc* doc, ZPDict* thread, ZPDict* bead, int32_t lastPage) {
+int zpThreadAddBeadsToPages(ZPDoc* doc, ZPDict* thread, ZPDict* bead, int32_t lastPage) {
   if (!doc || !thread || !bead) {
-    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpThreadDuplicateBead: no document, thread or bead");
+    dvkErrorSet(__FILE__, __LINE__, DVK_ERR_INVALID_ARG, "zpThreadAddBeadsToPages: no document, thread or bead");
     return DVK_ERR_INVALID_ARG;
   }
-  const int32_t page = zpBeadGetPage(doc, bead);
+  const int32_t page = zpBeadGetPageIndex(doc, bead);
   if (page < 0) {
     dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "Bad page number for bead");
     return DVK_ERR_OUT_OF_RANGE;

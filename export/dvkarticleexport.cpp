@@ -48,7 +48,7 @@ std::vector<int32_t> threadPages(ZPDoc* doc, ZPDict* thread) {
   ZPDict* first = zpThreadGetFirstBead(thread);
   ZPDict* bead = first;
   for (int32_t guard = 0; bead && guard < kZpMaxBeads; guard++) {
-    const int32_t page = zpBeadGetPage(doc, bead);
+    const int32_t page = zpBeadGetPageIndex(doc, bead);
     if (page >= 0 && std::find(pages.begin(), pages.end(), page) == pages.end()) pages.push_back(page);
     bead = zpBeadGetNext(bead);
     if (zpDictSame(bead, first) || (bead && zpBeadGetIndex(thread, bead) < 0)) break;
@@ -87,7 +87,7 @@ int dvkDocGatherThread(DVKDoc* doc, ZPDict* thread) {
   ZPDict* bead = first;
   DVKGalley* chain = nullptr;
   for (int32_t guard = 0; bead && guard < kZpMaxBeads; guard++) {
-    const int32_t pageIndex = zpBeadGetPage(doc->doc, bead);
+    const int32_t pageIndex = zpBeadGetPageIndex(doc->doc, bead);
     if (pageIndex < 0) {
       // A bead whose page is gone holds nothing to gather: the article goes on at the next one.
       dvkErrorClear();
@@ -188,7 +188,7 @@ int32_t* dvkDocThreadsStartingOnPage(DVKDoc* doc, int32_t page, int32_t* count) 
 int32_t zpDocGetThreadFirstPage(ZPDoc* doc, int32_t index) {
   ZPDict* thread = zpDocGetThread(doc, index);
   ZPDict* first = thread ? zpThreadGetFirstBead(thread) : nullptr;
-  return first ? zpBeadGetPage(doc, first) : -1;
+  return first ? zpBeadGetPageIndex(doc, first) : -1;
 }
 
 int32_t dvkDocGetThreadInfo(DVKDoc* doc, int32_t index, ichar* buffer, const char* key) {
@@ -198,7 +198,7 @@ int32_t dvkDocGetThreadInfo(DVKDoc* doc, int32_t index, ichar* buffer, const cha
     badIndex(count);
     return 0;
   }
-  const int32_t length = zpThreadGetInfo(zpDocGetThread(doc->doc, index), key, buffer, 399);
+  const int32_t length = zpThreadGetiInfo(zpDocGetThread(doc->doc, index), key, buffer, 399);
   return length < 0 ? 0 : length;
 }
 

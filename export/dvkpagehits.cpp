@@ -90,7 +90,7 @@ ZPDict* zpDocFindBeadAtPoint(ZPDoc* doc, float x, float y, int32_t page, ZPRect*
     ZPDict* bead = first;
     for (int32_t b = 0; bead && b < kZpMaxBeads; b++) {
       ZPRect r;
-      if (zpBeadGetPage(doc, bead) == page && beadRect(bead, &r) && holds(r, x, y)) {
+      if (zpBeadGetPageIndex(doc, bead) == page && beadRect(bead, &r) && holds(r, x, y)) {
         if (rect) *rect = r;
         return bead;
       }

@@ -130,7 +130,7 @@ void CArticleDeleteDialog::OnEntireThread() {
 }
 
 bool CArticleDeleteDialog::OnInitDialog() {
-  m_nBeadCount = zpThreadCountBeads(m_pThread);
+  m_nBeadCount = zpThreadGetBeadCount(m_pThread);
   m_nPageCount = m_pDoc ? zpDocGetPageCount(m_pDoc) : 0;
   if (m_nBeadCount <= 1) {
     for (int i = 0; i < 3; i++) m_pRadio[i]->Disable();
@@ -152,7 +152,7 @@ bool CArticleDeleteDialog::OnInitDialog() {
       beadNo = i + 1;
       break;
     }
-  const int32_t pageNo = zpBeadGetPage(m_pDoc, m_pBead) + 1;
+  const int32_t pageNo = zpBeadGetPageIndex(m_pDoc, m_pBead) + 1;
   for (int k = 0; k < 2; k++) {
     m_pBeadEdit[k]->ChangeValue(wxString::Format("%d", int(beadNo)));
     m_pPageEdit[k]->ChangeValue(wxString::Format("%d", int(pageNo > 0 ? pageNo : 1)));

@@ -150,7 +150,7 @@ int32_t CountArticlesStartingOnPage(ZPDoc* doc, int32_t page) {
   for (int32_t t = 0; t < threads; t++) {
     ZPDict* bead = zpThreadGetFirstBead(zpDocGetThread(doc, t));
     if (!bead) break;
-    if (zpBeadGetPage(doc, bead) == page) count++;
+    if (zpBeadGetPageIndex(doc, bead) == page) count++;
   }
   dvkErrorClear();
   return count;

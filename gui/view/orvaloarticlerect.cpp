@@ -23,7 +23,7 @@ int CArticleRect::GetObjectRect(ZPRect* box, const DVKPageRange** range) {
   if (box) {
     if (int rc = zpAnnotGetRect(m_pBead, box)) return rc;
   }
-  const int32_t page = zpBeadGetPage(m_pView->GetRectDoc(), m_pBead);
+  const int32_t page = zpBeadGetPageIndex(m_pView->GetRectDoc(), m_pBead);
   m_range = DVKPageRange{};
   if (page >= 0) dvkRangeAddPart(&m_range, page, page);
   if (range) *range = &m_range;
@@ -50,7 +50,7 @@ int CArticleRect::SetBead(ZPDict* bead) {
     return 0;
   }
   if (m_pView) {
-    const int32_t page = zpBeadGetPage(m_pView->GetRectDoc(), bead);
+    const int32_t page = zpBeadGetPageIndex(m_pView->GetRectDoc(), bead);
     ZPRect box{};
     if (page >= 0 && zpAnnotGetRect(bead, &box) == 0) {
       m_nPage = page;
@@ -89,7 +89,7 @@ int CArticleRect::DrawBead(int selected, int highlighted) {
 }
 
 ZPDict* CArticleRect::GetLastBead() {
-  const int32_t count = zpThreadCountBeads(m_pThread);
+  const int32_t count = zpThreadGetBeadCount(m_pThread);
   return count > 0 ? zpThreadGetBead(m_pThread, count - 1) : nullptr;
 }
 
@@ -120,7 +120,7 @@ ZPDict* CArticleRect::InsertBead() {
   HasObject();  // a thread of another document is not continued
   bool isNew = false;
   if (!m_bContinuing || !m_pThread) {
-    m_pThread = zpDocNewThread(doc);
+    m_pThread = zpDocAddThread(doc);
     if (!m_pThread) return nullptr;
     m_pBead = nullptr;
     isNew = true;
@@ -131,7 +131,7 @@ ZPDict* CArticleRect::InsertBead() {
   }
   ZPDict* bead = zpThreadInsertBead(doc, m_pThread, nullptr, page, &box);
   if (bead) {
-    if (isNew && zpThreadSetUntitled(doc, m_pThread) != 0) {
+    if (isNew && zpThreadSetDefaultInfo(doc, m_pThread) != 0) {
       zpDocDeleteThread(doc, zpDocGetThreadIndex(doc, m_pThread));
       m_pThread = nullptr;
       return nullptr;
@@ -197,14 +197,14 @@ int CArticleRect::DeleteBeads() {
     }
     case CArticleDeleteDialog::kBeadIds:
       SetBead(nullptr);
-      return zpThreadRemoveBeadRange(doc, thread, dialog.GetFirstBead(), dialog.GetLastBead());
+      return zpThreadDeleteBeadRange(doc, thread, dialog.GetFirstBead(), dialog.GetLastBead());
     case CArticleDeleteDialog::kBeadPages:
       SetBead(nullptr);
-      return zpThreadRemoveBeadsOnPages(doc, thread, dialog.GetFirstPage(), dialog.GetLastPage());
+      return zpThreadDeleteBeadsOnPages(doc, thread, dialog.GetFirstPage(), dialog.GetLastPage());
     case CArticleDeleteDialog::kEntireThread: {
       CArticleRect each;
       each.SetHost(m_pView);
-      const int32_t count = zpThreadCountBeads(thread);
+      const int32_t count = zpThreadGetBeadCount(thread);
       ZPDict* bead = zpThreadGetFirstBead(thread);
       for (int32_t i = 0; i < count && bead; i++, bead = zpBeadGetNext(bead))
         if (each.SetBead(bead)) each.InvalidateObjectArea();
@@ -222,11 +222,11 @@ ZPDict* CArticleRect::RemoveBead(ZPDoc* doc, ZPDict* bead) {
   if (!doc || !bead) return bead;
   InvalidateObjectArea();
   ZPDict* thread = zpBeadGetThread(bead);
-  if (zpDictSame(zpThreadGetFirstBead(thread), bead) && zpThreadCountBeads(thread) == 1) {
+  if (zpDictSame(zpThreadGetFirstBead(thread), bead) && zpThreadGetBeadCount(thread) == 1) {
     zpDocDeleteThread(doc, zpDocGetThreadIndex(doc, thread));
     return nullptr;
   }
-  ZPDict* next = zpThreadRemoveBead(doc, bead);
+  ZPDict* next = zpBeadDelete(doc, bead);
   if (next && zpDictSame(next, zpThreadGetFirstBead(thread))) next = zpBeadGetNext(next);
   return next;
 }

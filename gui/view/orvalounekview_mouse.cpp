@@ -79,10 +79,10 @@ ZPDict* beadAt(ZPDoc* doc, int32_t page, const ZPPoint& point) {
   for (int32_t t = 0; t < kMaxThreads; t++) {
     ZPDict* thread = zpDocGetThread(doc, t);
     if (!thread) break;
-    const int32_t count = zpThreadCountBeads(thread);
+    const int32_t count = zpThreadGetBeadCount(thread);
     for (int32_t b = 0; b < count; b++) {
       ZPDict* bead = zpThreadGetBead(thread, b);
-      if (!bead || zpBeadGetPage(doc, bead) != page) continue;
+      if (!bead || zpBeadGetPageIndex(doc, bead) != page) continue;
       ZPRect r{};
       if (zpAnnotGetRect(bead, &r) != 0) continue;
       const float lo = std::min(r.left, r.right), hi = std::max(r.left, r.right);

@@ -30,7 +30,7 @@ class Articles : public ::testing::Test {
   // The ring from the first bead by N, and checked backwards by V.
   std::vector<ZPDict*> ring(ZPDict* thread) {
     std::vector<ZPDict*> out;
-    for (int32_t i = 0; i < zpThreadCountBeads(thread); i++) out.push_back(zpThreadGetBead(thread, i));
+    for (int32_t i = 0; i < zpThreadGetBeadCount(thread); i++) out.push_back(zpThreadGetBead(thread, i));
     for (size_t i = 0; i < out.size(); i++)
       EXPECT_TRUE(zpDictSame(zpDictProbeDict(out[i], "V"), out[(i + out.size() - 1) % out.size()])) << i;
     return out;
@@ -45,7 +45,7 @@ class Articles : public ::testing::Test {
 };
 
 TEST_F(Articles, BeadsInsertedAfterAMiddleBeadKeepTheRestInOrder) {
-  ZPDict* thread = zpDocNewThread(m.doc);
+  ZPDict* thread = zpDocAddThread(m.doc);
   ASSERT_NE(thread, nullptr);
   EXPECT_EQ(zpDocGetThreadCount(m.doc), 1);
   EXPECT_EQ(zpDocGetThreadIndex(m.doc, thread), 0);
@@ -55,14 +55,14 @@ TEST_F(Articles, BeadsInsertedAfterAMiddleBeadKeepTheRestInOrder) {
   ZPDict* x = bead(thread, a, 1, 300);  // right after the first
   EXPECT_EQ(ring(thread), (std::vector<ZPDict*>{a, x, b, c}));
   EXPECT_TRUE(zpDictSame(zpBeadGetThread(x), thread));
-  EXPECT_EQ(zpBeadGetPage(m.doc, x), 1);
+  EXPECT_EQ(zpBeadGetPageIndex(m.doc, x), 1);
   ZPRect r{};
   ASSERT_EQ(zpAnnotGetRect(x, &r), 0);  // beads keep their rectangle in R
   EXPECT_EQ(r.top, 300);
   EXPECT_EQ(listedOn(0), 2);
   EXPECT_EQ(listedOn(1), 2);
   EXPECT_EQ(zpThreadInsertBead(m.doc, thread, nullptr, 2, &r), nullptr);  // no third page
-  EXPECT_EQ(zpThreadCountBeads(thread), 4);
+  EXPECT_EQ(zpThreadGetBeadCount(thread), 4);
 
   ASSERT_EQ(zpDocDeleteThread(m.doc, 0), 0);
   EXPECT_EQ(zpDocGetThreadCount(m.doc), 0);
@@ -71,16 +71,58 @@ TEST_F(Articles, BeadsInsertedAfterAMiddleBeadKeepTheRestInOrder) {
   EXPECT_EQ(zpDocDeleteThread(m.doc, 0), DVK_ERR_OUT_OF_RANGE);
 }
 
+// Beads appended to a new thread: F the first, the ring forwards by N and back by V; a bead's page
+// is found along the ring from a bead without P, and a P naming no page of the document is said so.
+TEST_F(Articles, AppendedBeadsRingFromTheFirstAndFindTheirPage) {
+  ZPDict* thread = zpDocAddThread(m.doc);
+  ASSERT_NE(thread, nullptr);
+  const ZPRect r{700, 72, 600, 300};
+  ZPDict* one = zpThreadAddBead(m.doc, thread, 0, &r);
+  ZPDict* two = zpThreadAddBead(m.doc, thread, 1, &r);
+  ZPDict* three = zpThreadAddBead(m.doc, thread, 1, &r);
+  ASSERT_TRUE(one && two && three) << dvkErrorGetMessage();
+  EXPECT_TRUE(zpDictSame(zpThreadGetFirstBead(thread), one));
+  EXPECT_EQ(ring(thread), (std::vector<ZPDict*>{one, two, three}));
+  EXPECT_EQ(zpThreadGetBeadCount(thread), 3);
+  EXPECT_EQ(zpThreadGetBead(thread, 3), nullptr);
+  ZPPage* page = zpBeadGetPage(m.doc, two);
+  ASSERT_NE(page, nullptr);
+  ZPPage* expected = zpDocGetPage(m.doc, 1);
+  EXPECT_EQ(zpPageGetDict(page), zpPageGetDict(expected));
+  zpPageRelease(expected);
+  zpPageRelease(page);
+  // Without its P the bead's page is the next bead's along the ring.
+  zpDictRemove(two, zpNameIntern("P"));
+  page = zpBeadGetPage(m.doc, two);
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(zpBeadGetPageIndex(m.doc, three), 1);
+  zpPageRelease(page);
+  ASSERT_EQ(zpDictPutRef(three, "P", 9999), 0);
+  EXPECT_EQ(zpBeadGetPage(m.doc, two), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_AVAILABLE) << dvkErrorGetMessage();
+  for (ZPDict* bead : {one, three}) zpDictRemove(bead, zpNameIntern("P"));
+  EXPECT_EQ(zpBeadGetPage(m.doc, two), nullptr);
+  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_MISSING_KEY) << dvkErrorGetMessage();
+  // A page's B loses the bead it names and keeps the others.
+  EXPECT_EQ(listedOn(1), 2);
+  ZPPage* second = zpDocGetPage(m.doc, 1);
+  EXPECT_EQ(zpPageRemoveBead(zpPageGetDict(second), two), 0);
+  EXPECT_EQ(zpPageRemoveBead(zpPageGetDict(second), two), 0);
+  zpPageRelease(second);
+  EXPECT_EQ(listedOn(1), 1);
+  dvkErrorClear();
+}
+
 // A file's ring that runs into a loop without coming back to its first bead.
 TEST_F(Articles, ARingThatNeverClosesIsWalkedOnlySoFar) {
   m.define("t", "<< /Type /Thread /F @a >>");
   m.define("a", "<< /Type /Bead /T @t /N @b /V @b /R [0 0 10 10] >>");
   m.define("b", "<< /Type /Bead /T @t /N @b /V @a /R [0 0 10 10] >>");
   ZPDict* thread = m.dict("t");
-  EXPECT_EQ(zpThreadCountBeads(thread), kZpMaxBeads);
+  EXPECT_EQ(zpThreadGetBeadCount(thread), kZpMaxBeads);
   EXPECT_TRUE(zpDictSame(zpThreadGetBead(thread, 1), m.dict("b")));
   EXPECT_EQ(zpThreadGetBead(thread, kZpMaxBeads), nullptr);
-  EXPECT_EQ(zpBeadGetPage(m.doc, m.dict("a")), -1);  // no P
+  EXPECT_EQ(zpBeadGetPageIndex(m.doc, m.dict("a")), -1);  // no P
   // Appending still ends: after the last bead the walk reaches.
   const ZPRect r{100, 0, 0, 100};
   EXPECT_NE(zpThreadInsertBead(m.doc, thread, nullptr, 0, &r), nullptr);
@@ -89,26 +131,26 @@ TEST_F(Articles, ARingThatNeverClosesIsWalkedOnlySoFar) {
 // A thread's information: read back as written, stored in the 16-bit form with its mark even for
 // plain ASCII, I made when missing, and a read cut to the caller's room.
 TEST_F(Articles, ThreadInformationIsWrittenAsMarkedTextAndReadBack) {
-  ZPDict* thread = zpDocNewThread(m.doc);
+  ZPDict* thread = zpDocAddThread(m.doc);
   ASSERT_NE(thread, nullptr);
   ichar out[8] = u"junk";
-  EXPECT_EQ(zpThreadGetInfo(thread, "Title", out, 8), -1);  // no I yet
+  EXPECT_EQ(zpThreadGetiInfo(thread, "Title", out, 8), -1);  // no I yet
   EXPECT_EQ(out[0], 0);
   ASSERT_EQ(zpThreadSetInfo(m.doc, thread, "Author", u"Ab"), 0);
   ASSERT_EQ(zpThreadSetInfo(m.doc, thread, "Title", u"Caf\u00e9 long title"), 0);
   ASSERT_EQ(zpThreadSetInfo(m.doc, thread, "Keywords", u""), 0);
-  EXPECT_EQ(zpThreadGetInfo(thread, "Subject", out, 8), -1);
+  EXPECT_EQ(zpThreadGetiInfo(thread, "Subject", out, 8), -1);
 
   ZPObj* author = zpDictProbe(zpDictProbeDict(thread, "I"), "Author");
   ASSERT_TRUE(author && author->kind == ZPOBJ_STRING);
   EXPECT_EQ(std::string(author->payload.str->bytes, author->payload.str->length), std::string("\xFE\xFF\0A\0b", 6));
-  EXPECT_EQ(zpThreadGetInfo(thread, "Author", out, 8), 2);
+  EXPECT_EQ(zpThreadGetiInfo(thread, "Author", out, 8), 2);
   EXPECT_EQ(std::u16string(out), u"Ab");
-  EXPECT_EQ(zpThreadGetInfo(thread, "Title", out, 8), 7);  // cut to the room, terminated
+  EXPECT_EQ(zpThreadGetiInfo(thread, "Title", out, 8), 7);  // cut to the room, terminated
   EXPECT_EQ(std::u16string(out), u"Caf\u00e9 lo");
-  EXPECT_EQ(zpThreadGetInfo(thread, "Keywords", out, 8), 0);  // present but empty
+  EXPECT_EQ(zpThreadGetiInfo(thread, "Keywords", out, 8), 0);  // present but empty
   EXPECT_EQ(zpThreadSetInfo(m.doc, nullptr, "Title", u"x"), DVK_ERR_INVALID_ARG);
-  EXPECT_EQ(zpThreadSetUntitled(m.doc, nullptr), DVK_ERR_INVALID_ARG);
+  EXPECT_EQ(zpThreadSetDefaultInfo(m.doc, nullptr), DVK_ERR_INVALID_ARG);
 }
 
 // A bead copied onto the following pages: one copy on each page after its own up to the last
@@ -132,17 +174,17 @@ TEST(ArticleDuplicate, CopiesGoOnEveryFollowingPageUpToTheLastAsked) {
     ScopedZpd zpd;
     MemDoc m;
     ASSERT_EQ(m.definePages(6), 0);
-    ZPDict* thread = zpDocNewThread(m.doc);
+    ZPDict* thread = zpDocAddThread(m.doc);
     const ZPRect first{700, 72, 600, 300};
     const ZPRect r{500, 100, 200, 400};
     ASSERT_NE(zpThreadInsertBead(m.doc, thread, nullptr, 0, &first), nullptr);
     ZPDict* bead = zpThreadInsertBead(m.doc, thread, nullptr, 2, &r);
     ASSERT_NE(bead, nullptr);
-    EXPECT_EQ(zpThreadDuplicateBead(m.doc, thread, bead, c.lastPage), c.expectRc) << c.lastPage;
+    EXPECT_EQ(zpThreadAddBeadsToPages(m.doc, thread, bead, c.lastPage), c.expectRc) << c.lastPage;
     std::vector<int32_t> pages;
-    for (int32_t i = 0; i < zpThreadCountBeads(thread); i++) {
+    for (int32_t i = 0; i < zpThreadGetBeadCount(thread); i++) {
       ZPDict* b = zpThreadGetBead(thread, i);
-      pages.push_back(zpBeadGetPage(m.doc, b));
+      pages.push_back(zpBeadGetPageIndex(m.doc, b));
       ZPRect got{};
       ASSERT_EQ(zpAnnotGetRect(b, &got), 0);
       if (i >= 1) {

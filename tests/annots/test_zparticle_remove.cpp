@@ -28,7 +28,7 @@ class BeadRemoval : public ::testing::Test {
     doc.reset();
     doc = std::make_unique<MemDoc>();
     ASSERT_EQ(doc->definePages(3), 0);
-    thread = zpDocNewThread(doc->doc);
+    thread = zpDocAddThread(doc->doc);
     ASSERT_NE(thread, nullptr);
     for (int32_t page : {0, 0, 1, 2}) {
       const ZPRect r{700, 72, 600, 300};
@@ -41,7 +41,7 @@ class BeadRemoval : public ::testing::Test {
   // The ring by N from F, checked backwards by V.
   std::vector<ZPDict*> ring() {
     std::vector<ZPDict*> out;
-    for (int32_t i = 0; i < zpThreadCountBeads(thread); i++) out.push_back(zpThreadGetBead(thread, i));
+    for (int32_t i = 0; i < zpThreadGetBeadCount(thread); i++) out.push_back(zpThreadGetBead(thread, i));
     for (size_t i = 0; i < out.size(); i++)
       EXPECT_TRUE(zpDictSame(zpDictProbeDict(out[i], "V"), out[(i + out.size() - 1) % out.size()])) << i;
     return out;
@@ -62,22 +62,22 @@ class BeadRemoval : public ::testing::Test {
 
 TEST_F(BeadRemoval, OneBeadLeavesTheRingClosedAndReturnsTheBeadAfterIt) {
   // The first bead: F moves on.
-  EXPECT_EQ(zpThreadRemoveBead(d(), beads[0]), beads[1]);
+  EXPECT_EQ(zpBeadDelete(d(), beads[0]), beads[1]);
   EXPECT_EQ(ring(), pick({1, 2, 3}));
   EXPECT_EQ(listedOn(0), 1);
   EXPECT_EQ(zpBeadGetThread(beads[0]), nullptr);
   // The last bead: the one after it is the first.
-  EXPECT_EQ(zpThreadRemoveBead(d(), beads[3]), beads[1]);
+  EXPECT_EQ(zpBeadDelete(d(), beads[3]), beads[1]);
   EXPECT_EQ(ring(), pick({1, 2}));
   EXPECT_EQ(listedOn(2), 0);
   // Once out, a bead is no longer in any thread.
   dvkErrorClear();
-  EXPECT_EQ(zpThreadRemoveBead(d(), beads[3]), nullptr);
+  EXPECT_EQ(zpBeadDelete(d(), beads[3]), nullptr);
   EXPECT_NE(dvkErrorGetCode(), 0);
-  EXPECT_NE(zpThreadRemoveBead(d(), beads[1]), nullptr);
+  EXPECT_NE(zpBeadDelete(d(), beads[1]), nullptr);
   // The only bead stays.
   dvkErrorClear();
-  EXPECT_EQ(zpThreadRemoveBead(d(), beads[2]), nullptr);
+  EXPECT_EQ(zpBeadDelete(d(), beads[2]), nullptr);
   EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_SYNTAX);
   EXPECT_STREQ(dvkErrorGetMessage(), "Thread must have at least 1 bead");
   EXPECT_EQ(ring(), pick({2}));
@@ -101,7 +101,7 @@ TEST_F(BeadRemoval, RangesByNumber) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.first << ".." << c.last);
     build();
-    EXPECT_EQ(zpThreadRemoveBeadRange(d(), thread, c.first, c.last), c.rc);
+    EXPECT_EQ(zpThreadDeleteBeadRange(d(), thread, c.first, c.last), c.rc);
     std::vector<ZPDict*> left;
     for (int i : c.left) left.push_back(beads[i]);
     EXPECT_EQ(ring(), left);
@@ -110,16 +110,16 @@ TEST_F(BeadRemoval, RangesByNumber) {
 }
 
 TEST_F(BeadRemoval, BeadsOnPagesAndTheThreadGoneWhenNoneIsLeft) {
-  EXPECT_EQ(zpThreadRemoveBeadsOnPages(d(), thread, 1, 0), DVK_ERR_OUT_OF_RANGE);
-  EXPECT_EQ(zpThreadRemoveBeadsOnPages(d(), thread, -1, 0), DVK_ERR_OUT_OF_RANGE);
-  EXPECT_EQ(zpThreadRemoveBeadsOnPages(d(), thread, 5, 9), 0);  // no bead there: nothing to do
+  EXPECT_EQ(zpThreadDeleteBeadsOnPages(d(), thread, 1, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(zpThreadDeleteBeadsOnPages(d(), thread, -1, 0), DVK_ERR_OUT_OF_RANGE);
+  EXPECT_EQ(zpThreadDeleteBeadsOnPages(d(), thread, 5, 9), 0);  // no bead there: nothing to do
   EXPECT_EQ(ring(), pick({0, 1, 2, 3}));
-  ASSERT_EQ(zpThreadRemoveBeadsOnPages(d(), thread, 0, 1), 0);
+  ASSERT_EQ(zpThreadDeleteBeadsOnPages(d(), thread, 0, 1), 0);
   EXPECT_EQ(ring(), pick({3}));
   EXPECT_EQ(listedOn(0) + listedOn(1), 0);
   EXPECT_EQ(listedOn(2), 1);
   EXPECT_EQ(zpDocGetThreadCount(d()), 1);
-  ASSERT_EQ(zpThreadRemoveBeadsOnPages(d(), thread, 2, 2), 0);
+  ASSERT_EQ(zpThreadDeleteBeadsOnPages(d(), thread, 2, 2), 0);
   EXPECT_EQ(zpDocGetThreadCount(d()), 0);
   EXPECT_EQ(listedOn(2), 0);
 }
@@ -134,8 +134,8 @@ TEST_F(BeadRemoval, ABrokenRingFromAFileIsRelinkedFromItsWalk) {
   thread = doc->dict("t");
   ZPDict* b = doc->dict("b");
   ZPDict* c = doc->dict("c");
-  EXPECT_TRUE(zpDictSame(zpThreadRemoveBead(d(), doc->dict("a")), b));
-  EXPECT_EQ(zpThreadCountBeads(thread), 2);
+  EXPECT_TRUE(zpDictSame(zpBeadDelete(d(), doc->dict("a")), b));
+  EXPECT_EQ(zpThreadGetBeadCount(thread), 2);
   // The ring now closes: F is b, b and c follow each other, and the new first bead's V is c.
   EXPECT_TRUE(zpDictSame(zpThreadGetFirstBead(thread), b));
   EXPECT_TRUE(zpDictSame(zpBeadGetNext(b), c));

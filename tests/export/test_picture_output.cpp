@@ -375,7 +375,7 @@ namespace {
 
 TEST_F(PictureMacros, TheBeadUnderThePointOfItsPage) {
   ZPDoc* z = dvkDocGetZPDoc(doc);
-  ZPDict* thread = zpDocNewThread(z);
+  ZPDict* thread = zpDocAddThread(z);
   ASSERT_NE(thread, nullptr);
   ZPRect one{}, two{};
   one.top = 100;

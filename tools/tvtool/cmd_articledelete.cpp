@@ -33,13 +33,13 @@ int tvtoolArticleDelete(TvArgs& args) {
     ZPDict* thread = zpDocGetThread(doc, threadNo - 1);
     if (!thread) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
     if (!strcmp(what, "all")) return zpDocDeleteThread(doc, threadNo - 1);
-    if (!strcmp(what, "beads")) return zpThreadRemoveBeadRange(doc, thread, a - 1, b - 1);
-    if (!strcmp(what, "pages")) return zpThreadRemoveBeadsOnPages(doc, thread, a - 1, b - 1);
+    if (!strcmp(what, "beads")) return zpThreadDeleteBeadRange(doc, thread, a - 1, b - 1);
+    if (!strcmp(what, "pages")) return zpThreadDeleteBeadsOnPages(doc, thread, a - 1, b - 1);
     ZPDict* bead = zpThreadGetBead(thread, a - 1);
     if (!bead) {
-      dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "Only %d beads in thread", zpThreadCountBeads(thread));
+      dvkErrorSet(__FILE__, __LINE__, DVK_ERR_OUT_OF_RANGE, "Only %d beads in thread", zpThreadGetBeadCount(thread));
       return DVK_ERR_OUT_OF_RANGE;
     }
-    return zpThreadRemoveBead(doc, bead) ? 0 : dvkErrorCodeOr(DVK_ERR_INTERNAL);
+    return zpBeadDelete(doc, bead) ? 0 : dvkErrorCodeOr(DVK_ERR_INTERNAL);
   });
 }

@@ -26,15 +26,15 @@ const char* const kInfoKeys[] = {"Title", "Subject", "Author", "Keywords"};
 void printThread(ZPDoc* doc, ZPDict* thread) {
   for (const char* key : kInfoKeys) {
     ichar text[201];
-    const bool has = zpThreadGetInfo(thread, key, text, 201) >= 0;
+    const bool has = zpThreadGetiInfo(thread, key, text, 201) >= 0;
     char* utf8 = has ? istrtoUTF8Alloc(text) : nullptr;
     printf("%s: %s\n", key, utf8 ? utf8 : "-");
     free(utf8);
   }
-  const int32_t beads = zpThreadCountBeads(thread);
+  const int32_t beads = zpThreadGetBeadCount(thread);
   ZPDict* bead = zpThreadGetFirstBead(thread);
   for (int32_t k = 0; k < beads && bead; k++, bead = zpBeadGetNext(bead)) {
-    const int32_t page = zpBeadGetPage(doc, bead);
+    const int32_t page = zpBeadGetPageIndex(doc, bead);
     printf("bead %d page %s\n", k + 1, page >= 0 ? std::to_string(page + 1).c_str() : "-");
   }
   fflush(stdout);
@@ -76,10 +76,10 @@ int tvtoolArticleInfo(TvArgs& args) {
     if (repeat) {
       ZPDict* bead = zpThreadGetBead(thread, beadNumber - 1);
       if (!bead) {
-        tvtoolUsageError(args.command, "the thread has %d beads", zpThreadCountBeads(thread));
+        tvtoolUsageError(args.command, "the thread has %d beads", zpThreadGetBeadCount(thread));
         return TVTOOL_USAGE_REFUSED;
       }
-      if (int rc = zpThreadDuplicateBead(doc, thread, bead, toPage - 1)) return rc;
+      if (int rc = zpThreadAddBeadsToPages(doc, thread, bead, toPage - 1)) return rc;
     }
     printThread(doc, thread);
     return 0;

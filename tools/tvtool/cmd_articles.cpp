@@ -53,13 +53,13 @@ void printThreads(ZPDoc* doc) {
       if (text && *text) name = text;
       free(text);
     }
-    const int32_t beads = zpThreadCountBeads(thread);
+    const int32_t beads = zpThreadGetBeadCount(thread);
     printf("thread %d %s %d\n", t + 1, name.c_str(), beads);
     ZPDict* bead = zpThreadGetFirstBead(thread);
     for (int32_t k = 0; k < beads && bead; k++, bead = zpBeadGetNext(bead)) {
       ZPRect r{};
       const bool hasRect = zpAnnotGetRect(bead, &r) == 0;
-      const int32_t page = zpBeadGetPage(doc, bead);
+      const int32_t page = zpBeadGetPageIndex(doc, bead);
       const std::string p = page >= 0 ? std::to_string(page + 1) : "-";
       if (hasRect)
         printf("  bead %d page %s [%g %g %g %g]\n", k + 1, p.c_str(), r.left, r.bottom, r.right, r.top);
@@ -94,7 +94,7 @@ int tvtoolArticleAdd(TvArgs& args) {
       return tvtoolUsageError(args.command, "'%s' is not four numbers X0,Y0,X1,Y1", args.positional[i + 1]);
   }
   const int rc = tvtoolEditAndSave(args, [&](ZPDoc* doc) -> int {
-    ZPDict* thread = zpDocNewThread(doc);
+    ZPDict* thread = zpDocAddThread(doc);
     if (!thread) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
     for (size_t i = 2; i + 1 < args.positional.size(); i += 2) {
       int32_t page = 0;
@@ -103,7 +103,7 @@ int tvtoolArticleAdd(TvArgs& args) {
       parseRect(args.positional[i + 1], &r);
       if (!zpThreadInsertBead(doc, thread, nullptr, page - 1, &r)) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
     }
-    if (int e = zpThreadSetUntitled(doc, thread)) return e;
+    if (int e = zpThreadSetDefaultInfo(doc, thread)) return e;
     printThreads(doc);
     return 0;
   });

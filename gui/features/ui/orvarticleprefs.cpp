@@ -27,7 +27,7 @@ constexpr int32_t kInfoRoom = 200;
 
 wxString infoOf(ZPDict* thread, const char* key, bool untitledWhenEmpty) {
   ichar text[kInfoRoom + 1];
-  const int32_t length = zpThreadGetInfo(thread, key, text, kInfoRoom + 1);
+  const int32_t length = zpThreadGetiInfo(thread, key, text, kInfoRoom + 1);
   if (length < 0) return wxString();
   if (length == 0 && untitledWhenEmpty) {
     // The string table's word, so a translated table names it too.
@@ -118,7 +118,7 @@ bool COrvArticlePrefs::OnInitDialog() {
   m_pDuplicate->Enable(m_pBead != nullptr);
   if (m_pBead) {
     m_pBeadNumber->SetLabel(wxString::Format("%d", int(zpBeadGetIndex(m_pThread, m_pBead) + 1)));
-    m_nBeadPage = zpBeadGetPage(m_pDoc, m_pBead);
+    m_nBeadPage = zpBeadGetPageIndex(m_pDoc, m_pBead);
     m_pPage->ChangeValue(wxString::Format("%d", int(m_nBeadPage + 1)));
     m_pPageCount->SetLabel(wxString::Format("%d", int(zpDocGetPageCount(m_pDoc))));
   }
@@ -177,6 +177,6 @@ int COrvArticlePrefs::SaveThread() {
   if (int rc = storeInfo(m_pDoc, m_pThread, "Author", m_strAuthor)) return rc;
   if (int rc = storeInfo(m_pDoc, m_pThread, "Keywords", m_strKeywords)) return rc;
   if (int rc = storeInfo(m_pDoc, m_pThread, "Title", m_strTitle)) return rc;
-  if (m_nLastPage != m_nBeadPage) return zpThreadDuplicateBead(m_pDoc, m_pThread, m_pBead, m_nLastPage - 1);
+  if (m_nLastPage != m_nBeadPage) return zpThreadAddBeadsToPages(m_pDoc, m_pThread, m_pBead, m_nLastPage - 1);
   return 0;
 }

@@ -94,9 +94,9 @@ class ArticleDelete : public LayoutTest {
     beads.clear();
     doc = std::make_unique<MemDoc>();
     ASSERT_EQ(doc->definePages(3, "/MediaBox [0 0 612 792]"), 0);
-    thread = zpDocNewThread(doc->doc);
+    thread = zpDocAddThread(doc->doc);
     ASSERT_NE(thread, nullptr);
-    ASSERT_EQ(zpThreadSetUntitled(doc->doc, thread), 0);
+    ASSERT_EQ(zpThreadSetDefaultInfo(doc->doc, thread), 0);
     for (int32_t page : {0, 0, 1, 2}) {
       const ZPRect r{700, 72, 600, 300};
       beads.push_back(zpThreadInsertBead(doc->doc, thread, nullptr, page, &r));
@@ -108,7 +108,7 @@ class ArticleDelete : public LayoutTest {
   std::vector<int> left() {
     std::vector<int> out;
     if (zpDocGetThreadIndex(doc->doc, thread) < 0) return out;
-    for (int32_t i = 0; i < zpThreadCountBeads(thread); i++) {
+    for (int32_t i = 0; i < zpThreadGetBeadCount(thread); i++) {
       ZPDict* bead = zpThreadGetBead(thread, i);
       int number = 0;
       for (size_t k = 0; k < beads.size(); k++)
@@ -184,7 +184,7 @@ TEST_F(ArticleDelete, TheDialogShowsTheBeadAndRefusesRangesOutsideTheThread) {
     EXPECT_EQ(beadRange ? dialog.GetLastBead() : dialog.GetLastPage(), c.last);
   }
   // A thread of one bead can only go as a whole.
-  ASSERT_EQ(zpThreadRemoveBeadRange(doc->doc, thread, 1, 3), 0);
+  ASSERT_EQ(zpThreadDeleteBeadRange(doc->doc, thread, 1, 3), 0);
   CArticleDeleteDialog dialog;
   dialog.SetBead(doc->doc, thread, beads[0]);
   dialog.OnInitDialog();
@@ -250,7 +250,7 @@ TEST_F(ArticleDelete, EachChoiceDeletesWhatItSaysAndCancelNothing) {
   article.SetHost(&host);
   EXPECT_EQ(article.RemoveBead(doc->doc, beads[3]), beads[1]);
   EXPECT_EQ(article.RemoveBead(nullptr, beads[3]), beads[3]);
-  ASSERT_EQ(zpThreadRemoveBeadRange(doc->doc, thread, 1, 2), 0);
+  ASSERT_EQ(zpThreadDeleteBeadRange(doc->doc, thread, 1, 2), 0);
   EXPECT_EQ(article.RemoveBead(doc->doc, beads[0]), nullptr);
   EXPECT_EQ(zpDocGetThreadCount(doc->doc), 0);
 }

@@ -22,7 +22,7 @@ TEST(ExportCommands, ArticlesStartingOnAPageAreCountedUpToAThreadWithoutBeads) {
   const ZPRect r{700, 72, 600, 300};
   // Threads starting on pages 1, 1 and 2 (0-based 0, 0, 1); the second also has a bead on page 3.
   for (int32_t first : {0, 0, 1}) {
-    ZPDict* thread = zpDocNewThread(doc.doc);
+    ZPDict* thread = zpDocAddThread(doc.doc);
     ASSERT_NE(thread, nullptr);
     ASSERT_NE(zpThreadInsertBead(doc.doc, thread, nullptr, first, &r), nullptr);
     if (first == 0 && zpDocGetThreadIndex(doc.doc, thread) == 1) ASSERT_NE(zpThreadInsertBead(doc.doc, thread, nullptr, 2, &r), nullptr);
@@ -32,8 +32,8 @@ TEST(ExportCommands, ArticlesStartingOnAPageAreCountedUpToAThreadWithoutBeads) {
   EXPECT_EQ(CountArticlesStartingOnPage(doc.doc, 2), 0);  // a later bead is no start
   EXPECT_EQ(CountArticlesStartingOnPage(nullptr, 0), 0);
   // A thread without beads ends the walk: the thread after it is not counted.
-  ASSERT_NE(zpDocNewThread(doc.doc), nullptr);
-  ZPDict* last = zpDocNewThread(doc.doc);
+  ASSERT_NE(zpDocAddThread(doc.doc), nullptr);
+  ZPDict* last = zpDocAddThread(doc.doc);
   ASSERT_NE(zpThreadInsertBead(doc.doc, last, nullptr, 1, &r), nullptr);
   EXPECT_EQ(CountArticlesStartingOnPage(doc.doc, 1), 1);
   EXPECT_EQ(dvkErrorGetCode(), 0);

@@ -37,7 +37,7 @@ std::string u8(const wxString& text) { return text.utf8_string(); }
 
 std::string info(ZPDict* thread, const char* key) {
   ichar text[64];
-  if (zpThreadGetInfo(thread, key, text, 64) < 0) return "-";
+  if (zpThreadGetiInfo(thread, key, text, 64) < 0) return "-";
   return u8(WxStringFromIstr(text));
 }
 
@@ -47,7 +47,7 @@ class ArticlePrefs : public ::testing::Test {
   void SetUp() override {
     if (!IsInnerDisplayRun(kInner)) GTEST_SKIP() << "runs in the child that ArticlePrefsDialog.OnADisplay starts";
     ASSERT_EQ(m.definePages(6), 0);
-    thread = zpDocNewThread(m.doc);
+    thread = zpDocAddThread(m.doc);
     const ZPRect r{700, 72, 600, 300};
     ASSERT_NE(zpThreadInsertBead(m.doc, thread, nullptr, 0, &r), nullptr);
     bead = zpThreadInsertBead(m.doc, thread, nullptr, 2, &r);
@@ -63,7 +63,7 @@ class ArticlePrefs : public ::testing::Test {
   }
   std::vector<int32_t> pages() {
     std::vector<int32_t> out;
-    for (int32_t i = 0; i < zpThreadCountBeads(thread); i++) out.push_back(zpBeadGetPage(m.doc, zpThreadGetBead(thread, i)) + 1);
+    for (int32_t i = 0; i < zpThreadGetBeadCount(thread); i++) out.push_back(zpBeadGetPageIndex(m.doc, zpThreadGetBead(thread, i)) + 1);
     return out;
   }
 
@@ -185,7 +185,7 @@ TEST(ArticlePrefsTool, ThreadPropertiesAnswersCancelAndOk) {
     rectstest::RecordingRectHost host(layout, doc, kArticleRectKind);
     CArticleRect article;
     article.SetHost(&host);
-    ZPDict* thread = zpDocNewThread(doc);
+    ZPDict* thread = zpDocAddThread(doc);
     const ZPRect r{700, 72, 600, 300};
     ZPDict* bead = zpThreadInsertBead(doc, thread, nullptr, 0, &r);
     ASSERT_EQ(article.SetBead(bead), 1);
@@ -208,8 +208,8 @@ TEST(ArticlePrefsTool, ThreadPropertiesAnswersCancelAndOk) {
     EXPECT_EQ(article.ThreadProperties(), 0) << dvkErrorGetMessage();
     SetModalHook(nullptr);
     EXPECT_EQ(info(thread, "Title"), "Column");
-    EXPECT_EQ(zpThreadCountBeads(thread), 2);
-    EXPECT_EQ(zpBeadGetPage(doc, zpThreadGetBead(thread, 1)), 1);
+    EXPECT_EQ(zpThreadGetBeadCount(thread), 2);
+    EXPECT_EQ(zpBeadGetPageIndex(doc, zpThreadGetBead(thread, 1)), 1);
     EXPECT_FALSE(host.invalidated.empty());
     EXPECT_FALSE(article.IsContinuing());  // the tool's bead ended
 

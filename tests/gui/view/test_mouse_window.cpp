@@ -105,9 +105,9 @@ TEST_F(MouseWindow, ArticleToolMakesABeadByDraggingAndMovesItByDraggingItsInside
   drag(view, a, b);
   ZPDict* thread = zpDocGetThread(shown.pdf, 0);
   ASSERT_NE(thread, nullptr) << dvkErrorGetMessage();
-  ASSERT_EQ(zpThreadCountBeads(thread), 1);
+  ASSERT_EQ(zpThreadGetBeadCount(thread), 1);
   ZPDict* bead = zpThreadGetBead(thread, 0);
-  EXPECT_EQ(zpBeadGetPage(shown.pdf, bead), 0);
+  EXPECT_EQ(zpBeadGetPageIndex(shown.pdf, bead), 0);
   ZPRect r{};
   ASSERT_EQ(zpAnnotGetRect(bead, &r), 0);
   const double z = view.GetZoomFactor();
@@ -120,7 +120,7 @@ TEST_F(MouseWindow, ArticleToolMakesABeadByDraggingAndMovesItByDraggingItsInside
 
   // A drag that starts inside the bead moves it by the drag's distance.
   drag(view, ViewPoint{a.x + 100, a.y + 60}, ViewPoint{a.x + 150, a.y + 100});
-  ASSERT_EQ(zpThreadCountBeads(thread), 1);
+  ASSERT_EQ(zpThreadGetBeadCount(thread), 1);
   ZPRect moved{};
   ASSERT_EQ(zpAnnotGetRect(zpThreadGetBead(thread, 0), &moved), 0);
   EXPECT_NEAR(std::min(moved.left, moved.right), pageX(a.x + 50), tol);

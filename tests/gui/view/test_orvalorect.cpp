@@ -328,7 +328,7 @@ TEST_F(ToolRectOnFile, TwoBeadsDrawnMakeAThreadOfTwoBeads) {
     beads.push_back(bead);
   }
   EXPECT_EQ(zpDocGetThreadCount(doc), 1);
-  EXPECT_EQ(zpThreadCountBeads(article.GetThread()), 2);
+  EXPECT_EQ(zpThreadGetBeadCount(article.GetThread()), 2);
   EXPECT_EQ(article.IsSameThread(beads[0]), 1);
   // "+" sits 20 pixels in from the right and 10 up from the bottom of the current bead.
   const ViewRect last = article.GetRect();
