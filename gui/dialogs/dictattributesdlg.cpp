@@ -9,15 +9,19 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "content/zpimage.h"
 #include "content/zpvisual.h"
 #include "document/zpdictattribs.h"
 #include "document/zpdocapi.h"
+#include "document/zppage.h"
+#include "edit/zpselect_clipboard.h"
 #include "gui/controls/messagebox.h"
 #include "gui/controls/productdefs.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf/zpfobject.h"
+#include "pdf/zpfstream.h"
 #include "runtime/diag.h"
 
 namespace {
@@ -235,13 +239,20 @@ bool DictAttributesDlg::ApplyValue(bool complain) {
 bool DictAttributesDlg::OnOK() {
   if (!m_pAttribs) return false;
   if (!ApplyValue(true)) return false;
-  // The attributes of an image are kept on an image of its own; images come to this dialog with
-  // the image commands.
+  // The attributes of an image go onto an image of its own for the shown page, so that the other
+  // places that draw the same image keep theirs.
   if (m_pVisual && zpVisualGetType(m_pVisual) == ZPVISUAL_IMAGE) {
-    dvkErrorNotInVersion("Image attributes");
-    ShowMessageUtf8("Unable to write the attributes", false, true);
-    dvkErrorClear();
-    return false;
+    ZPPage* page = m_pView ? m_pView->GetCurPage() : nullptr;
+    auto* image = reinterpret_cast<ZPImageVisual*>(m_pVisual);
+    ZPDict* own = nullptr;
+    if (page && zpPageCopyImageXObject(page, m_pVisual) == 0 && image->xobjectStream)
+      own = zpStreamGetDict(image->xobjectStream);
+    if (!own) {
+      ShowMessageUtf8("Unable to write the attributes", false, true);
+      dvkErrorClear();
+      return false;
+    }
+    m_pDict = own;
   }
   // The type row is not offered: the dictionary keeps the type it has.
   if (zpDictSetAttribsArray(m_pDoc, m_pDict, m_pAttribs, m_nCount, m_kindName.c_str(), nullptr, nullptr) != 0) {

@@ -21,6 +21,7 @@
 
 #include "annots/dvkannot.h"
 #include "annots/zpannot.h"
+#include "content/zpvisual.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
 #include "gui/controls/resource.h"
@@ -309,6 +310,69 @@ TEST_F(BoxesWindow, TheInfoAreaToolMakesAnAreaAndItsAttributesDialogWritesIntoIt
   const std::string text = readFile(qdf);
   EXPECT_NE(text.find("/AreaName (Masthead)"), std::string::npos) << text;
   EXPECT_NE(text.find("/Dravik#20Area#20Box"), std::string::npos) << text;
+  EXPECT_TRUE(world->messages.empty()) << world->messages.front();
+}
+
+// Attributes written for an image of the shown page go onto an image of its own there: the other
+// page that drew the same image keeps it without them, and both pages draw as before.
+TEST_F(BoxesWindow, AnImagesAttributesGoOntoAnImageOfItsOwnForThePageShown) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf is not installed";
+  const std::string content = "q 100 0 0 100 100 500 cm /Im1 Do Q";
+  const std::string samples = "\x20\xe0\xe0\x20";
+  const std::string file = dir.file("shared.pdf");
+  writeFile(file, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R 4 0 R] /Count 2 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R"
+                           " /Resources << /XObject << /Im1 6 0 R >> >> >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 5 0 R"
+                           " /Resources << /XObject << /Im1 6 0 R >> >> >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                           "<< /Type /XObject /Subtype /Image /Width 2 /Height 2 /ColorSpace /DeviceGray"
+                           " /BitsPerComponent 8 /Length 4 >>\nstream\n" + samples + "\nendstream"}));
+  ShownFile shown(file);
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0));
+  COrvaloUnekView& view = *shown.view;
+  ZPPage* page = view.GetCurPage();
+  ASSERT_NE(page, nullptr);
+  int status = 0;
+  ZPVisual* image = zpPageGetVisList(page, &status);
+  while (image && zpVisualGetType(image) != ZPVISUAL_IMAGE) image = zpVisualWalkNext(image);
+  ASSERT_NE(image, nullptr);
+  world->dialog = [&](CDialog& shownDialog) {
+    auto* attributes = dynamic_cast<DictAttributesDlg*>(&shownDialog);
+    if (!attributes) return int(IDCANCEL);
+    for (int row = 0; row < attributes->GetList()->GetItemCount(); row++) {
+      if (attributes->GetList()->GetItemText(row, 0) != "Area name") continue;
+      attributes->ShowRow(row);
+      attributes->GetEdit()->SetValue("Figure one");
+    }
+    return int(IDOK);
+  };
+  DictAttributesDlg dialog(shown.pdf, nullptr, image, "AreaAttributes", &view, "Image Attributes");
+  ASSERT_EQ(dialog.DoModal(), IDOK);
+  EXPECT_TRUE(shown.doc->IsModified());
+
+  const std::string out = dir.file("shared-out.pdf");
+  ASSERT_EQ(zpSerialise(out.c_str(), shown.pdf, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  const std::string qdf = dir.file("shared-qdf.pdf");
+  ASSERT_EQ(run("qpdf --qdf --object-streams=disable " + q(out) + " " + q(qdf)).status, 0);
+  const std::string text = readFile(qdf);
+  size_t images = 0, named = 0;
+  for (size_t at = text.find("/Subtype /Image"); at != std::string::npos; at = text.find("/Subtype /Image", at + 1)) images++;
+  for (size_t at = text.find("/AreaName (Figure one)"); at != std::string::npos; at = text.find("/AreaName (Figure one)", at + 1))
+    named++;
+  EXPECT_EQ(images, 2u) << text;
+  EXPECT_EQ(named, 1u) << text;
+  if (have("pdftoppm")) {
+    for (int n = 1; n <= 2; n++) {
+      const std::string page = std::to_string(n);
+      EXPECT_EQ(runStdout("pdftoppm -r 20 -gray -f " + page + " -l " + page + " " + q(file) + " | md5sum").out,
+                runStdout("pdftoppm -r 20 -gray -f " + page + " -l " + page + " " + q(out) + " | md5sum").out)
+          << n;
+    }
+  }
   EXPECT_TRUE(world->messages.empty()) << world->messages.front();
 }
 
