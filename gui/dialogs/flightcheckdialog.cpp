@@ -170,8 +170,7 @@ void CFlightCheckDialog::TakeViewToItem(const ZPFlightCheckItem* item) {
   if (item->doc != m_pView->GetPdfDoc()) {
     // Another member of the portfolio is shown in the view first; its object is then selected as
     // any other.
-    COrvaloUnekDoc* doc = m_pView->GetDocument();
-    rc = doc ? doc->OpenCollectionMember(zpDocGetCollectionIndex(item->doc)) : dvkErrorCodeOr(DVK_ERR_MISSING_ARGS);
+    rc = m_pView->OpenCollectionMember(zpDocGetCollectionIndex(item->doc));
   }
   if (rc == 0 && item->doc == m_pView->GetPdfDoc()) {
     if (item->pageIndex != m_pView->GetCurPageNum()) m_pView->GoToPageNum(item->pageIndex + 1);

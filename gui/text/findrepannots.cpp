@@ -321,8 +321,7 @@ bool CFindRepTreeDlg::ShowNextMember() {
     dvkErrorClear();
     return false;
   }
-  COrvaloUnekDoc* doc = view->GetDocument();
-  if (!doc || doc->OpenCollectionMember(zpDocGetCollectionIndex(next)) != 0) {
+  if (view->OpenCollectionMember(zpDocGetCollectionIndex(next)) != 0) {
     ShowLastError();
     return false;
   }

@@ -1261,7 +1261,7 @@ FindRepBaseDlg::NextDocument CFindRepDialog::ShowNextSearchedDocument() {
     dvkErrorClear();
     return NextDocument::None;
   }
-  if (view->GetDocument()->OpenCollectionMember(zpDocGetCollectionIndex(next)) != 0) {
+  if (view->OpenCollectionMember(zpDocGetCollectionIndex(next)) != 0) {
     m_pWalkStart = nullptr;
     ShowLastError();
     return NextDocument::Failed;

@@ -375,7 +375,9 @@ void CollectionPane::OnSelected(wxListEvent& event) {
   // The switch runs after the list has finished its own selection handling.
   CallAfter([this, doc, index] {
     if (doc != m_doc) return;
-    if (doc->OpenCollectionMember(index) != 0) {
+    // Through the view, which keeps the user's tool across the switch.
+    COrvaloUnekView* shown = doc->GetPageView();
+    if ((shown ? shown->OpenCollectionMember(index) : doc->OpenCollectionMember(index)) != 0) {
       ShowMessageUtf8(dvkErrorGetMessage());
       dvkErrorClear();
     }
