@@ -176,6 +176,32 @@ TEST_F(ColourCatalogueTest, SwitchesAndPageByPageMode) {
 }
 
 // Only the first 100 pages are read when the catalogue is built in one go.
+// The space a page paints with most: each visual counts once, by its stroke when it strokes.
+TEST_F(ColourCatalogueTest, MainColourSpaceIsTheOneMostVisualsPaintWith) {
+  struct Case {
+    const char* content;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"", -1},
+      {"0 0 5 5 re n", -1},
+      {"0.5 g 0 0 5 5 re f", ZP_CS_DEVICE_GRAY},
+      {"0 0 1 0 k 0 0 5 5 re f 1 0 0 rg 0 0 5 5 re f 0 1 0 0 k 1 1 2 2 re f", ZP_CS_DEVICE_CMYK},
+      // A stroked and filled path counts by its stroke only.
+      {"1 0 0 rg 0 0 1 0 K 0 0 5 5 re B 0 1 0 rg 1 1 1 1 re f 0 0 1 0 k 2 2 1 1 re f", ZP_CS_DEVICE_CMYK},
+      // A tie goes to the lower kind.
+      {"1 0 0 rg 0 0 5 5 re f 0 0 1 0 k 1 1 1 1 re f", ZP_CS_DEVICE_RGB},
+      {"/CS1 cs 0.4 scn 0 0 5 5 re f /CS1 cs 1 scn 1 1 2 2 re f 0 g 2 2 1 1 re f", ZP_CS_SEPARATION},
+      {"BT /F1 12 Tf 0 0 1 rg 10 10 Td (Hi) Tj ET 0.2 g 0 0 5 5 re f 0.3 g 0 0 5 5 re f", ZP_CS_DEVICE_GRAY},
+  };
+  for (const Case& c : cases) {
+    loadContent(c.content, "0 0 100 100", kSpotSpace, kSpotObjects);
+    ASSERT_NE(page, nullptr) << c.content;
+    EXPECT_EQ(zpPageGetMainColourSpace(page), c.expected) << c.content;
+  }
+  EXPECT_EQ(zpPageGetMainColourSpace(nullptr), -1);
+}
+
 TEST(ColourCatalogueFile, OnlyTheFirstHundredPagesContribute) {
   ScopedGlobal global;
   ScopedZpd zpd;
