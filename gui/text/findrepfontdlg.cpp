@@ -23,6 +23,25 @@
 
 namespace {
 constexpr const char* kName = "FindRepFontDialog";
+
+std::string tidied(const std::string& name) {
+  char tidy[ZPFONTNAME_SIZE];
+  zpFontNameTidy(nullptr, tidy, name.c_str(), nullptr, 0);
+  return tidy;
+}
+
+// The item of a font name: the exact one, else the first whose tidied name is the name's (a
+// subset-tagged or comma-styled name from the text finds its list entry); -1 for none.
+int itemOfFont(const wxComboBox* combo, const std::string& name) {
+  if (name.empty()) return wxNOT_FOUND;
+  const wxString wanted = wxString::FromUTF8(name);
+  const int exact = combo->FindString(wanted, true);
+  if (exact != wxNOT_FOUND) return exact;
+  const std::string tidy = tidied(name);
+  for (unsigned i = 0; i < combo->GetCount(); i++)
+    if (tidied(combo->GetString(i).utf8_string()) == tidy) return int(i);
+  return wxNOT_FOUND;
+}
 }  // namespace
 
 FindRepFontDlg::FindRepFontDlg() : FindRepFontBaseDlg("FontRep") {}
@@ -65,10 +84,10 @@ void FindRepFontDlg::ShowForSelection(ViewHost* caller, const char* fontName) {
   m_pNewFont->Clear();
   if (m_pFrame)
     for (const std::string& name : TextFontNames(*m_pFrame)) m_pNewFont->Append(wxString::FromUTF8(name));
-  const wxString wanted = fontName && *fontName ? wxString::FromUTF8(dvkFontNameSkipSubset(fontName)) : wxString();
-  const int found = wanted.empty() ? wxNOT_FOUND : m_pFindFont->FindString(wanted, true);
+  const std::string wanted = fontName && *fontName ? tidied(dvkFontNameSkipSubset(fontName)) : std::string();
+  const int found = itemOfFont(m_pFindFont, wanted);
   m_pFindFont->SetSelection(found == wxNOT_FOUND ? 0 : found);
-  const int other = wanted.empty() ? wxNOT_FOUND : m_pNewFont->FindString(wanted, true);
+  const int other = itemOfFont(m_pNewFont, wanted);
   if (m_pNewFont->GetCount() > 0) m_pNewFont->SetSelection(other == wxNOT_FOUND ? 0 : other);
 }
 
@@ -83,7 +102,7 @@ void FindRepFontDlg::MoveToTop(wxComboBox* combo, const wxString& name) {
   const int at = combo->FindString(name, true);
   const int first = combo->GetCount() > 0 && combo->GetString(0) == "Any" ? 1 : 0;
   if (at != wxNOT_FOUND) combo->Delete(at);
-  combo->Insert(name, first);
+  combo->SetSelection(combo->Insert(name, first));
 }
 
 void FindRepFontDlg::OnReplaceAll(bool quiet) {
@@ -97,7 +116,6 @@ void FindRepFontDlg::OnReplaceAll(bool quiet) {
     if (name.length() > 100) name.Truncate(100);
     MoveToTop(m_pFindFont, name);
     MoveToTop(m_pNewFont, name);
-    m_pNewFont->SetValue(name);
   }
   m_findFontName.clear();
   m_bFindNameCached = false;

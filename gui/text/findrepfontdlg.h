@@ -29,7 +29,7 @@ class FindRepFontDlg : public FindRepFontBaseDlg {
   void populateReplaceInfo(bool withProgressTicks, bool quiet) override;
 
  private:
-  // Puts a name first in a list (once).
+  // Puts a name first in a list (once, after "Any" where the list has it) and selects it.
   static void MoveToTop(wxComboBox* combo, const wxString& name);
 
   wxComboBox* m_pFindFont = nullptr;

@@ -396,6 +396,10 @@ TEST_F(TextDialogsWindow, FontSearchGivesTheChosenFontToTheTextAndPutsItFirst) {
   EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(opened.pdf)), "Replace All");
   EXPECT_EQ(dialog->FindFontCombo()->GetString(1), "DejaVu Sans Mono");
   EXPECT_EQ(dialog->NewFontCombo()->GetString(0), "DejaVu Sans Mono");
+  // The new font is chosen in both lists, once each.
+  EXPECT_EQ(dialog->FindFontCombo()->GetValue(), "DejaVu Sans Mono");
+  EXPECT_EQ(dialog->NewFontCombo()->GetValue(), "DejaVu Sans Mono");
+  EXPECT_EQ(dialog->NewFontCombo()->FindString("DejaVu Sans Mono", true), 0);
   const std::string changed = save(opened, "font.pdf");
   const std::string fonts = runStdout("pdffonts " + q(changed)).out;
   EXPECT_NE(fonts.find("DejaVu Sans Mono"), std::string::npos) << fonts;
