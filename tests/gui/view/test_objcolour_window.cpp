@@ -386,6 +386,13 @@ TEST_F(ObjColourWindow, CurrentColoursFollowTheSelectionIntoTheDrawingAttributes
   EXPECT_EQ(std::vector<float>(attributesFill.components, attributesFill.components + 4),
             (std::vector<float>{0, 1, 1, 0}));
   EXPECT_EQ(attributesLine.kind, ZP_CS_BAD);
+  // Both boxes: their fills differ, so the fill is mixed and new objects get none.
+  click(view, at(view, 400, 300));
+  band(view, at(view, 90, 490), at(view, 260, 630));
+  EXPECT_TRUE(GetCurrentColours(&view, &fill, &line, &width, &fillName, &lineName, &stroked));
+  EXPECT_EQ(fill.kind, COLOUR_KIND_MIXED);
+  zpvGStateGetFillColour(attributes, &attributesFill);
+  EXPECT_EQ(attributesFill.kind, ZP_CS_BAD);
   // Reading the colours changed nothing in the document.
   EXPECT_FALSE(shown.doc->IsModified());
 }
