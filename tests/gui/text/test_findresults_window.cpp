@@ -235,6 +235,48 @@ TEST_F(ResultsWindow, TheProblemReportListsAShrunkBoxFiltersItAndEditsIt) {
   EXPECT_EQ(list->GetItemCount(), 0);
 }
 
+// A row of a portfolio member: View brings that member on show and selects the match there.
+TEST_F(ResultsWindow, ViewOfAPortfolioMembersRowShowsThatMember) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string plain = timesPageFile("plain.pdf", "BT /F1 12 Tf 72 748 Td (Nothing to see) Tj ET");
+  const std::string words = zephyrs();
+  std::vector<const char*> paths = {plain.c_str(), words.c_str()};
+  ZPDoc* made = zpDocCreateCollection(paths.data(), 2, nullptr);
+  ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
+  const std::string file = dir.file("portfolio.pdf");
+  ASSERT_EQ(zpSerialise(file.c_str(), made, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpDocFreeCollection(made);
+  doctest::OpenedFile opened(file, true);
+  ZPDoc* portfolio = opened.pdf;
+  ASSERT_TRUE(zpDocIsCollection(portfolio));
+  const int32_t wordsAt = zpDocFindCollectionFile(portfolio, "zephyrs.pdf");
+  ASSERT_GE(wordsAt, 0);
+  ASSERT_EQ(opened.doc->OpenCollectionMember(1 - wordsAt), 0) << dvkErrorGetMessage();
+  showPrepared(opened);
+  ZPDoc* plainDoc = opened.view->GetPdfDoc();
+
+  CFindResults* results = GetFindResults(world->frame);
+  ASSERT_NE(results, nullptr);
+  results->Clear();
+  results->SetSearch("zephyr", false, false);
+  const wxString path = wxString::FromUTF8(zpDocGetPath(portfolio));
+  ASSERT_FALSE(results->AddRow(path, "portfolio.pdf", "2", 1, "then a last Zephyr here", -1, "zephyrs.pdf"));
+  ASSERT_FALSE(results->AddRow(path, "portfolio.pdf", "1", 1, "Nothing", -1, "absent.pdf"));
+  // A member the portfolio does not have leaves the shown one.
+  results->SelectRow(1);
+  results->View();
+  EXPECT_EQ(opened.view->GetPdfDoc(), plainDoc);
+  results->SelectRow(0);
+  results->View();
+  int32_t count = 0;
+  ZPExternalFile* files = zpDocGetCollectionFiles(portfolio, &count);
+  ASSERT_GT(count, wordsAt);
+  EXPECT_NE(files[wordsAt].doc, nullptr);
+  EXPECT_EQ(opened.view->GetPdfDoc(), files[wordsAt].doc);
+  EXPECT_EQ(opened.view->GetCurPageNum(), 1);
+  EXPECT_EQ(selectedText(opened.view->FindTextEditor()), "Zephyr");
+}
+
 // In a portfolio the report covers every member: a finding in a member that is not on show names
 // that member, and View brings the member on show with the editor on the box.
 TEST_F(ResultsWindow, TheProblemReportOfAPortfolioViewsAFindingInAnotherMember) {
