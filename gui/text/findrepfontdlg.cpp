@@ -8,10 +8,12 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "document/zpdoccollection.h"
 #include "edit/dvkfind.h"
 #include "edit/dvkfindfont.h"
 #include "edit/zpreplace.h"
 #include "fonts/zpfontname.h"
+#include "gui/controls/messagebox.h"
 #include "gui/text/findrepfontsizedlg.h"
 #include "gui/text/textformatboxes.h"
 #include "gui/view/dravikwinutils.h"
@@ -109,7 +111,15 @@ void FindRepFontDlg::OnReplaceAll(bool quiet) {
   if (RequestStop()) return;
   if (m_pNewFont->GetValue().empty() || !BeginRun(quiet)) return;
   const wxString chosen = m_pNewFont->GetValue();
+  COrvaloUnekView* view = ActivePageView();
+  ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
+  ZPDoc* portfolio = pdf && zpDocGetCollectionParent(pdf) ? zpDocGetCollectionParent(pdf) : pdf;
+  m_bPortfolio = portfolio && zpDocIsCollection(portfolio);
+  m_pWalkStart = nullptr;
+  m_nWalked = 0;
   ReplaceAll();
+  m_bPortfolio = false;
+  m_pWalkStart = nullptr;
   if (GetTotal() > 0) {
     // The font just used leads both lists.
     wxString name = wxString::FromUTF8(dvkFontNameSkipSubset(chosen.utf8_string().c_str()));
@@ -121,6 +131,28 @@ void FindRepFontDlg::OnReplaceAll(bool quiet) {
   m_bFindNameCached = false;
   m_replaceFontName.clear();
   EndRun();
+}
+
+FindRepBaseDlg::NextDocument FindRepFontDlg::ShowNextSearchedDocument() {
+  COrvaloUnekView* view = m_bPortfolio ? ActivePageView() : nullptr;
+  ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
+  if (!pdf || !view->GetDocument()) return NextDocument::None;
+  if (!m_pWalkStart) {
+    m_pWalkStart = pdf;
+    m_nWalked = 0;
+  }
+  ZPDoc* parent = zpDocGetCollectionParent(pdf);
+  const int32_t members = zpDocGetCollectionCount(parent ? parent : pdf);
+  // Every member once: begun in a member the walk ends before coming back to it; begun on the
+  // portfolio's own pages, after the last member (the member list wraps round, never to them).
+  const int32_t moves = zpDocGetCollectionParent(m_pWalkStart) ? members - 1 : members;
+  if (++m_nWalked > moves) return NextDocument::None;
+  ZPDoc* next = parent ? zpDocOpenNextCollectionFile(pdf) : members > 0 ? zpDocOpenCollectionFile(pdf, 0) : nullptr;
+  if (!next || view->GetDocument()->OpenCollectionMember(zpDocGetCollectionIndex(next)) != 0) {
+    ShowLastError();
+    return NextDocument::Failed;
+  }
+  return NextDocument::Moved;
 }
 
 DVKFind* FindRepFontDlg::populateFindInfo(bool, bool) {
