@@ -180,6 +180,34 @@ int zpPageCollectColours(ZPPage* page, ZPVisual* first, int32_t offset, DVKBuffe
   return 0;
 }
 
+int32_t zpPageGetMainColourSpace(ZPPage* page) {
+  if (!page) return -1;
+  int status = 0;
+  ZPVisual* v = zpPageGetVisList(page, &status);
+  // A damaged page still answers from what could be read.
+  if (status) dvkErrorClear();
+  int32_t uses[ZP_CS_SHADE + 1] = {};
+  for (; v; v = zpVisualWalkNext(v)) {
+    if (v->removed) continue;
+    const ZPColour* colour = nullptr;
+    if (const ZPText* text = zpVisualAsText(v)) {
+      if (zpTextIsSpecialFontChar(v)) continue;
+      const int mode = zpTextGetRenderMode(v);
+      if (zpTextModeStrokes(mode)) colour = &text->strokeColour;
+      else if (zpTextModeFills(mode)) colour = &text->fillColour;
+    } else if (v->type == ZPVISUAL_PATH && !zpPathGetGuideFlags(v) && !zpVisualIsClipPath(v)) {
+      const auto* path = reinterpret_cast<const ZPPath*>(v);
+      if (zpPathIsStroked(v, 0)) colour = &path->strokeColour;
+      else if (zpPathUsesFillColour(v)) colour = &path->fillColour;
+    }
+    if (colour && colour->kind > ZP_CS_BAD && colour->kind <= ZP_CS_SHADE) uses[colour->kind]++;
+  }
+  int32_t best = -1;
+  for (int32_t kind = ZP_CS_BAD + 1; kind <= ZP_CS_SHADE; kind++)
+    if (uses[kind] > 0 && (best < 0 || uses[kind] > uses[best])) best = kind;
+  return best;
+}
+
 // ---- The document's catalogue -------------------------------------------------------------------
 
 int zpDocHasColourCatalogue(ZPDoc* doc) { return doc && zpDocContent(doc)->colourCatalogue ? 1 : 0; }

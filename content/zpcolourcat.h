@@ -63,6 +63,10 @@ int32_t zpDocCatalogueNextIndex(ZPDoc* doc);
 // Offers the colours of the visuals from first on (the page's first when NULL), in display order,
 // then black and red, to the entries in buffer. 0 or an error code.
 int zpPageCollectColours(ZPPage* page, ZPVisual* first, int32_t offset, DVKBuffer* buffer, int32_t* count);
+// The colour-space kind (ZP_CS_*) the page's text and path visuals use most, each visual counted
+// once: by its stroke colour when it strokes, else by its fill colour. The lowest kind wins a tie;
+// -1 when no visual paints with a colour space (also for no page).
+int32_t zpPageGetMainColourSpace(ZPPage* page);
 // Adds one offered colour unless an equal one is there (whose text flag an offer from text sets).
 // Pattern and shading colours are refused. 0 or DVK_ERR_NO_MEMORY.
 int zpCatalogueAddColour(ZPParseContext* context, DVKBuffer* buffer, int32_t* count, const ZPColour* colour,

@@ -5,8 +5,11 @@
 #include <cmath>
 
 #include "content/zpcolour.h"
+#include "content/zpcolourcat.h"
+#include "content/zpgstate.h"
 #include "edit/zpselect_common.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/viewhost.h"
 
 namespace {
 
@@ -100,6 +103,11 @@ void StoreColourValue(const ColourValue& value, ZPColour* colour, int32_t* outKi
   }
 }
 
+int32_t GetPageColourSpace(COrvaloUnekView* view) {
+  ZPPage* page = view ? view->GetCurPage() : nullptr;
+  return page ? zpPageGetMainColourSpace(page) : -1;
+}
+
 bool GetCurrentColours(COrvaloUnekView* view, ColourValue* fill, ColourValue* line, float* width,
                        std::string* fillName, std::string* lineName, int32_t* stroked) {
   std::string names[2] = {"-", "-"};  // fill, line
@@ -119,11 +127,22 @@ bool GetCurrentColours(COrvaloUnekView* view, ColourValue* fill, ColourValue* li
     if (lk == COLOUR_KIND_COMPONENTS) names[1] = zpColourSpaceShortName(lineColour.kind);
     if (fk == COLOUR_KIND_COMPONENTS) names[0] = zpColourSpaceShortName(fillColour.kind);
   } else {
+    // Nothing to show: the values come in the space the page paints with most.
+    const int32_t pageSpace = GetPageColourSpace(view);
+    if (pageSpace > ZP_CS_BAD) fillColour.kind = lineColour.kind = uint8_t(pageSpace);
     names[0] = names[1] = "None";
   }
   ZPPage* page = view ? view->GetCurPage() : nullptr;
   *fill = ColourValueFromColour(page, fillColour, fk);
   *line = ColourValueFromColour(page, lineColour, lk);
+  // The drawing attributes follow: a colour that is not a shared one paints nothing. A mixed width
+  // is no width to draw with, so the attributes keep theirs.
+  ViewHost* frame = view ? ViewHost::Get() : nullptr;
+  if (ZPGState* attributes = frame ? frame->GetViewDrawingAttributes() : nullptr) {
+    if (fk != COLOUR_KIND_COMPONENTS) fillColour = ZPColour{};
+    if (lk != COLOUR_KIND_COMPONENTS) lineColour = ZPColour{};
+    zpvGStateSetPaint(attributes, &fillColour, &lineColour, widthNow >= 0 ? widthNow : zpvGStateGetLineWidth(attributes));
+  }
   if (width) *width = widthNow;
   if (stroked) *stroked = strokedNow;
   if (fillName) *fillName = names[0];

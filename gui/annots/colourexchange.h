@@ -21,8 +21,15 @@ ColourValue ColourValueFromColour(ZPPage* page, const ZPColour& colour, int32_t 
 // they were. outKind gets the value's kind.
 void StoreColourValue(const ColourValue& value, ZPColour* colour, int32_t* outKind, int32_t valueSpace);
 
+// The colour-space kind (ZP_CS_*) the visuals of the view's current page use most; -1 when none
+// (also without a view or a page).
+int32_t GetPageColourSpace(COrvaloUnekView* view);
+
 // The fill and line colours of the selection (objects or edited text), else of the frame's drawing
 // attributes, as colour values; the width (-1 mixed) and the short space names ("None" for no
-// colour, "-" for mixed). Always true.
+// colour, "-" for mixed). With neither colour known the values take the page's main space. The
+// frame's drawing attributes then take both colours (none where a colour is not a shared one) and
+// the width (kept when it is mixed), so that what is drawn next matches what was picked from.
+// Always true.
 bool GetCurrentColours(COrvaloUnekView* view, ColourValue* fill, ColourValue* line, float* width,
                        std::string* fillName, std::string* lineName, int32_t* stroked);

@@ -27,9 +27,11 @@ class FindRepFontDlg : public FindRepFontBaseDlg {
  protected:
   DVKFind* populateFindInfo(bool includeSelection, bool noStartPosition) override;
   void populateReplaceInfo(bool withProgressTicks, bool quiet) override;
+  // In a portfolio the run goes on in every other member, each once.
+  NextDocument ShowNextSearchedDocument() override;
 
  private:
-  // Puts a name first in a list (once).
+  // Puts a name first in a list (once, after "Any" where the list has it) and selects it.
   static void MoveToTop(wxComboBox* combo, const wxString& name);
 
   wxComboBox* m_pFindFont = nullptr;
@@ -37,4 +39,7 @@ class FindRepFontDlg : public FindRepFontBaseDlg {
   std::string m_findFontName;     // tidied; the find keeps a pointer into it during a run
   bool m_bFindNameCached = false;
   std::string m_replaceFontName;  // the replacement record points into it during a run
+  bool m_bPortfolio = false;      // the run's document is (in) a portfolio
+  ZPDoc* m_pWalkStart = nullptr;  // compared, never used: the document the run began in
+  int32_t m_nWalked = 0;          // members moved to since
 };

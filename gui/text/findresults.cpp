@@ -409,23 +409,52 @@ int CFindResults::FindAllWith(COrvaloUnekView* view, DVKFind* given, const wxStr
   return found;
 }
 
+namespace {
+
+// Brings the portfolio member of that name on show in the view's document (the portfolio's own
+// entry list, also from a member). False when the portfolio has no member of that name.
+bool showMember(COrvaloUnekView* view, const wxString& member) {
+  ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
+  COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
+  if (!pdf || !doc) return false;
+  ZPDoc* portfolio = zpDocGetCollectionParent(pdf) ? zpDocGetCollectionParent(pdf) : pdf;
+  const int32_t index = zpDocFindCollectionFile(portfolio, member.utf8_string().c_str());
+  if (index < 0) return false;
+  int32_t count = 0;
+  ZPExternalFile* files = zpDocGetCollectionFiles(portfolio, &count);
+  if (files && index < count && files[index].doc == pdf) return true;
+  if (doc->ShowPortfolioDocument(portfolio, index) != 0) {
+    dvkErrorClear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool CFindResults::SwitchToResultDocument(long row, const wxString& path) {
   COrvaloUnekView* view = m_pFrame ? m_pFrame->ActiveView() : nullptr;
   if (!view || !view->GetDocument()) return false;
-  (void)row;  // portfolio members come with the many-files search, whose rows name them
-  if (wxString::FromUTF8(documentPathOf(view)) == path) return false;
+  // A row of a portfolio member names it; "-" is a document of its own.
+  wxString member = row >= 0 && row < m_pList->GetItemCount() ? m_pList->GetItemText(row, RESULTS_COL_MEMBER) : "-";
+  if (member.empty()) member = "-";
+  if (wxString::FromUTF8(documentPathOf(view)) == path) return member != "-" && showMember(view, member);
   ViewAppState* app = GetViewAppState();
   if (!app) return false;
   // Another open document window of that file comes forward; otherwise the file is opened.
+  bool reached = false;
   for (COrvaloUnekDoc* doc : app->OpenDocuments()) {
     COrvaloUnekView* other = doc->GetPageView();
     if (other && wxString::FromUTF8(documentPathOf(other)) == path) {
       if (wxWindow* window = other->GetFrame())
         if (auto* child = dynamic_cast<wxAuiMDIChildFrame*>(window)) child->Activate();
-      return true;
+      reached = true;
+      break;
     }
   }
-  return app->OpenDocumentFile(path) != nullptr;
+  if (!reached && !app->OpenDocumentFile(path)) return false;
+  if (member != "-") showMember(m_pFrame->ActiveView(), member);
+  return true;
 }
 
 void CFindResults::View() {

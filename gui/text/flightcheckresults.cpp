@@ -36,6 +36,21 @@ namespace {
 
 constexpr const char* kPositionName = "FlightCheckResultsDialog";
 constexpr const char* kCaption = "Problem Report Results";
+
+// Where a finding's document stands in the checked portfolio: -1 the portfolio itself (or the
+// checked document outside a portfolio), else the index of its member entry; kNotAMember when it
+// is neither (or there is no portfolio). Pointers are only compared: a finding's document is
+// looked into once it is known to be open.
+constexpr int32_t kNotAMember = -2;
+int32_t memberIndexOf(ZPDoc* portfolio, const ZPDoc* doc) {
+  if (!portfolio || !doc) return kNotAMember;
+  if (doc == portfolio) return -1;
+  int32_t count = 0;
+  ZPExternalFile* files = zpDocIsCollection(portfolio) ? zpDocGetCollectionFiles(portfolio, &count) : nullptr;
+  for (int32_t i = 0; files && i < count; i++)
+    if (files[i].doc == doc) return i;
+  return kNotAMember;
+}
 constexpr int kWordBreaks = 6;
 // The check boxes of the kinds, in the order the window shows them; the image and colour checks
 // are not made, so their boxes stay hidden.
@@ -166,7 +181,8 @@ CFlightCheckResults::~CFlightCheckResults() { zpFlightCheckFree(m_pResults); }
 void CFlightCheckResults::SetResults(COrvaloUnekView* view, ZPFlightCheck* results, bool recentPages, int rerun) {
   if (results != m_pResults) zpFlightCheckFree(m_pResults);
   m_pResults = results;
-  m_pCheckedDoc = view ? view->GetPdfDoc() : nullptr;
+  ZPDoc* checked = view ? view->GetPdfDoc() : nullptr;
+  m_pCheckedPortfolio = checked && zpDocGetCollectionParent(checked) ? zpDocGetCollectionParent(checked) : checked;
   m_bRecentPages = recentPages;
   m_nRerun = rerun;
   m_pSelectedObject = nullptr;
@@ -193,13 +209,28 @@ ZPFlightCheckItem* CFlightCheckResults::ItemOfRow(long row) const {
   return zpFlightCheckGetItem(m_pResults, int32_t(index));
 }
 
-COrvaloUnekView* CFlightCheckResults::ViewOfItem(const ZPFlightCheckItem* item) const {
+ZPDoc* CFlightCheckResults::LivePortfolio() const {
   COrvaloUnekView* view = m_pFrame ? m_pFrame->ActiveView() : nullptr;
   ZPDoc* pdf = view ? view->GetPdfDoc() : nullptr;
-  // The findings name the document they were found in; another document in the view (or the checked
-  // one closed) leaves nothing to show. Members of a portfolio are opened from its pane.
-  if (!pdf || pdf != m_pCheckedDoc || !item || item->doc != pdf) return nullptr;
-  return view;
+  if (!pdf) return nullptr;
+  ZPDoc* portfolio = zpDocGetCollectionParent(pdf) ? zpDocGetCollectionParent(pdf) : pdf;
+  return portfolio == m_pCheckedPortfolio ? portfolio : nullptr;
+}
+
+COrvaloUnekView* CFlightCheckResults::ViewOfItem(const ZPFlightCheckItem* item, bool switchTo) {
+  ZPDoc* portfolio = LivePortfolio();
+  // The findings' documents are known only while their portfolio is open (another document in the
+  // view, or the checked one closed, leaves nothing to show).
+  const int32_t member = item ? memberIndexOf(portfolio, item->doc) : kNotAMember;
+  if (member == kNotAMember) return nullptr;
+  COrvaloUnekView* view = m_pFrame->ActiveView();
+  if (view->GetPdfDoc() == item->doc) return view;
+  if (!switchTo || !view->GetDocument() || view->GetDocument()->ShowPortfolioDocument(portfolio, member) != 0) {
+    dvkErrorClear();
+    return nullptr;
+  }
+  view = m_pFrame->ActiveView();
+  return view && view->GetPdfDoc() == item->doc ? view : nullptr;
 }
 
 void CFlightCheckResults::Fill() {
@@ -207,10 +238,9 @@ void CFlightCheckResults::Fill() {
   Clear();
   {
     wxBusyCursor wait;
-    // The findings' documents are looked into only while the checked document is on show (the
-    // others may be closed by now).
-    COrvaloUnekView* view = m_pFrame ? m_pFrame->ActiveView() : nullptr;
-    ZPDoc* pdf = view && view->GetPdfDoc() == m_pCheckedDoc ? m_pCheckedDoc : nullptr;
+    // The findings' documents are looked into only while a document of their portfolio is on
+    // show (others may be closed by now); a portfolio's members are named.
+    ZPDoc* portfolio = LivePortfolio();
     long row = 0;
     for (int32_t index : FlightCheckListedItems(m_pResults, m_filters)) {
       const ZPFlightCheckItem* item = zpFlightCheckGetItem(m_pResults, index);
@@ -218,7 +248,8 @@ void CFlightCheckResults::Fill() {
       m_pList->SetItem(row, RESULTS_COL_OCCURRENCE, wxString::FromUTF8(zpFlightCheckItemGetText(item)));
       m_pList->SetItem(row, RESULTS_COL_PAGE, wxString::Format("%d", item->pageIndex + 1));
       wxString text = "-";
-      if ((item->kind == ZPFLIGHT_OVERSET || item->kind == ZPFLIGHT_AUTOFIT) && pdf && item->doc == pdf) {
+      ZPDoc* pdf = memberIndexOf(portfolio, item->doc) != kNotAMember ? item->doc : nullptr;
+      if ((item->kind == ZPFLIGHT_OVERSET || item->kind == ZPFLIGHT_AUTOFIT) && pdf) {
         if (ZPPage* page = zpDocGetPage(pdf, item->pageIndex)) {
           ZPVisual* v = zpPageLoadContents(page) == 0 ? zpPageFindFlightCheckObject(page, item) : nullptr;
           if (isTextGroup(v)) text = FlightCheckTextStart(galleyText(v));
@@ -227,7 +258,7 @@ void CFlightCheckResults::Fill() {
         dvkErrorClear();
       }
       m_pList->SetItem(row, RESULTS_COL_LOCATION, text);
-      const char* member = pdf && item->doc != pdf ? zpDocGetCollectionFileName(item->doc, zpDocGetCollectionParent(pdf) ? zpDocGetCollectionParent(pdf) : pdf) : nullptr;
+      const char* member = pdf && pdf != portfolio ? zpDocGetCollectionFileName(pdf, portfolio) : nullptr;
       m_pList->SetItem(row, RESULTS_COL_MEMBER, member ? wxString::FromUTF8(member) : wxString("-"));
       row++;
     }
@@ -269,7 +300,7 @@ void CFlightCheckResults::UpdateFixButtons() {
 void CFlightCheckResults::View() {
   m_pSelectedObject = nullptr;
   const ZPFlightCheckItem* item = ItemOfRow(SelectedRow());
-  COrvaloUnekView* view = ViewOfItem(item);
+  COrvaloUnekView* view = ViewOfItem(item, true);
   if (!view) {
     UpdateFixButtons();
     return;
@@ -302,7 +333,7 @@ void CFlightCheckResults::View() {
 
 void CFlightCheckResults::OnAutoFix() {
   const ZPFlightCheckItem* item = ItemOfRow(SelectedRow());
-  COrvaloUnekView* view = ViewOfItem(item);
+  COrvaloUnekView* view = ViewOfItem(item, true);
   if (!view) return;
   View();
   if (!m_pSelectedObject || !isTextGroup(m_pSelectedObject)) return;

@@ -68,11 +68,17 @@ class CFlightCheckResults : public CResultsBaseDlg {
  private:
   // The finding of a row, null when there is none.
   ZPFlightCheckItem* ItemOfRow(long row) const;
-  // The page view the findings belong to: the frame's active one while it shows their document.
-  COrvaloUnekView* ViewOfItem(const ZPFlightCheckItem* item) const;
+  // The page view the findings belong to: the frame's active one while it shows the checked
+  // document or another member of its portfolio. With switchTo, a finding in another member of
+  // that portfolio brings its member on show first; otherwise such a finding has no view.
+  COrvaloUnekView* ViewOfItem(const ZPFlightCheckItem* item, bool switchTo = false);
+  // The checked document's portfolio (the document itself outside a portfolio) while the active
+  // view shows one of its documents; null otherwise.
+  ZPDoc* LivePortfolio() const;
 
   ZPFlightCheck* m_pResults = nullptr;
-  ZPDoc* m_pCheckedDoc = nullptr;  // compared, never used: the document of the findings
+  // Compared, never used: the portfolio (or the document) the findings came from.
+  ZPDoc* m_pCheckedPortfolio = nullptr;
   bool m_bRecentPages = false;
   int m_nRerun = 0;
   ZPVisual* m_pSelectedObject = nullptr;

@@ -176,6 +176,58 @@ TEST_F(ColourCatalogueTest, SwitchesAndPageByPageMode) {
 }
 
 // Only the first 100 pages are read when the catalogue is built in one go.
+// The space a page paints with most: each visual counts once, by its stroke when it strokes.
+TEST_F(ColourCatalogueTest, MainColourSpaceIsTheOneMostVisualsPaintWith) {
+  struct Case {
+    const char* content;
+    int32_t expected;
+  };
+  const Case cases[] = {
+      {"", -1},
+      {"0 0 5 5 re n", -1},
+      {"0.5 g 0 0 5 5 re f", ZP_CS_DEVICE_GRAY},
+      {"0 0 1 0 k 0 0 5 5 re f 1 0 0 rg 0 0 5 5 re f 0 1 0 0 k 1 1 2 2 re f", ZP_CS_DEVICE_CMYK},
+      // A stroked and filled path counts by its stroke only.
+      {"1 0 0 rg 0 0 1 0 K 0 0 5 5 re B 0 1 0 rg 1 1 1 1 re f 0 0 1 0 k 2 2 1 1 re f", ZP_CS_DEVICE_CMYK},
+      // A tie goes to the lower kind.
+      {"1 0 0 rg 0 0 5 5 re f 0 0 1 0 k 1 1 1 1 re f", ZP_CS_DEVICE_RGB},
+      {"/CS1 cs 0.4 scn 0 0 5 5 re f /CS1 cs 1 scn 1 1 2 2 re f 0 g 2 2 1 1 re f", ZP_CS_SEPARATION},
+      {"BT /F1 12 Tf 0 0 1 rg 10 10 Td (Hi) Tj ET 0.2 g 0 0 5 5 re f 0.3 g 0 0 5 5 re f", ZP_CS_DEVICE_GRAY},
+  };
+  for (const Case& c : cases) {
+    loadContent(c.content, "0 0 100 100", kSpotSpace, kSpotObjects);
+    ASSERT_NE(page, nullptr) << c.content;
+    EXPECT_EQ(zpPageGetMainColourSpace(page), c.expected) << c.content;
+  }
+  EXPECT_EQ(zpPageGetMainColourSpace(nullptr), -1);
+}
+
+// tvtool main-colour-space names the space of each page of a compressed file; a page number past
+// the end is an error.
+TEST(ColourCatalogueFile, ToolPrintsEachPagesMainColourSpace) {
+  if (!have("qpdf")) GTEST_SKIP() << "qpdf missing";
+  TempDir dir;
+  const std::string contents[] = {"0 1 1 0 k 0 0 5 5 re f 1 0 0 rg 0 0 5 5 re f 0 0 1 0 K 1 1 2 2 re S", "0.5 g 0 0 5 5 re f",
+                                  "0 0 5 5 re n"};
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>",
+                                      "<< /Type /Pages /Kids [3 0 R 5 0 R 7 0 R] /Count 3 >>"};
+  for (int i = 0; i < 3; i++) {
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 10 10] /Contents " + std::to_string(4 + 2 * i) +
+                      " 0 R >>");
+    objects.push_back("<< /Length " + std::to_string(contents[i].size()) + " >>\nstream\n" + contents[i] + "\nendstream");
+  }
+  const std::string plain = dir.file("plain.pdf"), packed = dir.file("packed.pdf");
+  writeFile(plain, makePdf(objects));
+  ASSERT_EQ(run("qpdf --compress-streams=y " + q(plain) + " " + q(packed)).status, 0);
+  const char* expected[] = {"DeviceCMYK\n", "DeviceGray\n", "none\n"};
+  for (int i = 0; i < 3; i++) {
+    const ToolRun r = tvtool("main-colour-space " + q(packed) + " " + std::to_string(i + 1));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, expected[i]) << i;
+  }
+  EXPECT_NE(tvtool("main-colour-space " + q(packed) + " 4").status, 0);
+}
+
 TEST(ColourCatalogueFile, OnlyTheFirstHundredPagesContribute) {
   ScopedGlobal global;
   ScopedZpd zpd;

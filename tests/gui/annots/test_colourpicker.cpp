@@ -118,6 +118,20 @@ void SpacesRampsAndTypedComponents() {
   EXPECT_EQ(d.GetSlider(0)->GetMax(), 360);
   EXPECT_EQ(ramp(d, 0, 120), (std::array<int, 3>{0, 255, 0}));
   EXPECT_EQ(ramp(d, 0, 240), (std::array<int, 3>{0, 0, 255}));
+  {
+    // A grey that remembers its hue: the saturation ramp runs from that grey to the hue, and the
+    // hue ramp still shows the full circle.
+    CColourPickerLineWidth grey(nullptr, rgbValue(0, 0, 0),
+                                ColourValue().Init(COLOUR_SPACE_HSB, COLOUR_KIND_COMPONENTS, 120, 0, 50), false, false);
+    grey.ChooseSpace(COLOUR_SPACE_HSB);
+    const std::array<int, 3> from = ramp(grey, 1, 0), to = ramp(grey, 1, 100);
+    EXPECT_EQ(from[0], from[1]);
+    EXPECT_EQ(from[1], from[2]);
+    EXPECT_EQ(to[0], 0);
+    EXPECT_GT(to[1], 100);
+    EXPECT_EQ(to[2], 0);
+    EXPECT_EQ(ramp(grey, 0, 0), (std::array<int, 3>{255, 0, 0}));
+  }
 
   // The line is CMYK: choosing it shows its tab with four rows.
   d.ChooseActive(false);

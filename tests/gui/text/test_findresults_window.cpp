@@ -19,6 +19,7 @@
 
 #include "content/zpvisual.h"
 #include "document/zpdoc.h"
+#include "document/zpdoccollection.h"
 #include "text/zpflightcheck.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
@@ -232,6 +233,114 @@ TEST_F(ResultsWindow, TheProblemReportListsAShrunkBoxFiltersItAndEditsIt) {
   EXPECT_FALSE(results->IsShown());
   EXPECT_EQ(results->GetResults(), nullptr);
   EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+// A row of a portfolio member: View brings that member on show and selects the match there.
+TEST_F(ResultsWindow, ViewOfAPortfolioMembersRowShowsThatMember) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string plain = timesPageFile("plain.pdf", "BT /F1 12 Tf 72 748 Td (Nothing to see) Tj ET");
+  const std::string words = zephyrs();
+  std::vector<const char*> paths = {plain.c_str(), words.c_str()};
+  ZPDoc* made = zpDocCreateCollection(paths.data(), 2, nullptr);
+  ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
+  const std::string file = dir.file("portfolio.pdf");
+  ASSERT_EQ(zpSerialise(file.c_str(), made, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpDocFreeCollection(made);
+  doctest::OpenedFile opened(file, true);
+  ZPDoc* portfolio = opened.pdf;
+  ASSERT_TRUE(zpDocIsCollection(portfolio));
+  const int32_t wordsAt = zpDocFindCollectionFile(portfolio, "zephyrs.pdf");
+  ASSERT_GE(wordsAt, 0);
+  ASSERT_EQ(opened.doc->OpenCollectionMember(1 - wordsAt), 0) << dvkErrorGetMessage();
+  showPrepared(opened);
+  ZPDoc* plainDoc = opened.view->GetPdfDoc();
+
+  CFindResults* results = GetFindResults(world->frame);
+  ASSERT_NE(results, nullptr);
+  results->Clear();
+  results->SetSearch("zephyr", false, false);
+  const wxString path = wxString::FromUTF8(zpDocGetPath(portfolio));
+  ASSERT_FALSE(results->AddRow(path, "portfolio.pdf", "2", 1, "then a last Zephyr here", -1, "zephyrs.pdf"));
+  ASSERT_FALSE(results->AddRow(path, "portfolio.pdf", "1", 1, "Nothing", -1, "absent.pdf"));
+  // A member the portfolio does not have leaves the shown one.
+  results->SelectRow(1);
+  results->View();
+  EXPECT_EQ(opened.view->GetPdfDoc(), plainDoc);
+  results->SelectRow(0);
+  results->View();
+  int32_t count = 0;
+  ZPExternalFile* files = zpDocGetCollectionFiles(portfolio, &count);
+  ASSERT_GT(count, wordsAt);
+  EXPECT_NE(files[wordsAt].doc, nullptr);
+  EXPECT_EQ(opened.view->GetPdfDoc(), files[wordsAt].doc);
+  EXPECT_EQ(opened.view->GetCurPageNum(), 1);
+  EXPECT_EQ(selectedText(opened.view->FindTextEditor()), "Zephyr");
+}
+
+// In a portfolio the report covers every member: a finding in a member that is not on show names
+// that member, and View brings the member on show with the editor on the box.
+TEST_F(ResultsWindow, TheProblemReportOfAPortfolioViewsAFindingInAnotherMember) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string plain = timesPageFile("plain.pdf", "BT /F1 12 Tf 72 748 Td (Nothing to see) Tj ET");
+  const std::string boxes = twoBoxes();
+  std::vector<const char*> paths = {plain.c_str(), boxes.c_str()};
+  ZPDoc* made = zpDocCreateCollection(paths.data(), 2, nullptr);
+  ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
+  const std::string file = dir.file("portfolio.pdf");
+  ASSERT_EQ(zpSerialise(file.c_str(), made, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpDocFreeCollection(made);
+  doctest::OpenedFile opened(file, true);
+  ASSERT_TRUE(zpDocIsCollection(opened.pdf));
+  ZPDoc* portfolio = opened.pdf;
+  int32_t count = 0;
+  ZPExternalFile* files = zpDocGetCollectionFiles(portfolio, &count);
+  ASSERT_EQ(count, 2);
+  const int32_t boxesAt = std::string(files[0].name) == "boxes.pdf" ? 0 : 1;
+  const std::string boxesName = files[boxesAt].name;
+
+  // The member with the boxes: its top box shrunk by auto-fit to 80%.
+  ASSERT_EQ(opened.doc->OpenCollectionMember(boxesAt), 0) << dvkErrorGetMessage();
+  showPrepared(opened);
+  ZPDoc* boxesDoc = opened.view->GetPdfDoc();
+  ASSERT_NE(boxesDoc, portfolio);
+  ZPTLine* top = pickBox(*opened.view, 80, 750);
+  ASSERT_NE(top, nullptr);
+  ZPTextGalley* galley = top->galley;
+  ZPDict* attribs = zpGalleyGetAttribs(&galley->group.header);
+  ASSERT_NE(attribs, nullptr);
+  ASSERT_EQ(zpStyleSetReal(attribs, "TS", 0.8f), 0);
+  ASSERT_EQ(zpStyleSetInt(attribs, "ShrinkFonts", 1), 0);
+  // An edited page stays loaded while another member is on show.
+  ZPPage* edited = zpDocGetLoadedPage(boxesDoc, 0);
+  ASSERT_NE(edited, nullptr);
+  zpPageSetEdited(edited);
+  // The other member on show; the check runs over both.
+  ASSERT_EQ(opened.doc->OpenCollectionMember(1 - boxesAt), 0) << dvkErrorGetMessage();
+  ASSERT_NE(opened.view->GetPdfDoc(), boxesDoc);
+  zpDocSetCollectionMarks(portfolio, 1);
+  ZPFlightCheck* check = zpDocFlightCheck(opened.view->GetPdfDoc(), 1, nullptr);
+  ASSERT_NE(check, nullptr) << dvkErrorGetMessage();
+  ASSERT_EQ(zpFlightCheckGetCount(check), 1);
+  ShowFlightCheckResults(world->frame, opened.view, check, false, 1);
+  CFlightCheckResults* results = GetFlightCheckResults(world->frame, false);
+  ASSERT_NE(results, nullptr);
+  wxListCtrl* list = results->GetList();
+  ASSERT_EQ(list->GetItemCount(), 1);
+  EXPECT_EQ(list->GetItemText(0, RESULTS_COL_OCCURRENCE), "Auto-fit size change (20%)");
+  EXPECT_EQ(list->GetItemText(0, RESULTS_COL_LOCATION), "Alpha beta gamma");
+  EXPECT_EQ(list->GetItemText(0, RESULTS_COL_MEMBER), wxString::FromUTF8(boxesName));
+
+  // View: the member with the box comes on show, the editor on the box.
+  ASSERT_TRUE(PumpUntil([&] { return results->GetSelectedObject() != nullptr; }));
+  EXPECT_EQ(opened.view->GetPdfDoc(), boxesDoc);
+  EXPECT_EQ(results->GetSelectedObject(), &galley->group.header);
+  EXPECT_TRUE(opened.view->IsEditingText());
+  EXPECT_EQ(selectedText(opened.view->FindTextEditor()), "Alpha beta gamma");
+  // Filling again with the other member's document on show still names and reads the finding.
+  results->SetFilter(ZPFLIGHT_AUTOFIT, true);
+  EXPECT_EQ(list->GetItemText(0, RESULTS_COL_LOCATION), "Alpha beta gamma");
+  EXPECT_EQ(list->GetItemText(0, RESULTS_COL_MEMBER), wxString::FromUTF8(boxesName));
+  results->Close();
 }
 
 TEST_F(ResultsWindow, AutoFixLetsAnOversetBoxShrinkItsTextAndTheReportComesBackClean) {

@@ -16,6 +16,7 @@
 #include <wx/textctrl.h>
 
 #include "document/zpdoc.h"
+#include "document/zpdoccollection.h"
 #include "edit/zpselect.h"
 #include "edit/zpselectundo.h"
 #include "text/zptlselect.h"
@@ -438,6 +439,10 @@ TEST_F(TextDialogsWindow, FontSearchGivesTheChosenFontToTheTextAndPutsItFirst) {
   EXPECT_STREQ(zpSelectUndoGetLabel(zpDocGetSelect(opened.pdf)), "Replace All");
   EXPECT_EQ(dialog->FindFontCombo()->GetString(1), "DejaVu Sans Mono");
   EXPECT_EQ(dialog->NewFontCombo()->GetString(0), "DejaVu Sans Mono");
+  // The new font is chosen in both lists, once each.
+  EXPECT_EQ(dialog->FindFontCombo()->GetValue(), "DejaVu Sans Mono");
+  EXPECT_EQ(dialog->NewFontCombo()->GetValue(), "DejaVu Sans Mono");
+  EXPECT_EQ(dialog->NewFontCombo()->FindString("DejaVu Sans Mono", true), 0);
   const std::string changed = save(opened, "font.pdf");
   const std::string fonts = runStdout("pdffonts " + q(changed)).out;
   EXPECT_NE(fonts.find("DejaVu Sans Mono"), std::string::npos) << fonts;
@@ -455,6 +460,42 @@ namespace {
 // Text typed into a box until it no longer fits marks that box for the overset warning, and the
 // warning is shown once for each box: again for the same box nothing, for another box once more,
 // and never after "Don't tell me again".
+// In a portfolio the font replacement goes through every member once, from the one on show round
+// to those before it, and stops there.
+TEST_F(TextDialogsWindow, FontReplacementInAPortfolioReachesEveryMember) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  const std::string a = timesPageFile("a.pdf", "BT /F1 12 Tf 72 748 Td (Alpha beta gamma) Tj ET");
+  const std::string b = timesPageFile("b.pdf", "BT /F1 12 Tf 72 748 Td (Other words stay) Tj ET");
+  const std::string c = timesPageFile("c.pdf", "BT /F1 12 Tf 72 748 Td (Third member here) Tj ET");
+  std::vector<const char*> paths = {a.c_str(), b.c_str(), c.c_str()};
+  ZPDoc* made = zpDocCreateCollection(paths.data(), 3, nullptr);
+  ASSERT_NE(made, nullptr) << dvkErrorGetMessage();
+  const std::string file = dir.file("portfolio.pdf");
+  ASSERT_EQ(zpSerialise(file.c_str(), made, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
+  zpDocFreeCollection(made);
+  doctest::OpenedFile opened(file, true);
+  ZPDoc* portfolio = opened.pdf;
+  ASSERT_TRUE(zpDocIsCollection(portfolio));
+  ASSERT_EQ(opened.doc->OpenCollectionMember(1), 0) << dvkErrorGetMessage();
+
+  world->frame->OnFindRepFont();
+  auto* dialog = dynamic_cast<FindRepFontDlg*>(wxWindow::FindWindowByName("FindRepFontDialog", world->frame));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->FindFontCombo()->GetValue(), "Any");
+  const int mono = dialog->NewFontCombo()->FindString("DejaVu Sans Mono");
+  ASSERT_NE(mono, wxNOT_FOUND);
+  dialog->NewFontCombo()->SetSelection(mono);
+  dialog->OnReplaceAll(true);
+  EXPECT_EQ(dialog->GetTotal(), 3) << "the one line of each of the three members";
+  // A second run finds no text in the old font anywhere: the walk came round once, and no further.
+  const int times = dialog->FindFontCombo()->FindString("Times-Roman", true);
+  ASSERT_NE(times, wxNOT_FOUND);
+  dialog->FindFontCombo()->SetSelection(times);
+  dialog->OnReplaceAll(true);
+  EXPECT_EQ(dialog->GetTotal(), 0);
+  dialog->OnClose();
+}
+
 TEST_F(TextDialogsWindow, TheOversetWarningIsShownOncePerOverflowingBox) {
   if (!doctest::OnTheDisplay(kInner)) return;
   WriteProfileInt(kOversetSection, kOversetDoNotAsk, 0);

@@ -25,6 +25,7 @@
 #include "document/zppage.h"
 #include "edit/zpselect.h"
 #include "edit/zpselect_common.h"
+#include "gui/annots/colourexchange.h"
 #include "gui/annots/colourpicker.h"
 #include "gui/annots/objtransformdlgs.h"
 #include "gui/controls/resource.h"
@@ -337,6 +338,63 @@ TEST_F(ObjColourWindow, TheRibbonColourAndNoColourReachTheSelection) {
   EXPECT_EQ(fillKind, ZPSELECT_COMMON);
   EXPECT_EQ(lineKind, ZPSELECT_NONE);
   EXPECT_FALSE(zpSelectCanUndo(select));
+}
+
+// The colour dialogs start from the current colours: with nothing to show they come in the space the
+// page paints with most; a picked box gives its fill, names its missing line "None", and the
+// drawing attributes take both, so that what is drawn next matches.
+TEST_F(ObjColourWindow, CurrentColoursFollowTheSelectionIntoTheDrawingAttributes) {
+  if (!doctest::OnTheDisplay(kInner)) return;
+  ShownFile shown(pageFile("cmyk.pdf", "0 1 1 0 k 100 500 100 80 re f 1 0 0 0 k 150 540 100 80 re f "
+                                       "0 0 1 rg 300 300 10 10 re f"));
+  ASSERT_NE(shown.pdf, nullptr) << dvkErrorGetMessage();
+  ASSERT_TRUE(shown.show(0, 1.5));
+  COrvaloUnekView& view = *shown.view;
+  EXPECT_EQ(GetPageColourSpace(&view), ZP_CS_DEVICE_CMYK);
+  EXPECT_EQ(GetPageColourSpace(nullptr), -1);
+  world->frame->OnMouseSelect();
+  ZPGState* attributes = world->frame->GetDrawingAttributes();
+  const ZPColour none{};
+  zpvGStateSetPaint(attributes, &none, &none, 2);
+
+  ColourValue fill, line;
+  float width = 0;
+  std::string fillName, lineName;
+  int32_t stroked = -1;
+  EXPECT_TRUE(GetCurrentColours(&view, &fill, &line, &width, &fillName, &lineName, &stroked));
+  EXPECT_EQ(fillName, "None");
+  EXPECT_EQ(lineName, "None");
+  EXPECT_EQ(fill.kind, COLOUR_KIND_NONE);
+  EXPECT_EQ(fill.GetSpace(), COLOUR_SPACE_CMYK);
+  EXPECT_EQ(line.GetSpace(), COLOUR_SPACE_CMYK);
+  ZPColour attributesFill{}, attributesLine{};
+  zpvGStateGetFillColour(attributes, &attributesFill);
+  EXPECT_EQ(attributesFill.kind, ZP_CS_BAD);
+  EXPECT_EQ(zpvGStateGetLineWidth(attributes), 2.0f);
+
+  click(view, at(view, 400, 300));
+  click(view, at(view, 110, 510));
+  EXPECT_TRUE(GetCurrentColours(&view, &fill, &line, &width, &fillName, &lineName, &stroked));
+  EXPECT_EQ(fillName, "CMYK");
+  EXPECT_EQ(lineName, "None");
+  EXPECT_EQ(fill.kind, COLOUR_KIND_COMPONENTS);
+  EXPECT_EQ(std::vector<float>(fill.components, fill.components + 4), (std::vector<float>{0, 100, 100, 0}));
+  EXPECT_EQ(line.kind, COLOUR_KIND_NONE);
+  zpvGStateGetFillColour(attributes, &attributesFill);
+  zpvGStateGetStrokeColour(attributes, &attributesLine);
+  EXPECT_EQ(attributesFill.kind, ZP_CS_DEVICE_CMYK);
+  EXPECT_EQ(std::vector<float>(attributesFill.components, attributesFill.components + 4),
+            (std::vector<float>{0, 1, 1, 0}));
+  EXPECT_EQ(attributesLine.kind, ZP_CS_BAD);
+  // Both boxes: their fills differ, so the fill is mixed and new objects get none.
+  click(view, at(view, 400, 300));
+  band(view, at(view, 90, 490), at(view, 260, 630));
+  EXPECT_TRUE(GetCurrentColours(&view, &fill, &line, &width, &fillName, &lineName, &stroked));
+  EXPECT_EQ(fill.kind, COLOUR_KIND_MIXED);
+  zpvGStateGetFillColour(attributes, &attributesFill);
+  EXPECT_EQ(attributesFill.kind, ZP_CS_BAD);
+  // Reading the colours changed nothing in the document.
+  EXPECT_FALSE(shown.doc->IsModified());
 }
 
 TEST_F(ObjColourWindow, ExtractSelectionWritesAPdfOfThePickedBoxAlone) {
