@@ -1261,6 +1261,9 @@ FindRepBaseDlg::NextDocument CFindRepDialog::ShowNextSearchedDocument() {
     dvkErrorClear();
     return NextDocument::None;
   }
+  // A walk that began on the portfolio's own pages never comes back to them (the members wrap
+  // round among themselves): it ends when it comes round to the first member it showed.
+  if (m_pWalkStart == pdf && !zpDocGetCollectionParent(pdf)) m_pWalkStart = next;
   if (view->OpenCollectionMember(zpDocGetCollectionIndex(next)) != 0) {
     m_pWalkStart = nullptr;
     ShowLastError();

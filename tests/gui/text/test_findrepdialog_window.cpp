@@ -264,4 +264,18 @@ TEST_F(FindRepDialogWindow, ThePortfolioRangeGoesOnIntoTheMembersAfterTheShownDo
   find->FindNext();
   ASSERT_EQ(world->messages.size(), 1u);
   EXPECT_EQ(world->messages[0], "The specified text was not found.");
+  // From the portfolio's own pages, a word no member holds is searched for once in each member and
+  // not found: the walk ends where it began among the members.
+  world->messages.clear();
+  ZPDoc* holder = zpDocGetCollectionParent(opened.view->GetPdfDoc());
+  ASSERT_NE(holder, nullptr);
+  ASSERT_EQ(opened.view->GetDocument()->ShowPortfolioDocument(holder, -1), 0) << dvkErrorGetMessage();
+  ASSERT_TRUE(zpDocIsCollection(opened.view->GetPdfDoc()));
+  find->SetSearch("Quagga", false, false);
+  range.kind = SEARCH_PORTFOLIO;
+  find->SetRange(range);
+  find->FindNext();
+  EXPECT_FALSE(find->WasFound());
+  ASSERT_EQ(world->messages.size(), 1u);
+  EXPECT_EQ(world->messages[0], "The specified text was not found.");
 }
