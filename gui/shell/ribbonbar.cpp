@@ -3,6 +3,8 @@
 #include "gui/shell/ribbonbar.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include <wx/ribbon/page.h>
 #include <wx/ribbon/panel.h>
 
+#include "gui/controls/appprefs.h"
 #include "gui/controls/cmdroute.h"
 #include "gui/controls/commandenabling.h"
 #include "gui/controls/resource.h"
@@ -380,6 +383,7 @@ void CRibbonBar::OpenChoiceMenu(wxRibbonButtonBar* bar, int wxId, RibbonMenu kin
     if (TextSizeBox* box = FindTextSizeBox(m_frame)) {
       box->ChangeValue(choices[size_t(entry)]);
       m_frame->OnCmdMsg(IDC_FONTSIZE, CBN_SELENDOK, nullptr);
+      RememberFontSize(GetAppPrefs(), box->CurrentText());
     }
   } else if (wxComboBox* box = m_frame->GetZoomBox()) {
     box->ChangeValue(choices[size_t(entry)]);
@@ -656,4 +660,13 @@ void CRibbonBar::SetTouchMode(bool on) {
     frame->GetAuiManager().GetPane(this).BestSize(GetBestSize()).MinSize(GetBestSize());
     frame->GetAuiManager().Update();
   }
+}
+
+bool RememberFontSize(AppPrefs* prefs, const std::string& text) {
+  if (!prefs) return false;
+  char* end = nullptr;
+  const double value = std::strtod(text.c_str(), &end);
+  if (text.empty() || end == text.c_str() || value == 0 || text.size() >= sizeof prefs->fontSize) return false;
+  snprintf(prefs->fontSize, sizeof prefs->fontSize, "%s", text.c_str());
+  return true;
 }

@@ -85,3 +85,8 @@ class CRibbonBar : public wxRibbonBar {
 
 // Whether the document's state forbids a need (the frame's command state: loaded document only).
 bool DocumentForbids(CMainFrame& frame, RibbonNeed need);
+
+struct AppPrefs;
+// The size box's text becomes the preference "Font Size" when it reads as a number other than 0
+// (and fits the preference's 19 bytes); true when it was taken.
+bool RememberFontSize(AppPrefs* prefs, const std::string& text);

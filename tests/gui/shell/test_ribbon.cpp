@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include <wx/app.h>
 #include <wx/menu.h>
 
+#include "gui/controls/appprefs.h"
 #include "gui/controls/cmdroute.h"
 #include "gui/controls/resource.h"
 #include "gui/gui_testutil.h"
@@ -20,6 +22,7 @@
 #include "gui/shell/mainfrm.h"
 #include "gui/shell/orvalounek.h"
 #include "gui/shell/popupmenus.h"
+#include "gui/shell/ribbonbar.h"
 #include "gui/shell/productvariant.h"
 #include "gui/shell/ribboncontext.h"
 #include "gui/shell/ribbondef.h"
@@ -45,6 +48,22 @@ RibbonDef parsed(const std::string& text) {
 }
 
 }  // namespace
+
+TEST(RibbonSizeBox, ASizeThatReadsAsANumberBecomesTheFontSizePreference) {
+  AppPrefs prefs{};
+  snprintf(prefs.fontSize, sizeof prefs.fontSize, "12");
+  const struct {
+    const char* text;
+    bool taken;
+    const char* after;
+  } cases[] = {{"14", true, "14"}, {"10.5", true, "10.5"}, {"0", false, "10.5"}, {"", false, "10.5"},
+               {"big", false, "10.5"}, {"12345678901234567890", false, "10.5"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(RememberFontSize(&prefs, c.text), c.taken) << c.text;
+    EXPECT_STREQ(prefs.fontSize, c.after) << c.text;
+  }
+  EXPECT_FALSE(RememberFontSize(nullptr, "12"));
+}
 
 TEST(RibbonDef, LinesMakeTabsPanelsAndButtonsWithTheirNeedsAndMenus) {
   const RibbonDef def = parsed(
