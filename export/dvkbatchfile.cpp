@@ -302,19 +302,28 @@ int replacePlain(Runway* runway, const char* source, const char* output, const D
   return 0;
 }
 
-// A portfolio's PDF members, in its order; NULL when the file is no portfolio (or its members
-// cannot be read: the error is recorded, and *failed set).
-ZPExternalFile* portfolioMembers(ZPDoc* doc, int32_t* count, int* failed) {
-  *count = 0;
-  *failed = 0;
-  if (int rc = zpDocLoadCollection(doc)) {
-    *failed = rc;
+// The source opened as a portfolio with its members (in its order); NULL when it is no portfolio
+// (*status 0: a plain file for the plain step) or cannot be read (*status the recorded error).
+ZPDoc* openPortfolio(const char* source, ZPExternalFile** files, int32_t* members, int* status) {
+  *files = nullptr;
+  *members = 0;
+  *status = 0;
+  ZPDoc* doc = zpDocOpen(source);
+  if (!doc) {
+    *status = openFailure(source);
     return nullptr;
   }
-  if (!zpDocIsCollection(doc)) return nullptr;
-  ZPExternalFile* files = zpDocGetCollectionFiles(doc, count);
-  if (!files && *count > 0) *failed = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-  return files;
+  if (int rc = zpDocLoadCollection(doc)) {
+    *status = rc;
+  } else if (zpDocIsCollection(doc)) {
+    *files = zpDocGetCollectionFiles(doc, members);
+    if (!*files && *members > 0) *status = dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  }
+  if (*status || !*files) {
+    zpDocClose(doc);
+    return nullptr;
+  }
+  return doc;
 }
 
 // The options for one member: the range taken within its pages; false when the range starts past
@@ -340,15 +349,11 @@ int dvkBatchFindFile(Runway* runway, const char* source, const DVKBatchOptions* 
     return DVK_ERR_BAD_FILENAME;
   }
   dvkErrorClear();
-  ZPDoc* portfolio = zpDocOpen(source);
-  if (!portfolio) return openFailure(source);
+  ZPExternalFile* files = nullptr;
   int32_t members = 0;
-  int failed = 0;
-  ZPExternalFile* files = portfolioMembers(portfolio, &members, &failed);
-  if (failed || !files) {
-    zpDocClose(portfolio);
-    return failed ? failed : findPlain(runway, source, options, hit, user, count);
-  }
+  int status = 0;
+  ZPDoc* portfolio = openPortfolio(source, &files, &members, &status);
+  if (!portfolio) return status ? status : findPlain(runway, source, options, hit, user, count);
   int rc = 0;
   for (int32_t i = 0; i < members && !rc; i++) {
     const ZPExternalFile& entry = files[i];
@@ -371,15 +376,11 @@ int dvkBatchReplaceFile(Runway* runway, const char* source, const char* output, 
     return DVK_ERR_BAD_FILENAME;
   }
   dvkErrorClear();
-  ZPDoc* portfolio = zpDocOpen(source);
-  if (!portfolio) return openFailure(source);
+  ZPExternalFile* files = nullptr;
   int32_t members = 0;
-  int failed = 0;
-  ZPExternalFile* files = portfolioMembers(portfolio, &members, &failed);
-  if (failed || !files) {
-    zpDocClose(portfolio);
-    return failed ? failed : replacePlain(runway, source, output, options, changes);
-  }
+  int status = 0;
+  ZPDoc* portfolio = openPortfolio(source, &files, &members, &status);
+  if (!portfolio) return status ? status : replacePlain(runway, source, output, options, changes);
   // Each changed member is written to a file of the portfolio's own, which its entry then embeds.
   int rc = 0;
   bool overset = false;

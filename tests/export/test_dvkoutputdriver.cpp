@@ -59,6 +59,13 @@ std::string onePage(const std::string& content) {
                   "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica-Bold >>"});
 }
 
+// The tests' HTML export configuration with a buffer of 4096 characters.
+std::string htmlExportConfig() {
+  std::string config = readFile(testFile("export/html_export.cfg"));
+  config.replace(config.find("@BUFFER@"), 8, "4096");
+  return config;
+}
+
 std::string utf8(const ichar* text) {
   if (!text) return "(null)";
   char* s = istrtoUTF8Alloc(text);
@@ -130,6 +137,18 @@ class OutputDriver : public ::testing::Test {
   }
   void section(int32_t kind, const char* start, const char* end) {
     ASSERT_EQ(dvkStyleSetSectionMarkup(runway, style, kind, start, end), 0);
+  }
+
+  // Exports the page through a configuration of that text into out; the export's result.
+  int exportConfigured(const std::string& text, const std::string& out) {
+    writeFile(dir.file("export.cfg"), text);
+    DVKPrefs* prefs = nullptr;
+    char owner[64] = {};
+    int32_t version = 0;
+    EXPECT_EQ(dvkPrefsLoad(&prefs, dir.file("export.cfg").c_str(), owner, &version), 0) << dvkErrorGetMessage();
+    const int rc = prefs ? outputExportConfigured(doc, prefs, out.c_str(), 0, 0) : -1;
+    dvkPrefsFree(prefs);
+    return rc;
   }
 
   // The page analysed and written through the style.
@@ -395,8 +414,7 @@ TEST_F(OutputDriver, TheCharacterMacrosReadTheRunBeingWritten) {
 }
 
 TEST_F(OutputDriver, AConfigurationsValuesFillTheValueTable) {
-  std::string config = readFile(testFile("export/html_export.cfg"));
-  config.replace(config.find("@BUFFER@"), 8, "4096");
+  std::string config = htmlExportConfig();
   config.replace(config.find("<title>-</title>"), 16, "<title>[VALUE who] [VALUE where]</title>");
   const std::string withValues = config + "\n[VALUES]\nwho =Ann;\nwhere =[VALUE who]'s house;\n[-- END --]\n";
   struct Case {
@@ -411,14 +429,8 @@ TEST_F(OutputDriver, AConfigurationsValuesFillTheValueTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     reopen("BT /F1 12 Tf 20 250 Td (Words) Tj ET");
-    writeFile(dir.file("v.cfg"), c.text);
-    DVKPrefs* prefs = nullptr;
-    char owner[64] = {};
-    int32_t version = 0;
-    ASSERT_EQ(dvkPrefsLoad(&prefs, dir.file("v.cfg").c_str(), owner, &version), 0) << dvkErrorGetMessage();
     const std::string out = dir.file("v.html");
-    EXPECT_EQ(outputExportConfigured(doc, prefs, out.c_str(), 0, 0), c.rc) << dvkErrorGetMessage();
-    dvkPrefsFree(prefs);
+    EXPECT_EQ(exportConfigured(c.text, out), c.rc) << dvkErrorGetMessage();
     if (c.title) {
       EXPECT_NE(readFile(out).find(c.title), std::string::npos) << readFile(out);
     } else {
@@ -431,8 +443,7 @@ TEST_F(OutputDriver, AConfigurationsValuesFillTheValueTable) {
 // A configuration's entity font rules give the galleys of a font their entity, and with it the
 // entity's markup; a rule of another size, or none, leaves the galley as the analysis made it.
 TEST_F(OutputDriver, EntityFontRulesGiveTheGalleysOfAFontTheirEntity) {
-  std::string config = readFile(testFile("export/html_export.cfg"));
-  config.replace(config.find("@BUFFER@"), 8, "4096");
+  std::string config = htmlExportConfig();
   struct Case {
     const char* name;
     const char* rules;
@@ -449,14 +460,8 @@ TEST_F(OutputDriver, EntityFontRulesGiveTheGalleysOfAFontTheirEntity) {
     reopen("BT /F1 12 Tf 20 250 Td (Plain words of the body) Tj ET BT /F2 12 Tf 20 120 Td (Set apart) Tj ET");
     std::string text = config;
     if (c.rules) text += std::string("\n[ENTITY FONTS]\n") + c.rules + "[-- END --]\n";
-    writeFile(dir.file("e.cfg"), text);
-    DVKPrefs* prefs = nullptr;
-    char owner[64] = {};
-    int32_t version = 0;
-    ASSERT_EQ(dvkPrefsLoad(&prefs, dir.file("e.cfg").c_str(), owner, &version), 0) << dvkErrorGetMessage();
     const std::string out = dir.file("e.html");
-    ASSERT_EQ(outputExportConfigured(doc, prefs, out.c_str(), 0, 0), 0) << dvkErrorGetMessage();
-    dvkPrefsFree(prefs);
+    ASSERT_EQ(exportConfigured(text, out), 0) << dvkErrorGetMessage();
     const std::string html = readFile(out);
     const size_t set = html.find("Set apart");
     ASSERT_NE(set, std::string::npos) << html;
@@ -604,8 +609,7 @@ TEST(FormPageExport, APageOfFormWidgetsIsWrittenWithItsText) {
   ToolRun made = run("/usr/bin/python3 " + q(testFile("tools/form_producers.py")) + " reportlab-fill " + q(pdf));
   if (made.status == 77) GTEST_SKIP() << "reportlab missing";
   ASSERT_EQ(made.status, 0) << made.out;
-  std::string config = readFile(testFile("export/html_export.cfg"));
-  config.replace(config.find("@BUFFER@"), 8, "4096");
+  std::string config = htmlExportConfig();
   writeFile(dir.file("html.cfg"), config);
   const std::string folder = dir.file("out");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
@@ -675,8 +679,7 @@ TEST(RightToLeftExport, TheWordsComeInTheOrderTheyAreRead) {
   ToolRun made = run("/usr/bin/python3 " + q(testFile("tools/analysis_producers.py")) + " lo-rtl " + q(pdf));
   if (made.status == 77) GTEST_SKIP() << "LibreOffice missing";
   ASSERT_EQ(made.status, 0) << made.out;
-  std::string config = readFile(testFile("export/html_export.cfg"));
-  config.replace(config.find("@BUFFER@"), 8, "4096");
+  std::string config = htmlExportConfig();
   writeFile(dir.file("html.cfg"), config);
   const std::string folder = dir.file("out");
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);

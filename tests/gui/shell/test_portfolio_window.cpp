@@ -28,11 +28,15 @@ std::string stream(const std::string& bytes) {
 }
 
 std::string pagesPdf(int count) {
-  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", ""};
+  // Each page says its number, in a font of the file's own.
+  std::vector<std::string> objects = {"<< /Type /Catalog /Pages 2 0 R >>", "",
+                                      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"};
   std::string kids;
   for (int i = 0; i < count; i++) {
-    kids += std::to_string(3 + i) + " 0 R ";
-    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] >>");
+    kids += std::to_string(4 + 2 * i) + " 0 R ";
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Resources << /Font << /F1 3 0 R >> >> "
+                      "/Contents " + std::to_string(5 + 2 * i) + " 0 R >>");
+    objects.push_back(stream("BT /F1 12 Tf 20 100 Td (Member page " + std::to_string(i + 1) + ") Tj ET"));
   }
   objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
   return makePdf(objects);
@@ -107,6 +111,13 @@ void RunInner(const Case& c) {
   EXPECT_FALSE(w.doc->IsModified());
   const ToolRun listed = runStdout("qpdf --list-attachments " + q(file));
   for (const char* name : {"a.pdf", "b.pdf", "c.pdf"}) EXPECT_NE(listed.out.find(name), std::string::npos) << listed.out;
+  // The members keep their pages and their text.
+  for (const char* name : {"a.pdf", "b.pdf"}) {
+    const std::string member = w.dir.file(std::string("saved-") + name);
+    ASSERT_EQ(run("qpdf --show-attachment=" + std::string(name) + " " + q(file) + " > " + q(member)).status, 0);
+    const std::string text = runStdout("pdftotext " + q(member) + " -").out;
+    EXPECT_NE(text.find("Member page 2"), std::string::npos) << name << ": " << text;
+  }
 }
 
 }  // namespace
