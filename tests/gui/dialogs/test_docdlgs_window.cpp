@@ -294,7 +294,7 @@ TEST_F(DocDialogsWindow, AProblemInAnotherMemberOfAPortfolioOpensItAndSelectsThe
   zpDocFreeCollection(made);
   doctest::OpenedFile opened(portfolio, true);
   // A portfolio opens on its initial member (its first, without /D): the portfolio is its parent.
-  ZPDoc* holder = zpDocIsCollection(opened.pdf) ? opened.pdf : zpDocGetCollectionParent(opened.pdf);
+  ZPDoc* holder = doctest::PortfolioOf(opened);
   ASSERT_NE(holder, nullptr);
   ASSERT_TRUE(zpDocIsCollection(holder));
   showPrepared(opened);

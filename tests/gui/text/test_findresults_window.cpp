@@ -235,11 +235,6 @@ TEST_F(ResultsWindow, TheProblemReportListsAShrunkBoxFiltersItAndEditsIt) {
   EXPECT_EQ(list->GetItemCount(), 0);
 }
 
-// A portfolio opens on its initial member: the portfolio is that member's parent.
-ZPDoc* openedPortfolio(const doctest::OpenedFile& opened) {
-  return zpDocGetCollectionParent(opened.pdf) ? zpDocGetCollectionParent(opened.pdf) : opened.pdf;
-}
-
 // A row of a portfolio member: View brings that member on show and selects the match there.
 TEST_F(ResultsWindow, ViewOfAPortfolioMembersRowShowsThatMember) {
   if (!doctest::OnTheDisplay(kInner)) return;
@@ -252,7 +247,7 @@ TEST_F(ResultsWindow, ViewOfAPortfolioMembersRowShowsThatMember) {
   ASSERT_EQ(zpSerialise(file.c_str(), made, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   zpDocFreeCollection(made);
   doctest::OpenedFile opened(file, true);
-  ZPDoc* portfolio = openedPortfolio(opened);
+  ZPDoc* portfolio = doctest::PortfolioOf(opened);
   ASSERT_TRUE(zpDocIsCollection(portfolio));
   const int32_t wordsAt = zpDocFindCollectionFile(portfolio, "zephyrs.pdf");
   ASSERT_GE(wordsAt, 0);
@@ -295,7 +290,7 @@ TEST_F(ResultsWindow, TheProblemReportOfAPortfolioViewsAFindingInAnotherMember) 
   ASSERT_EQ(zpSerialise(file.c_str(), made, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   zpDocFreeCollection(made);
   doctest::OpenedFile opened(file, true);
-  ZPDoc* portfolio = openedPortfolio(opened);
+  ZPDoc* portfolio = doctest::PortfolioOf(opened);
   ASSERT_TRUE(zpDocIsCollection(portfolio));
   int32_t count = 0;
   ZPExternalFile* files = zpDocGetCollectionFiles(portfolio, &count);

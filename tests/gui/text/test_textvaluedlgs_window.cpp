@@ -474,7 +474,7 @@ TEST_F(TextDialogsWindow, FontReplacementInAPortfolioReachesEveryMember) {
   ASSERT_EQ(zpSerialise(file.c_str(), made, 0, 0, 0, 0, 0, nullptr, 0), 0) << dvkErrorGetMessage();
   zpDocFreeCollection(made);
   doctest::OpenedFile opened(file, true);
-  ZPDoc* portfolio = opened.pdf;
+  ZPDoc* portfolio = doctest::PortfolioOf(opened);
   ASSERT_TRUE(zpDocIsCollection(portfolio));
   ASSERT_EQ(opened.doc->OpenCollectionMember(1), 0) << dvkErrorGetMessage();
 

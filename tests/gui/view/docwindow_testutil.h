@@ -13,6 +13,7 @@
 #include <wx/frame.h>
 #include <wx/modalhook.h>
 
+#include "document/zpdoccollection.h"
 #include "gui/gui_testutil.h"
 #include "gui/shell/mainfrm.h"
 #include "gui/view/orvalounekdoc.h"
@@ -134,6 +135,13 @@ class OpenedFile {
   OpenedFile(const OpenedFile&) = delete;
   OpenedFile& operator=(const OpenedFile&) = delete;
 };
+
+// A portfolio opens on its initial member: the portfolio the file holds is that member's parent
+// (or the document itself when its own pages are shown).
+inline ZPDoc* PortfolioOf(const OpenedFile& opened) {
+  ZPDoc* parent = opened.pdf ? zpDocGetCollectionParent(opened.pdf) : nullptr;
+  return parent ? parent : opened.pdf;
+}
 
 // A document test without the main frame: the engine's contexts, a folder for the test's files that
 // holds its data folder too, and the message boxes answered OK, what they said kept.
