@@ -96,10 +96,15 @@ int dvkDocGatherThread(DVKDoc* doc, ZPDict* thread) {
       bead = next;
       continue;
     }
+    // The page's first bead takes the reference that keeps the page (and what the display list
+    // took from it) until the document's pages are let go; a later bead on a page already held
+    // gives its own back, or a page of many beads would never be freed.
+    const bool held = doc->pages && doc->pages[pageIndex] != nullptr;
     DVKPage* page = dvkDocGetPage(doc, pageIndex);
     if (!page) return dvkErrorCodeOr(DVK_ERR_INTERNAL);
     dvkErrorClear();
     ZPDict* next = dvkPageGatherBeads(page, bead, first, &chain, true);
+    if (held) dvkPageFree(page);
     if (!next && dvkErrorGetCode()) return dvkErrorGetCode();
     // A walk that does not move on (a bead the ring does not hold) ends here.
     if (!next || zpDictSame(next, first) || zpDictSame(next, bead) || zpBeadGetIndex(thread, next) < 0) break;

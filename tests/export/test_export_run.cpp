@@ -23,6 +23,7 @@
 #include "fonts/dvkcharmap.h"
 #include "runtime/ichar.h"
 #include "runtime/prefsread.h"
+#include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"
@@ -614,6 +615,36 @@ TEST(ExportRun, ArticlesStartingOnAPageAreThoseWhoseFirstBeadIsThere) {
     EXPECT_EQ(html.find("Gamma begins") != std::string::npos, page == 2) << html;
   }
   EXPECT_EQ(tvtool("export " + q(dir.file("st.pdf")) + " " + q(dir.path) + " --format html --starting-on 1").status, 2);
+}
+
+// A thread of many beads on one page: the page is gathered once a bead and let go once, so the
+// export ends with every page freed (the sanitizer build's leak check judges it).
+TEST(ExportRun, AThreadOfManyBeadsOnOnePageExportsAndLetsThePageGo) {
+  TempDir dir;
+  const int beads = 40;
+  const std::string content = "BT /F1 12 Tf 72 700 Td (Many beads on this page) Tj ET";
+  std::vector<std::string> objects = {
+      "<< /Type /Catalog /Pages 2 0 R /Threads [4 0 R] >>",
+      "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+      "", "<< /I << /Title (Crowded) >> /F 7 0 R >>",
+      "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>",
+      "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"};
+  std::string list;
+  for (int i = 0; i < beads; i++) {
+    const int self = 7 + i, next = 7 + (i + 1) % beads, prev = 7 + (i + beads - 1) % beads;
+    list += std::to_string(self) + " 0 R ";
+    objects.push_back("<< /Type /Bead " + std::string(i == 0 ? "/T 4 0 R " : "") + "/P 3 0 R /N " +
+                      std::to_string(next) + " 0 R /V " + std::to_string(prev) + " 0 R /R [60 680 400 720] >>");
+  }
+  objects[2] = "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Contents 6 0 R /Resources << /Font << /F1 5 0 R >> >> /B [" +
+               list + "] >>";
+  const std::string pdf = dir.file("crowded.pdf");
+  writeFile(pdf, makePdf(objects));
+  const std::string folder = dir.file("out");
+  run("mkdir -p " + q(folder));
+  ToolRun e = tvtool("export " + q(pdf) + " " + q(folder) + " --format html --threads");
+  ASSERT_EQ(e.status, 0) << e.out;
+  EXPECT_NE(readFile(folder + "/crowded.html").find("Many beads on this page"), std::string::npos);
 }
 
 TEST(ExportRun, ARegionExportsTheTableInIt) {
