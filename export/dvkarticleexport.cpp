@@ -552,12 +552,5 @@ int orvaloExportThreads(DVKExportRun* run, ZPDoc* zpDoc, bool allThreads) {
     if (!rc && p->outputText) rc = orvaloWriteStyleFile(run);
   }
   runwayResetDisplayList(run->runway);
-  const std::string message = rc && dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
-  if (rc) orvaloRemoveRunPictures(run);
-  const int end = orvaloExtractEnd(run, rc == 0);
-  if (rc) {
-    DVKERR(rc, "%s", message.c_str());
-    return rc;
-  }
-  return end;
+  return orvaloFinishRun(run, rc);
 }

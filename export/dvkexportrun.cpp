@@ -864,6 +864,10 @@ int orvaloExportPages(DVKExportRun* run, ZPDoc* zpDoc) {
     rc = DVK_ERR_INVALID_ARG;
   }
   if (!rc) rc = orvaloPagesRun(run);
+  return orvaloFinishRun(run, rc);
+}
+
+int orvaloFinishRun(DVKExportRun* run, int rc) {
   // The error of the walk outlives the tear-down.
   const std::string message = rc && dvkErrorGetMessage() ? dvkErrorGetMessage() : "";
   if (rc) orvaloRemoveRunPictures(run);

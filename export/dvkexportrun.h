@@ -141,6 +141,10 @@ int orvaloExtractBegin(DVKExportRun* run, ZPDoc* zpDoc, int kind);
 // Tear-down; commit: rename the run's files onto their targets (else remove them). The first
 // rename failure's code (5), or 0.
 int orvaloExtractEnd(DVKExportRun* run, bool commit);
+// The end of a run whose work gave rc: a failed run removes the pictures it wrote and tears down
+// without committing, its error outliving the tear-down (rc returned); a run that worked commits
+// (the tear-down's result returned).
+int orvaloFinishRun(DVKExportRun* run, int rc);
 int orvaloPagesRun(DVKExportRun* run);
 int orvaloExportPage(DVKExportRun* run, DVKNozzle* nozzle, int32_t page, const char* path);
 // The path of a per-page file (page 0-based; -1 the whole document): the folder, the document's
