@@ -39,42 +39,20 @@ bool overlap(const DVKCellBox& a, const DVKCellBox& b) {
   return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
-void cutLeft(DVKCellBox& x, DVKCellBox& y) {
-  const double w = x.right - x.left;
-  if (y.left - x.left > w) {
-    y.right = x.left;
+// Separates y from x at x's edge: y's near edge stops at that edge when y reaches more than x's
+// size past it; otherwise both meet halfway into x (the edge moves by half of x's size in dir).
+void cutAt(double& xEdge, double size, double dir, double yReach, double& yEdge) {
+  if (yReach - xEdge > size) {
+    yEdge = xEdge;
   } else {
-    y.right = x.left + w / 2;
-    x.left += w / 2;
+    yEdge = xEdge + dir * size / 2;
+    xEdge += dir * size / 2;
   }
 }
-void cutRight(DVKCellBox& x, DVKCellBox& y) {
-  const double w = x.right - x.left;
-  if (y.right - x.right > w) {
-    y.left = x.right;
-  } else {
-    y.left = x.right - w / 2;
-    x.right -= w / 2;
-  }
-}
-void cutTop(DVKCellBox& x, DVKCellBox& y) {
-  const double h = x.bottom - x.top;
-  if (y.top - x.top > h) {
-    y.bottom = x.top;
-  } else {
-    y.bottom = x.top + h / 2;
-    x.top += h / 2;
-  }
-}
-void cutBottom(DVKCellBox& x, DVKCellBox& y) {
-  const double h = x.bottom - x.top;
-  if (y.bottom - x.bottom > h) {
-    y.top = x.bottom;
-  } else {
-    y.top = x.bottom - h / 2;
-    x.bottom -= h / 2;
-  }
-}
+void cutLeft(DVKCellBox& x, DVKCellBox& y) { cutAt(x.left, x.right - x.left, 1, y.left, y.right); }
+void cutRight(DVKCellBox& x, DVKCellBox& y) { cutAt(x.right, x.right - x.left, -1, y.right, y.left); }
+void cutTop(DVKCellBox& x, DVKCellBox& y) { cutAt(x.top, x.bottom - x.top, 1, y.top, y.bottom); }
+void cutBottom(DVKCellBox& x, DVKCellBox& y) { cutAt(x.bottom, x.bottom - x.top, -1, y.bottom, y.top); }
 
 DVKPage* pageOfRegion(DVKPage* page, const ZPRect* region, ZPRect* core) {
   *core = *region;
