@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "testutil.h"
+#include "produced_files_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -45,36 +46,13 @@ std::vector<std::string> matches(const std::string& text, const std::string& pat
   return out;
 }
 
-class EbookFiles : public ::testing::Test {
+class EbookFiles : public ProducedFilesTest<EbookFiles> {
  protected:
-  static TempDir& dir() {
-    static TempDir d;
-    return d;
-  }
-  static std::map<std::string, std::string>& made() {
-    static std::map<std::string, std::string> m;
-    return m;
-  }
-  static std::string& why() {
-    static std::string w;
-    return w;
-  }
   static void SetUpTestSuite() {
-    for (const char* name : kProducers) {
-      const std::string pdf = dir().file(std::string(name) + ".pdf");
-      ToolRun r = run("/usr/bin/python3 " + q(testFile("tools/analysis_producers.py")) + " " + name + " " + q(pdf));
-      if (r.status == 0 && exists(pdf)) made()[name] = pdf;
-      else why() += std::string(name) + ": " + r.out + "\n";
-    }
+    MakeProduced(kProducers);
     const std::string outline = dir().file("outline.pdf");
     if (ghostscriptPdf(outline, kOutlinePostScript).status == 0 && exists(outline)) made()["outline"] = outline;
     else why() += "outline: ghostscript failed\n";
-  }
-  static void TearDownTestSuite() { made().clear(); }
-
-  static std::string pdf(const std::string& name) {
-    auto found = made().find(name);
-    return found == made().end() ? "" : found->second;
   }
   static bool haveJudges() { return have("java") && exists("/usr/share/java/epubcheck.jar") && have("unzip") && have("zipinfo"); }
 };

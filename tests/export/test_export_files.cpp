@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "testutil.h"
+#include "produced_files_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -87,36 +88,12 @@ size_t lcs(const std::vector<std::string>& a, const std::vector<std::string>& b)
   return row[b.size()];
 }
 
-class ExportFiles : public ::testing::Test {
+class ExportFiles : public ProducedFilesTest<ExportFiles> {
  protected:
-  static TempDir& dir() {
-    static TempDir d;
-    return d;
-  }
-  // What each producer made: its PDF's path, or "" with why not.
-  static std::map<std::string, std::string>& made() {
-    static std::map<std::string, std::string> m;
-    return m;
-  }
-  static std::string& why() {
-    static std::string w;
-    return w;
-  }
   static void SetUpTestSuite() {
     writeFile(dir().file("html.cfg"), config("4096"));
     writeFile(dir().file("html16.cfg"), config("16"));
-    for (const char* name : kProducers) {
-      const std::string pdf = dir().file(std::string(name) + ".pdf");
-      ToolRun r = run("/usr/bin/python3 " + q(testFile("tools/analysis_producers.py")) + " " + name + " " + q(pdf));
-      if (r.status == 0 && exists(pdf)) made()[name] = pdf;
-      else why() += std::string(name) + ": " + r.out + "\n";
-    }
-  }
-  static void TearDownTestSuite() { made().clear(); }
-
-  std::string pdf(const std::string& name) {
-    auto found = made().find(name);
-    return found == made().end() ? "" : found->second;
+    MakeProduced(kProducers);
   }
 };
 

@@ -24,6 +24,7 @@
 #include "runtime/ichar.h"
 #include "runtime/prefsread.h"
 #include "pdf_bytes_testutil.h"
+#include "produced_files_testutil.h"
 #include "pdf_testutil.h"
 #include "testutil.h"
 #include "tool_testutil.h"
@@ -91,30 +92,12 @@ std::vector<std::string> listFolder(const std::string& folder) {
   return names;
 }
 
-class ExportRunFiles : public ::testing::Test {
+class ExportRunFiles : public ProducedFilesTest<ExportRunFiles> {
  protected:
-  static TempDir& dir() {
-    static TempDir d;
-    return d;
-  }
-  static std::map<std::string, std::string>& made() {
-    static std::map<std::string, std::string> m;
-    return m;
-  }
-  static std::string& why() {
-    static std::string w;
-    return w;
-  }
   static void SetUpTestSuite() {
     writeFile(dir().file("words.py"), kWordsScript);
-    for (const char* name : kProducers) {
-      const std::string pdf = dir().file(std::string(name) + ".pdf");
-      ToolRun r = run("/usr/bin/python3 " + q(testFile("tools/analysis_producers.py")) + " " + name + " " + q(pdf));
-      if (r.status == 0 && exists(pdf)) made()[name] = pdf;
-      else why() += std::string(name) + ": " + r.out + "\n";
-    }
+    MakeProduced(kProducers);
   }
-  static void TearDownTestSuite() { made().clear(); }
 
   static std::vector<std::string> words(const std::string& kind, const std::string& path, const std::string& enc) {
     ToolRun r = runStdout("/usr/bin/python3 " + q(dir().file("words.py")) + " " + kind + " " + q(path) + " " + enc);
