@@ -431,11 +431,15 @@ bool zoneWithin(DVKPage* page, int32_t id, int32_t outer) {
   return inner && holder && dvkRectWithinTol(&inner->box, &holder->box);
 }
 
+// Zones nest at most this deep: a file's zones of one box each inside the next (article beads
+// laid over one another) are written at the depth reached, not by a recursion as deep as they are.
+constexpr int kMaxZoneNesting = 32;
+
 // Writes the items of the zone in the page's order: an item of the zone is written where it
 // comes; the first item of a zone nested in it writes that whole zone there. An item whose zone
 // the page does not know counts as the page's. done holds the zones written.
 int writeZoneItems(DVKPage* page, DVKStyle* style, DVKItemHeader** items, int32_t count, int32_t zone,
-                   std::vector<int32_t>& done) {
+                   std::vector<int32_t>& done, int depth = 0) {
   done.push_back(zone);
   DVKDoc* doc = page->document;
   int rc = 0;
@@ -443,14 +447,14 @@ int writeZoneItems(DVKPage* page, DVKStyle* style, DVKItemHeader** items, int32_
     DVKItemHeader* item = items[i];
     if (item->written) continue;
     const int32_t own = item->zone > 0 && zoneFind(page, item->zone) ? item->zone : 0;
-    if (own == zone) {
+    if (own == zone || (depth >= kMaxZoneNesting && own != 0 && zoneWithin(page, own, zone))) {
       rc = ditemOutputInZone(item, style);
       doc->currentPage = page->pageIndex;
     } else if (std::find(done.begin(), done.end(), own) == done.end() && zoneWithin(page, own, zone)) {
       // Kept together: the rest of that zone's items follow this one before the outer zone goes on.
       const ZPRect outerBox = page->currentZoneBox;
       if (const DVKZone* inner = zoneFind(page, own)) page->currentZoneBox = inner->box;
-      rc = writeZoneItems(page, style, items, count, own, done);
+      rc = writeZoneItems(page, style, items, count, own, done, depth + 1);
       page->currentZoneBox = outerBox;
     }
   }
@@ -494,6 +498,9 @@ int outputZone(DVKPage* page, DVKStyle* style, int32_t zone) {
   if (!rc) rc = dvkPageFlushDestinations(page, style);
   std::vector<int32_t> done;
   if (!rc) rc = writeZoneItems(page, style, items, count, 0, done);
+  // Whatever the zones left (a zone written before all of its items came) is written last.
+  for (int32_t i = 0; i < count && !rc; i++)
+    if (!items[i]->written) rc = ditemOutputInZone(items[i], style);
   if (!rc) rc = outputSectionMarkup(doc, style, DVK_SECTION_PAGE, 0);
   free(items);
   doc->currentPage = savedPage;

@@ -508,6 +508,59 @@ TEST_F(OutputDriver, AZonesItemsAreWrittenTogetherWhereItsFirstItemComes) {
   }
 }
 
+// Zones of one box each inside the next, as a file's beads laid over one another make them: every
+// paragraph is written once, in order, however deep they nest.
+TEST_F(OutputDriver, ZonesNestedDeeperThanTheLimitWriteEveryItemOnce) {
+  constexpr int kLines = 40;
+  std::string content;
+  for (int i = 0; i < kLines; i++)
+    content += "BT /F1 12 Tf 20 " + std::to_string(3950 - 90 * i) + " Td (Word" + std::to_string(i) + ") Tj ET ";
+  const std::string path = dir.file("tall.pdf");
+  writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 4000] /Contents 4 0 R"
+                           " /Resources << /Font << /F1 5 0 R >> >> >>",
+                           stream(content), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  TearDown();
+  memory = nullptr;
+  runway = runwayCreate(nullptr);
+  ASSERT_NE(runway, nullptr);
+  doc = dvkDocOpen(runway, path.c_str(), 0);
+  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
+  map = dvkOutputMapCreate();
+  style = dvkStyleCreate();
+  dvkStyleSetOutputMap(style, map);
+  runwaySetDoc(runway, doc);
+  section(DVK_SECTION_PARA, "<p>", "</p>");
+  ASSERT_EQ(statsGatherPage(doc, 0), 0) << dvkErrorGetMessage();
+  statsReorder(doc);
+  DVKPage* p = dvkDocGetPage(doc, 0);
+  ASSERT_NE(p, nullptr);
+  ASSERT_EQ(dvkPageAnalyse(p), 0) << dvkErrorGetMessage();
+  int32_t n = 0;
+  DVKGalley** galleys = dvkPageGetGalleys(p, 0, &n);
+  ASSERT_EQ(n, kLines);
+  ZPRect box{};
+  box.top = 4000, box.left = 0, box.bottom = 0, box.right = 300;
+  for (int32_t i = 0; i < n; i++) {
+    ASSERT_EQ(zoneAdd(p, &box, 100 + i, 0), 0);
+    galleys[i]->hdr.zone = 100 + i;
+  }
+  free(galleys);
+  int32_t length = 0;
+  ichar* text = dvkPageExpandStyle(p, style, &length);
+  const std::string out = utf8(text);
+  free(text);
+  dvkPageFree(p);
+  size_t at = 0;
+  for (int i = 0; i < kLines; i++) {
+    const std::string word = "<p>Word" + std::to_string(i) + "</p>";
+    const size_t found = out.find(word, at);
+    ASSERT_NE(found, std::string::npos) << word << " in " << out;
+    EXPECT_EQ(out.find(word, found + 1), std::string::npos) << word;
+    at = found;
+  }
+}
+
 TEST(EntityFontRules, LongerPatternsComeFirstAndTheOccurrencePicksAmongThem) {
   Runway* runway = runwayCreate(nullptr);
   ASSERT_NE(runway, nullptr);
