@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -140,6 +141,13 @@ inline std::string SlowUnwindAsanOptions() {
   std::string value = options && *options ? std::string(options) : std::string();
   if (value.find("fast_unwind_on_malloc=") != std::string::npos) return value;
   return (value.empty() ? value : value + ":") + "fast_unwind_on_malloc=0";
+}
+
+// A scanner backend SANE unloaded names no module at all, however slowly unwound: this preload keeps
+// unloaded libraries mapped (tests/tools/keepmodules.cpp), so the suppressions can name them.
+inline std::string KeepModulesPreload() {
+  const std::string shim = taveloBuildDir() + "/tests/tvkeepmodules.so";
+  return access(shim.c_str(), R_OK) == 0 ? "LD_PRELOAD=" + q(shim) + " " : std::string();
 }
 
 inline ToolRun tvtool(const std::string& args) { return run(taveloBinDir() + "/tvtool " + args); }

@@ -120,9 +120,11 @@ TEST(ToolOcr, FailuresAreReportedAndWriteNothing) {
   }
 }
 
-// The test backend's own allocations are named for the leak check only when unwound slowly.
+// The test backend's own allocations are named for the leak check only when unwound slowly and
+// while the backend is still mapped.
 std::string saneEnv() {
-  return "ASAN_OPTIONS=" + q(SlowUnwindAsanOptions()) + " SANE_CONFIG_DIR=" + q(ocrFiles().folder() + "/sane") + " ";
+  return KeepModulesPreload() + "ASAN_OPTIONS=" + q(SlowUnwindAsanOptions()) + " SANE_CONFIG_DIR=" +
+         q(ocrFiles().folder() + "/sane") + " ";
 }
 
 TEST(ToolOcr, ScanDevicesListWhatScanimageLists) {
