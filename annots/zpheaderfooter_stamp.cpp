@@ -660,6 +660,7 @@ namespace {
 
 constexpr int32_t kNoStamp = -1;
 constexpr int32_t kUnkept = -2;
+constexpr int32_t kDamaged = -3;
 
 // One stamping's items as the refresh found them on the pages.
 struct StoredJob {
@@ -672,8 +673,8 @@ struct StoredJob {
   int32_t pagesSeen = 0;
 };
 
-// What the page's stamp names: -1 no stamp, -2 a stamp that names no items, else the index of its
-// stamping in jobs (added when new).
+// What the page's stamp names: -1 no stamp, -2 a stamp that names no items, -3 one whose items
+// name no dictionary, else the index of its stamping in jobs (added when new).
 int32_t pageStamping(ZPDoc* doc, int32_t index, std::vector<StoredJob>& jobs) {
   ZPPage* page = zpDocGetPage(doc, index);
   if (!page) {
@@ -688,11 +689,16 @@ int32_t pageStamping(ZPDoc* doc, int32_t index, std::vector<StoredJob>& jobs) {
     found = kUnkept;
     ZPDict* streamDict = zpStreamGetDict(streamOf(doc, &e->value));
     ZPDictEntry* named = zpDictFind(streamDict, zpNameIntern(ZP_HEADER_ITEMS_KEY));
-    if (!named || (named->value.kind != ZPOBJ_REF && named->value.kind != ZPOBJ_DICT)) continue;
-    ZPObj* value = zpDictProbe(streamDict, ZP_HEADER_ITEMS_KEY);
+    if (!named) continue;
+    ZPObj* value = named->value.kind == ZPOBJ_REF || named->value.kind == ZPOBJ_DICT
+                       ? zpDictProbe(streamDict, ZP_HEADER_ITEMS_KEY)
+                       : nullptr;
     dvkErrorClear();
     ZPDict* dict = value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
-    if (!dict) continue;
+    if (!dict) {
+      found = kDamaged;
+      continue;
+    }
     for (size_t k = 0; k < jobs.size() && found < 0; k++)
       if (jobs[k].dict == dict) found = static_cast<int32_t>(k);
     if (found < 0) {
@@ -770,6 +776,11 @@ int zpHeaderFooterUpdateDoc(ZPDoc* doc, DVKHeaderItem* items, int32_t count, DVK
     StoredJob* job = items ? &given : which >= 0 ? &jobs[static_cast<size_t>(which)] : nullptr;
     const int32_t ordinal = job && (!items || index >= from) ? job->pagesSeen++ : 0;
     if (index < from) continue;
+    if (!job && which == kDamaged) {
+      if (report) report->damaged++;
+      if (damage.empty()) damage = "A header stamp names stored items that are not a dictionary";
+      continue;
+    }
     if (!job) {
       if (report) report->unkept++;
       continue;
