@@ -1,4 +1,5 @@
 // Document information commands: properties, user configuration, field macros, hiding text.
+#include "annots/zpheaderfooter_stamp.h"
 #include "document/zpdocapi.h"
 #include "edit/zphidetext.h"
 #include "gui/controls/messagebox.h"
@@ -38,9 +39,36 @@ void CMainFrame::OnDocProperties() {
   if (dialog.DoModal() != IDOK) SkipActiveViewPaints(1);
 }
 
-// Field texts (page numbers, dates, Bates numbers) live in the editor's text fields, which the
-// find-and-replace engine refreshes; neither exists in this version.
-void CMainFrame::OnUpdateFields() { ReportCommandNotInVersion("CMainFrame::OnUpdateFields"); }
+// The field texts (page numbers, page counts, dates, Bates numbers) are those of the header and
+// footer stamps, which keep their items: every stamped page is stamped again for where it is now.
+void CMainFrame::OnUpdateFields() {
+  COrvaloUnekDoc* doc = GetFrameDoc(this);
+  DVKDoc* editor = doc ? doc->GetEditorDoc() : nullptr;
+  if (!editor) return;
+  COrvaloUnekView* view = GetFrameView(this);
+  // A page open in the text editor is stamped again under it: the editor closes first.
+  if (view && view->FindTextEditor()) view->EndTools(true);
+  ZPFieldUpdateReport report{};
+  int rc = 0;
+  {
+    DocProgressScope progress(view ? view->GetCanvas() : this, GetDocRunway(),
+                              wxString::FromUTF8(GetCommandName(ID_FIELDS)));
+    rc = progress.Error();
+    if (!rc) rc = dvkDocUpdateFieldMacros(editor, nullptr, 0, nullptr, nullptr, 0, -1, &report);
+  }
+  // Pages refreshed before a failure or a Stop keep their new fields.
+  if (report.refreshed) {
+    doc->SetModifiedFlag();
+    if (view) {
+      view->RedrawEditedPages();
+      view->SetCurPage(view->GetCurPageNum());
+    }
+  }
+  if (rc && rc != DVK_ERR_CANCEL) {
+    ShowMessageUtf8("Unable to update fields", false, true);
+  }
+  dvkErrorClear();
+}
 
 void CMainFrame::OnHideAllText() {
   COrvaloUnekDoc* doc = GetFrameDoc(this);
