@@ -246,8 +246,12 @@ uint32_t noMemory() {
 }  // namespace
 
 uint32_t zpHeaderFooterJobWrite(ZPDoc* doc, const DVKHeaderItem* items, int32_t count, const ZPHeaderFooterRun* run) {
-  if (!doc || !items || count <= 0 || count > ZP_HEADER_MAX_ITEMS) {
+  if (!doc || !items || count <= 0) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpHeaderFooterJobWrite");
+    return 0;
+  }
+  if (count > ZP_HEADER_MAX_ITEMS) {
+    DVKERR(DVK_ERR_LIMIT_CHECK, "A stamp keeps at most %d headers and footers", int(ZP_HEADER_MAX_ITEMS));
     return 0;
   }
   ZPDict* job = zpDictCreateIndirect(doc);

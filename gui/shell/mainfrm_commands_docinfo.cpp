@@ -12,6 +12,7 @@
 #include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/unekselectobj.h"
 #include "gui/view/viewhost.h"
 #include "runtime/diag.h"
 
@@ -46,8 +47,12 @@ void CMainFrame::OnUpdateFields() {
   DVKDoc* editor = doc ? doc->GetEditorDoc() : nullptr;
   if (!editor) return;
   COrvaloUnekView* view = GetFrameView(this);
-  // A page open in the text editor is stamped again under it: the editor closes first.
-  if (view && view->FindTextEditor()) view->EndTools(true);
+  // The stamped pages are read again from their contents: the text editor closes and the objects
+  // selected on them are let go first.
+  if (view) {
+    if (view->FindTextEditor()) view->EndTools(true);
+    if (UnekSelectObj* tool = view->GetSelectObj()) tool->ResetSelection();
+  }
   ZPFieldUpdateReport report{};
   int rc = 0;
   {
