@@ -161,7 +161,7 @@ void readUtf8(ZPDoc* doc, ZPDict* dict, const char* key, char* out, size_t size)
   // UTF-8 takes at most three bytes a 16-bit unit (four a pair): cut at a whole character.
   std::string utf8;
   for (const ichar* p = text; *p; p++) {
-    char one[8] = {};
+    char one[100] = {};  // the size istrtoUTF8Short writes into
     ichar unit[3] = {p[0], 0, 0};
     if (p[0] >= 0xD800 && p[0] < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000) unit[1] = *++p;
     if (istrtoUTF8Short(unit, one) < 0) break;
