@@ -431,6 +431,9 @@ void CollectionPane::OnSelected(int32_t index) {
   // The switch runs after the list has finished its own selection handling.
   CallAfter([this, doc, index] {
     if (doc != m_doc) return;
+    // Asked twice before the first switch ran: shown already.
+    ZPDoc* now = doc->GetPdfDoc();
+    if (now && zpDocGetCollectionParent(now) && zpDocGetCollectionIndex(now) == index) return;
     // Through the view, which keeps the user's tool across the switch.
     COrvaloUnekView* shown = doc->GetPageView();
     if ((shown ? shown->OpenCollectionMember(index) : doc->OpenCollectionMember(index)) != 0) {
@@ -681,6 +684,8 @@ CollectionList::CollectionList(CollectionPane* pane, wxWindowID id)
     if (item >= 0 && IsSelected(size_t(item))) m_pane->OnSelected(int32_t(item));
   });
   Bind(wxEVT_LEFT_DOWN, &CollectionList::OnLeftDown, this);
+  // A press soon after a click comes as a double click: it may start a drag all the same.
+  Bind(wxEVT_LEFT_DCLICK, &CollectionList::OnLeftDown, this);
   Bind(wxEVT_MOTION, &CollectionList::OnMotion, this);
   Bind(wxEVT_LEFT_UP, &CollectionList::OnLeftUp, this);
   Bind(wxEVT_KEY_DOWN, &CollectionList::OnKeyDown, this);
@@ -736,9 +741,11 @@ int32_t CollectionList::ItemAt(const wxPoint& point) const {
 void CollectionList::OnLeftDown(wxMouseEvent& event) {
   m_pressAt = event.GetPosition();
   m_pressed = true;
+  m_pressKept = false;
   const int32_t item = ItemAt(m_pressAt);
   // A press on a selected member may start dragging the whole selection: the list keeps it.
   if (item >= 0 && IsSelected(size_t(item)) && !event.ShiftDown() && !event.ControlDown()) {
+    m_pressKept = true;
     SetFocus();
     return;
   }
@@ -784,7 +791,8 @@ void CollectionList::OnLeftUp(wxMouseEvent& event) {
   if (!wasDragging) {
     // A click on a member of a selection it kept: that member alone is selected now, and shown.
     const int32_t item = ItemAt(event.GetPosition());
-    if (item >= 0 && item == pressed && IsSelected(size_t(item)) && !event.ShiftDown() && !event.ControlDown()) {
+    if (m_pressKept && item >= 0 && item == pressed && IsSelected(size_t(item)) && !event.ShiftDown() &&
+        !event.ControlDown()) {
       DeselectAll();
       Select(size_t(item), true);
       DoSetCurrent(item);

@@ -222,6 +222,7 @@ class CollectionList : public wxVListBox {
   CollectionPane* m_pane;
   wxPoint m_pressAt;
   bool m_pressed = false;
+  bool m_pressKept = false;  // the press was on a selected member, which the list left selected
   bool m_dragging = false;
   std::vector<int32_t> m_dragged;
   int32_t m_dropTarget = -1;
