@@ -139,4 +139,24 @@ TEST_F(CollectionPaneWindow, APortfolioShowsACellPerMemberAndAClickShowsTheMembe
   key(list, WXK_UP);
   EXPECT_TRUE(PumpUntil([&] { return zpDocGetCollectionIndex(shown.file.doc->GetPdfDoc()) == 1; }, 20));
   EXPECT_EQ(pane->SelectedMembers(), std::vector<int32_t>{1});
+
+  // The text member dropped onto the PDF goes before it, stays selected, and the PDF keeps its
+  // drawn page at its new place (no worker has drawn it again yet); a drop onto itself does nothing.
+  COrvaloUnekView* view = shown.file.view;
+  pane->ReorderMembers(view, {2}, 2);
+  EXPECT_EQ(pane->Records()[2].kind, ZPEXTFILE_OTHER);
+  pane->ReorderMembers(view, {2}, 0);
+  ASSERT_EQ(pane->Records().size(), 3u);
+  EXPECT_EQ(pane->Records()[0].kind, ZPEXTFILE_OTHER);
+  EXPECT_EQ(pane->Records()[1].kind, ZPEXTFILE_PDF);
+  EXPECT_TRUE(pane->Records()[1].page.IsOk());
+  EXPECT_EQ(pane->SelectedMembers(), std::vector<int32_t>{0});
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        pane->GetList()->Refresh();
+        return pane->Records()[0].labelMade && pane->Records()[1].cell.IsOk();
+      },
+      10));
+  EXPECT_EQ(pane->Records()[0].label.utf8_string(), "notes.txt");
+  EXPECT_FALSE(pane->Records()[1].placeholder);
 }
