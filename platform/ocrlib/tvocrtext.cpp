@@ -176,7 +176,10 @@ struct PageFonts {
   std::map<uint32_t, std::pair<int, int>> placed;  // character → (font, code)
 
   std::pair<int, int> place(uint32_t c) {
-    if (c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D) return {0, 32};
+    if (c == 0x20 || c == 0x09 || c == 0x0A || c == 0x0D) {
+      fonts[0].codes[32] = 0x20;
+      return {0, 32};
+    }
     auto it = placed.find(c);
     if (it != placed.end()) return it->second;
     std::pair<int, int> at;
@@ -330,6 +333,7 @@ std::string tvocrTextPdf(const std::vector<TvOcrTextPage>& pages) {
     const int contents = pdf.reserve();
     std::string resources = "<< /Font <<";
     for (size_t i = 0; i < fonts.fonts.size(); ++i) {
+      if (fonts.fonts[i].codes.empty()) continue;  // no word uses it
       const int font = pdf.reserve();
       const int toUnicode = pdf.reserve();
       std::map<int, uint32_t> map = fonts.fonts[i].codes;
