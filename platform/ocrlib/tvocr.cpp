@@ -1,7 +1,7 @@
 // libtvocr: the OCR engine library the program loads at run time, with the calls and status values
 // of the engine binding (engine, configuration, image, recognition, saver and scanner objects),
-// written over Tesseract 5 and Leptonica for recognition and searchable pages, SANE for scanners
-// and libtiff for the multi-page picture of a scan. Objects are named by 32-bit handles; a status
+// written over Tesseract 5 and Leptonica for recognition and searchable pages (editable-text pages
+// by tvocrtext.cpp), SANE for scanners and libtiff for the multi-page picture of a scan. Objects are named by 32-bit handles; a status
 // above 0x70000000 is an error, 0 and small values are success or counts.
 #include <leptonica/allheaders.h>
 #include <sane/sane.h>
@@ -682,7 +682,8 @@ int Img_GetImgText(int img, char16_t* text, int maxLen) {
   return widenInto(result, text, maxLen);
 }
 
-// Saver format 1: searchable PDF.
+// Saver format 1: PDF, each page its picture with the recognised text invisible over it, or with
+// the option "Saver/PDF/ImageLayer" = "0" the recognised words drawn without the picture.
 int Svr_Create(int cfg, int format, int* svr) {
   State& s = state();
   std::lock_guard lock(s.mutex);

@@ -11,6 +11,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +49,13 @@ uint32_t winAnsiChar(int code) {
   return 0;
 }
 
+// A glyph name that can stand in a PDF name as it is (a face may name its glyphs with anything).
+bool plainName(const char* name) {
+  for (const char* p = name; *p; ++p)
+    if (!isalnum((unsigned char)*p) && *p != '.' && *p != '_' && *p != '-') return false;
+  return true;
+}
+
 // Helvetica's face: the file fontconfig gives for the name, when it is a face of the same
 // metrics; its widths and glyph names by character.
 class Metrics {
@@ -71,7 +79,7 @@ class Metrics {
         g.width = (int)std::lround(face_->glyph->advance.x * 1000.0 / face_->units_per_EM);
         char name[64] = {};
         if (FT_HAS_GLYPH_NAMES(face_) && FT_Get_Glyph_Name(face_, index, name, sizeof name) == 0 && name[0] &&
-            strcmp(name, ".notdef") != 0)
+            strcmp(name, ".notdef") != 0 && plainName(name))
           g.name = name;
       }
     }
