@@ -288,6 +288,8 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_FILE_NEW_ALT:
     case ID_SHORTCUTS: return Untouched();
     case ID_HELP_CHECKFORUPDATES: return s.updateCheckRemoved ? Enabled(false) : Untouched();
+    // A scan makes a document of its own: no document need be open.
+    case ID_FILE_CREATE_FROM_SCANNER:
     case ID_MANAGETRUSTEDCERTS: return Enabled(true);
     case ID_ENCRYPT_XML: {
       CommandUpdate u;
