@@ -18,6 +18,7 @@
 #include "annots/zpheaderfooter.h"
 #include "annots/zpheaderfooter_stamp.h"
 #include "content/zpcolour.h"
+#include "content/zpvisual.h"
 #include "document/dvkdoc.h"
 #include "document/dvkheaderitem.h"
 #include "document/zpdoc.h"
@@ -272,6 +273,13 @@ int writeEditedPage(ZPDoc* doc, ZPPage* page) {
     DVKERR(DVK_ERR_NOT_READY, "Page %d has edits that must be saved before it is stamped", int(page->index) + 1);
     return DVK_ERR_NOT_READY;
   }
+  // Every object deleted: the page draws nothing but its new stamp (the rewrite keeps the
+  // contents of a page whose list is empty as they were).
+  if (!zpPageGetFirstVisual(page)) {
+    uint32_t ref = 0;
+    if (!zpStreamCreateDeflated(doc, "", 0, &ref) || !ref) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return zpDictPutRef(page->dict, "Contents", ref);
+  }
   return zpDocRewritePageContents(doc, page, 0, nullptr, -1, nullptr);
 }
 
@@ -337,6 +345,24 @@ void setNumbers(DVKHeaderItem* items, int32_t count, int32_t index, int32_t page
   }
 }
 
+// A stamp that came onto the page with copied objects (pasted, cloned across pages) is an earlier
+// stamp too: it goes with the page's own, so that the page shows the new numbers alone.
+void dropStampCopies(ZPDoc* doc, ZPPage* page) {
+  std::vector<ZPVisual*> copies;
+  for (ZPVisual* v = zpPageGetFirstVisual(page); v; v = zpVisualWalkNext(v)) {
+    if (zpVisualGetType(v) != ZPVISUAL_GROUP || reinterpret_cast<ZPGroup*>(v)->kind != ZPGROUP_FORM) continue;
+    ZPStream* stream = reinterpret_cast<ZPFormGroup*>(v)->stream;
+    ZPDict* dict = stream ? zpStreamGetDict(stream) : nullptr;
+    if (!dict || !zpDictFind(dict, zpNameIntern(kHeaderKey))) continue;
+    bool inCopy = false;  // deleting the outer copy deletes this one with it
+    for (ZPVisual* up = zpVisualGetParent(v); up && !inCopy; up = zpVisualGetParent(up))
+      inCopy = std::find(copies.begin(), copies.end(), up) != copies.end();
+    if (!inCopy) copies.push_back(v);
+  }
+  for (ZPVisual* v : copies) zpPageDeleteVisual(page, v);
+  if (!copies.empty()) zpDocSetModified(doc);
+}
+
 // Stamps the page with the items' texts for its numbers, replacing its earlier stamp.
 int stampItems(ZPDoc* doc, int32_t index, DVKHeaderItem* items, int32_t count, const ZPHeaderFooterRun* run,
                const StampShared& shared) {
@@ -362,7 +388,10 @@ int stampItems(ZPDoc* doc, int32_t index, DVKHeaderItem* items, int32_t count, c
   ZPPage* page = zpDocGetPage(doc, index);
   if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
   int rc = 0;
-  if (page->parsed && page->editCount != 0) rc = writeEditedPage(doc, page);
+  if (page->parsed && page->editCount != 0) {
+    dropStampCopies(doc, page);
+    rc = writeEditedPage(doc, page);
+  }
   if (!rc) {
     if (page->parsed) zpPageDiscardContents(page);
     rc = stampPage(doc, page, index, drawing, shared);
