@@ -244,6 +244,16 @@ TEST(Enabling, ViewTestsAnswerOnlyWithACurrentPage) {
   EXPECT_TRUE(asked.empty());
 }
 
+TEST(Enabling, UpdateFieldsNeedsAPageViewWithACurrentPage) {
+  CommandState s = OpenDocument(2);
+  EXPECT_TRUE(IsEnabled(ID_FIELDS, s));
+  s.currentPage = false;
+  EXPECT_FALSE(IsEnabled(ID_FIELDS, s));
+  s = OpenDocument(2);
+  s.pageView = s.viewDocLoaded = false;
+  EXPECT_FALSE(IsEnabled(ID_FIELDS, s));
+}
+
 TEST(Enabling, ObjectCommandsFollowTheViewsSelectionTests) {
   // Arranging reads the view's front and back tests; grouping, ungrouping, hiding and show all ask
   // the view about their own id. Nothing applies without a current page.
