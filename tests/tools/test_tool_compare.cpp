@@ -1,7 +1,7 @@
 // tvtool compare: pages drawn and compared pixel by pixel (judged by ImageMagick's compare -metric AE
 // on tvtool render's pictures of the same pages), the average over the pages compared, the
 // comparison document written only when something differs, and the text comparison finding a
-// changed word on its page.
+// changed word's paragraph on its page, whatever the breaks of the paragraph's lines.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -75,7 +75,7 @@ TEST(CompareTool, AChangedWordIsFoundOnItsPageAsImageMagickCountsItsPixels) {
   EXPECT_GT(std::atof(red.out.c_str()), 0) << red.out;
 }
 
-TEST(CompareTool, TheTextComparisonNamesTheChangedWordsLine) {
+TEST(CompareTool, TheTextComparisonNamesTheChangedWordsParagraphOnItsPage) {
   TempDir dir;
   const std::string a = makeFile(dir, "a.pdf", 3, 0);
   const std::string b = makeFile(dir, "b.pdf", 3, 2);
@@ -84,10 +84,64 @@ TEST(CompareTool, TheTextComparisonNamesTheChangedWordsLine) {
   ASSERT_EQ(r.status, 0) << r.out;
   const std::string report = readFile(out);
   EXPECT_NE(report.find("page 2 "), std::string::npos) << report;
-  EXPECT_NE(report.find("changed ranges 14+1: Page 2: the quack brown fox\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("changed ranges 14+1: Page 2: the quack brown fox A second line stays the same\n"), std::string::npos) << report;
   EXPECT_EQ(report.find("page 1 "), std::string::npos) << report;
   EXPECT_EQ(report.find("page 3 "), std::string::npos) << report;
   EXPECT_NE(r.out.find("differences: 1 over 3 pages"), std::string::npos) << r.out;
+}
+
+// One page of flowing paragraphs set in a frame of the width (reportlab's platypus wraps them).
+std::string makeParagraphs(const TempDir& dir, const std::string& name, int width, const std::string& word,
+                           bool third) {
+  const std::string out = dir.file(name);
+  const std::string script = dir.file(name + ".py");
+  writeFile(script, "from reportlab.pdfgen import canvas\n"
+                    "from reportlab.platypus import Paragraph, Frame\n"
+                    "from reportlab.lib.styles import ParagraphStyle\n"
+                    "c = canvas.Canvas('" + out + "')\n"
+                    "st = ParagraphStyle('b', fontName='Helvetica', fontSize=12, leading=15)\n"
+                    "paras = [Paragraph('The " + word + " brown fox jumps over the lazy dog and runs far away into "
+                    "the deep woods.', st), Paragraph('A second paragraph stays the same over here.', st)]\n" +
+                    (third ? "paras.append(Paragraph('A third paragraph only here.', st))\n" : "") +
+                    "Frame(72, 400, " + std::to_string(width) + ", 300).addFromList(paras, c)\n"
+                    "c.showPage()\n"
+                    "c.save()\n");
+  ToolRun r = run("/usr/bin/python3 " + q(script));
+  EXPECT_EQ(r.status, 0) << r.out;
+  return out;
+}
+
+TEST(CompareTool, TheTextComparisonGoesByParagraphsWhereverTheirLinesBreak) {
+  TempDir dir;
+  const std::string a = makeParagraphs(dir, "a.pdf", 200, "quick", false);
+  const std::string out = dir.file("out.txt");
+  struct Case {
+    const char* what;
+    std::string b;
+    std::string expected;  // the report's lines
+  } cases[] = {
+      {"itself", a, ""},
+      {"lines broken elsewhere", makeParagraphs(dir, "wide.pdf", 280, "quick", false), ""},
+      {"a changed word", makeParagraphs(dir, "word.pdf", 200, "quack", false),
+       "changed ranges 6+1: The quack brown fox jumps over the lazy dog and runs far away into the deep woods.\n"},
+      {"a paragraph added", makeParagraphs(dir, "more.pdf", 280, "quick", true),
+       "whole ranges -: A third paragraph only here.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolRun r = tvtool("compare " + q(a) + " " + q(c.b) + " " + q(out) + " --text");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const std::string report = readFile(out);
+    if (c.expected.empty()) {
+      EXPECT_EQ(report, "");
+      EXPECT_NE(r.out.find("differences: 0 over 1 page"), std::string::npos) << r.out;
+      continue;
+    }
+    // One record, on page 1, for the whole paragraph.
+    EXPECT_EQ(report.rfind("page 1 [", 0), 0u) << report;
+    EXPECT_EQ(report.find('\n'), report.size() - 1) << report;
+    EXPECT_NE(report.find(c.expected), std::string::npos) << report;
+  }
 }
 
 TEST(CompareTool, AFileThatCannotBeOpenedIsTheRunsError) {

@@ -4,8 +4,9 @@
 // at DPI (150) and compared pixel by pixel; prints per page its mean absolute difference in percent
 // and how many pixels differ, then the average over the pages compared, and writes OUT, the
 // comparison document of difference pictures (differing pixels red), when anything differs. With
-// --text the lines of the pages are compared character by character; every difference is printed
-// and written to OUT, one a line: page, rectangle, kind, runs of differing positions, the text.
+// --text the paragraphs of the pages' text boxes are compared character by character (where
+// their lines break plays no part); every difference is printed and written to OUT, one a line:
+// page, rectangle, kind (changed, length, whole), runs of differing positions, the text.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -98,9 +99,9 @@ TvCommandRegistration registration({"compare", "A B OUT [--text] [--resolution D
                                     "compare two documents page by page",
                                     "By pictures: per page the mean absolute difference in percent and the pixels that\n"
                                     "differ, the average over the pages compared, and OUT, a document of difference\n"
-                                    "pictures, written when anything differs. With --text: the differing lines,\n"
+                                    "pictures, written when anything differs. With --text: the differing paragraphs,\n"
                                     "printed and written to OUT.\n"
-                                    "  --text              compare the text of the lines\n"
+                                    "  --text              compare the text of the paragraphs\n"
                                     "  --resolution DPI    dots per inch of the pictures (150)\n",
                                     {"A", "B", "OUT"}, 3, 3, {{"text", 0, nullptr}, {"resolution", 1, nullptr}}, true,
                                     run});
