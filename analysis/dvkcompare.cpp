@@ -384,6 +384,12 @@ void comparePages(DVKPage* a, DVKPage* b, int32_t i, bool textOnly, std::vector<
 }
 
 int compareTexts(DVKCompareJob* job) {
+  // An editor document sets the thread's page complexity limit from its run context: the caller's
+  // comes back when the comparison is done.
+  struct KeepLimit {
+    int32_t limit = zpGetComplexityLimit();
+    ~KeepLimit() { zpSetComplexityLimit(limit); }
+  } keep;
   EditorDoc one(job->path1);
   if (int rc = openEditor(one, job->path1)) return rc;
   EditorDoc two(job->path2);

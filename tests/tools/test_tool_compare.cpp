@@ -147,9 +147,11 @@ TEST(CompareTool, TheTextComparisonGoesByParagraphsWhereverTheirLinesBreak) {
 TEST(CompareTool, AFileThatCannotBeOpenedIsTheRunsError) {
   TempDir dir;
   const std::string a = makeFile(dir, "a.pdf", 1, 0);
-  ToolRun r = tvtool("compare " + q(a) + " " + q(dir.file("missing.pdf")) + " " + q(dir.file("out.pdf")));
-  EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("error "), std::string::npos) << r.out;
+  for (const char* mode : {"", " --text"}) {
+    ToolRun r = tvtool("compare " + q(a) + " " + q(dir.file("missing.pdf")) + " " + q(dir.file("out.pdf")) + mode);
+    EXPECT_EQ(r.status, 1) << mode << r.out;
+    EXPECT_NE(r.out.find("error "), std::string::npos) << mode << r.out;
+  }
 }
 
 }  // namespace
