@@ -319,12 +319,16 @@ ZPDifference wholeParagraph(const DVKCompareParagraph& para, int32_t page) {
   return d;
 }
 
-// The page's text boxes as the editor builds them, in the page's list order.
+// The page's text boxes as the editor builds them.
 std::vector<ZPTextGalley*> pageBoxes(DVKPage* page) {
   std::vector<ZPTextGalley*> boxes;
   for (ZPTextGalley* g = page && page->corePage ? zpPageGetGalleyList(page->corePage) : nullptr;
        g && boxes.size() < 100000; g = g->nextGalley)
     if (!zpGalleyIsRemoved(g)) boxes.push_back(g);
+  // The list holds the newest box first: in the order the analysis made them (their ids) the boxes
+  // of two pages pair by their reading order, whatever box one side has more.
+  std::stable_sort(boxes.begin(), boxes.end(),
+                   [](const ZPTextGalley* x, const ZPTextGalley* y) { return x->galleyId < y->galleyId; });
   return boxes;
 }
 
@@ -381,6 +385,12 @@ void comparePages(DVKPage* a, DVKPage* b, int32_t i, bool textOnly, std::vector<
     for (size_t n = pairs; n < pa.size(); n++) out->push_back(wholeParagraph(pa[n], i));
     for (size_t n = pairs; n < pb.size(); n++) out->push_back(wholeParagraph(pb[n], i));
   }
+  // A box only one side has is text only one side has: its paragraphs are left over as a whole
+  // (passed over in silence, a box added or taken away would read as no change).
+  for (size_t k = common; k < boxesA.size(); k++)
+    for (const DVKCompareParagraph& p : boxParagraphs(a->corePage, boxesA[k])) out->push_back(wholeParagraph(p, i));
+  for (size_t k = common; k < boxesB.size(); k++)
+    for (const DVKCompareParagraph& p : boxParagraphs(b->corePage, boxesB[k])) out->push_back(wholeParagraph(p, i));
 }
 
 int compareTexts(DVKCompareJob* job) {

@@ -92,7 +92,7 @@ TEST(CompareTool, TheTextComparisonNamesTheChangedWordsParagraphOnItsPage) {
 
 // One page of flowing paragraphs set in a frame of the width (reportlab's platypus wraps them).
 std::string makeParagraphs(const TempDir& dir, const std::string& name, int width, const std::string& word,
-                           bool third) {
+                           bool third, bool note = false) {
   const std::string out = dir.file(name);
   const std::string script = dir.file(name + ".py");
   writeFile(script, "from reportlab.pdfgen import canvas\n"
@@ -103,7 +103,8 @@ std::string makeParagraphs(const TempDir& dir, const std::string& name, int widt
                     "paras = [Paragraph('The " + word + " brown fox jumps over the lazy dog and runs far away into "
                     "the deep woods.', st), Paragraph('A second paragraph stays the same over here.', st)]\n" +
                     (third ? "paras.append(Paragraph('A third paragraph only here.', st))\n" : "") +
-                    "Frame(72, 400, " + std::to_string(width) + ", 300).addFromList(paras, c)\n"
+                    "Frame(72, 400, " + std::to_string(width) + ", 300).addFromList(paras, c)\n" +
+                    (note ? "c.setFont('Helvetica', 10)\nc.drawString(400, 100, 'A note of its own')\n" : "") +
                     "c.showPage()\n"
                     "c.save()\n");
   ToolRun r = run("/usr/bin/python3 " + q(script));
@@ -126,6 +127,8 @@ TEST(CompareTool, TheTextComparisonGoesByParagraphsWhereverTheirLinesBreak) {
        "changed ranges 6+1: The quack brown fox jumps over the lazy dog and runs far away into the deep woods.\n"},
       {"a paragraph added", makeParagraphs(dir, "more.pdf", 280, "quick", true),
        "whole ranges -: A third paragraph only here.\n"},
+      {"a box added", makeParagraphs(dir, "note.pdf", 200, "quick", false, true),
+       "whole ranges -: A note of its own\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
