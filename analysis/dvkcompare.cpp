@@ -86,11 +86,11 @@ int renderPage(ZPDoc* doc, int32_t index, float resolution, const DVKCompareJob&
     run.bandBudget = std::max<int32_t>(1, static_cast<int32_t>(std::min<int64_t>(16 << 10, out->rgb.size() / 1024 + 1)));
     run.bandSink = takeRows;
     run.bandSinkUser = out;
-    const uint8_t images = zpSetNoImages(job.ignoreImages ? 1 : zpGetNoImages());
-    const uint8_t text = zpSetNoText(job.ignoreText ? 1 : zpGetNoText());
+    // Left out through the run itself rather than the engine's switches, which every drawing of
+    // the process reads (the window's pages are drawn meanwhile).
+    run.omitText = job.ignoreText ? 1 : 0;
+    run.omitImages = job.ignoreImages ? 1 : 0;
     rc = ripRenderFile(&run);
-    zpSetNoImages(images);
-    zpSetNoText(text);
   }
   zpPageRelease(page);
   return rc;

@@ -147,6 +147,74 @@ TEST(CompareTool, TheTextComparisonGoesByParagraphsWhereverTheirLinesBreak) {
   }
 }
 
+// One line in Helvetica of the size and fill colour (reportlab's r, g, b) over a grey square.
+std::string makeLook(const TempDir& dir, const std::string& name, const std::string& size, const std::string& colour) {
+  const std::string out = dir.file(name);
+  const std::string script = dir.file(name + ".py");
+  writeFile(script, "from reportlab.pdfgen import canvas\n"
+                    "c = canvas.Canvas('" + out + "')\n"
+                    "c.setFillColorRGB(0.5, 0.5, 0.5)\n"
+                    "c.rect(72, 500, 100, 100, fill=1)\n"
+                    "c.setFont('Helvetica', " + size + ")\n"
+                    "c.setFillColorRGB(" + colour + ")\n"
+                    "c.drawString(72, 720, 'The same words in another look')\n"
+                    "c.showPage()\n"
+                    "c.save()\n");
+  ToolRun r = run("/usr/bin/python3 " + q(script));
+  EXPECT_EQ(r.status, 0) << r.out;
+  return out;
+}
+
+TEST(CompareTool, SizesAndColoursDifferUnlessOnlyTheTextCountsAndThePicturesCanLeaveTextOrImagesOut) {
+  TempDir dir;
+  const std::string a = makeLook(dir, "a.pdf", "14", "0, 0, 0");
+  const std::string out = dir.file("out.txt");
+  struct Case {
+    const char* what;
+    std::string b;
+    const char* options;
+    const char* expected;  // in tvtool's output
+  } cases[] = {
+      {"size 0.5 larger", makeLook(dir, "big.pdf", "14.5", "0, 0, 0"), " --text", "differences: 1 over 1 page"},
+      {"size 0.05 larger", makeLook(dir, "near.pdf", "14.05", "0, 0, 0"), " --text", "differences: 0 over 1 page"},
+      {"size, text only", makeLook(dir, "big2.pdf", "14.5", "0, 0, 0"), " --text --text-only",
+       "differences: 0 over 1 page"},
+      {"red", makeLook(dir, "red.pdf", "14", "1, 0, 0"), " --text", "differences: 1 over 1 page"},
+      {"red, text only", makeLook(dir, "red2.pdf", "14", "1, 0, 0"), " --text --text-only",
+       "differences: 0 over 1 page"},
+      {"red pictures", makeLook(dir, "red3.pdf", "14", "1, 0, 0"), "", "written: "},
+      {"red pictures without text", makeLook(dir, "red4.pdf", "14", "1, 0, 0"), " --ignore-text",
+       "average: 0.0000% over 1 page"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ToolRun r = tvtool("compare " + q(a) + " " + q(c.b) + " " + q(out) + c.options);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+  }
+  // A picture of another colour: the pages differ, unless their images are left out.
+  auto picture = [&](const std::string& name, const std::string& rgb) {
+    const std::string pdf = dir.file(name);
+    writeFile(pdf + ".py", "from PIL import Image\nfrom reportlab.pdfgen import canvas\n"
+                           "Image.new('RGB', (16, 16), (" + rgb + ")).save('" + pdf + ".png')\n"
+                           "c = canvas.Canvas('" + pdf + "')\n"
+                           "c.drawImage('" + pdf + ".png', 72, 400, 144, 144)\n"
+                           "c.setFont('Helvetica', 14)\nc.drawString(72, 720, 'Under the picture')\n"
+                           "c.showPage()\nc.save()\n");
+    EXPECT_EQ(run("/usr/bin/python3 " + q(pdf + ".py")).status, 0);
+    return pdf;
+  };
+  const std::string blue = picture("blue.pdf", "0, 0, 255"), green = picture("green.pdf", "0, 255, 0");
+  ToolRun drawn = tvtool("compare " + q(blue) + " " + q(green) + " " + q(dir.file("p.pdf")));
+  EXPECT_NE(drawn.out.find("written: "), std::string::npos) << drawn.out;
+  ToolRun without = tvtool("compare " + q(blue) + " " + q(green) + " " + q(dir.file("p.pdf")) + " --ignore-images");
+  EXPECT_NE(without.out.find("average: 0.0000% over 1 page"), std::string::npos) << without.out;
+
+  // The options of one kind of comparison are refused for the other.
+  EXPECT_EQ(tvtool("compare " + q(a) + " " + q(a) + " " + q(out) + " --text-only").status, 2);
+  EXPECT_EQ(tvtool("compare " + q(a) + " " + q(a) + " " + q(out) + " --text --ignore-text").status, 2);
+}
+
 TEST(CompareTool, AFileThatCannotBeOpenedIsTheRunsError) {
   TempDir dir;
   const std::string a = makeFile(dir, "a.pdf", 1, 0);
