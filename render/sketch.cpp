@@ -208,6 +208,7 @@ int dispatchPath(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* plac
 
 int dispatchImage(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font,
                   int walkArg) {
+  if (rs->job->omitImages) return 0;
   if (!rs->walk.noCull && clipIsEmpty(rs)) return 0;
   if (ocrMode(rs)) rs->transparency.opacity *= 0.25f;
   if (groupsAllowed(rs, v)) {
