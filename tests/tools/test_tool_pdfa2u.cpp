@@ -106,7 +106,9 @@ TEST(Pdfa2u, FilesOfEveryProducerKeepTheRulesAndTheirText) {
       // is compared where no reader draws anything of its own.
       const bool readerDrawn =
           run("qpdf --qdf --object-streams=disable " + q(source) + " - | grep -a -c '/NeedAppearances true'").out != "0\n";
-      if (!readerDrawn) EXPECT_EQ(withoutSpaces(pdfPageTexts(out)), withoutSpaces(pdfPageTexts(source)));
+      if (!readerDrawn) {
+        EXPECT_EQ(withoutSpaces(pdfPageTexts(out)), withoutSpaces(pdfPageTexts(source)));
+      }
       converted++;
     }
   }
