@@ -80,7 +80,8 @@ class SwitchedText : public MemDocTest {
     ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 60 30] /Contents @c /Resources << /Font << /F1 << /Type /Font "
                                "/Subtype /Type1 /BaseFont /Helvetica >> >> >>"),
               0);
-    m.stream("c", "BT /F1 20 Tf 2 8 Td (HH) Tj ET");
+    // The first letter carries the change id an earlier session's save wrote.
+    m.stream("c", "BT /F1 20 Tf 2 8 Td /DravikCID << /CI 1 >> DP (H) Tj /DravikCID << /CI 0 >> DP (H) Tj ET");
     page = zpDocGetPage(m.doc, 0);
     ASSERT_NE(page, nullptr);
     int status = 0;
@@ -135,7 +136,7 @@ TEST_F(SwitchedText, ShowFieldsShadesTheCharactersOfAFieldInItsColourAtHalfOpaci
 }
 
 TEST_F(SwitchedText, ShownChangesPaintChangedCharactersInTheChangeColour) {
-  zpVisualAsText(first)->ci = 1;
+  ASSERT_EQ(zpVisualAsText(first)->ci, 1);
   ASSERT_EQ(zpSetChangeCol(0, 160, 0), 0);
   struct Case {
     int show;
