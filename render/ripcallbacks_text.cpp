@@ -483,13 +483,27 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
     const bool clipOnly = tClipPass || (zpTextGetRenderMode(visual) & 7) == ZPTEXT_RENDER_CLIP;
     return ripDrawType3Text(rs, visual, font, raw, chars, clipOnly ? 1 : 0);
   }
-  // Characters of the control font are layout marks (paragraph marks, breaks, tabs): no ink.
-  if (zpFontGetKind(font) & ZPFONT_KIND_CONTROL) return 0;
   const int mode = zpTextGetRenderMode(visual) & 7;
   const bool clipOnly = tClipPass || mode == ZPTEXT_RENDER_CLIP;
   bool fill = !clipOnly && zpTextModeFills(mode);
   bool stroke = !clipOnly && zpTextModeStrokes(mode);
   if (!fill && !stroke && !clipOnly) return 0;
+  // Characters of the control font are layout marks (paragraph marks, breaks, tabs): ink only while
+  // Show Invisibles is on, and then each as the outline box of a glyph, the font having no program.
+  if (zpFontGetKind(font) & ZPFONT_KIND_CONTROL) {
+    if (clipOnly || rs->glyph.mapsOnly || !zpGetShowInvisibles()) return 0;
+    for (uint64_t i = 0; i < chars->count; i++) {
+      const ZPChar& c = chars->chars[i];
+      if (zpCharIsUnset(&c) || c.code == ZPTEXT_BREAK_MARKER) continue;
+      if (c.code == ZPTEXT_BLANK) {
+        if (int status = ripDrawBlankMarker(rs, visual, 0)) return status;
+        continue;
+      }
+      ZPPoint start = zpCharGetStart(&c);
+      if (int status = ripDrawGlyphBox(font, visual, rs, &start)) return status;
+    }
+    return 0;
+  }
 
   // A font that is not embedded gets its system program here, on first use.
   if (!raw) raw = zpFontGetRawFont(font, rs->job->fontFolder);

@@ -1,6 +1,7 @@
 // The display switches of the thread that draws: "Show Fields" shades the characters of fields in
-// text (and leaves form widgets as their appearances draw them), and a document that shows
-// changes paints its changed characters in the change colour.
+// text (and leaves form widgets as their appearances draw them), a document that shows changes
+// paints its changed characters in the change colour, and the layout marks of the control font
+// show only with Show Invisibles.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
 #include "text/zptext.h"
+#include "fonts/zpsysfonts.h"
 #include "text/zptlfield.h"
 #include "tool_testutil.h"
 
@@ -93,6 +95,7 @@ class SwitchedText : public MemDocTest {
   }
   void TearDown() override {
     zpSetShowFields(0);
+    zpSetShowInvisibles(1);
     zpDocSetShowChanges(m.doc, 0, 0);
     if (page) zpPageRelease(page);
   }
@@ -153,6 +156,29 @@ TEST_F(SwitchedText, ShownChangesPaintChangedCharactersInTheChangeColour) {
     // The character no edit touched (change id 0) keeps its black.
     EXPECT_EQ(tintsIn(rows, 60, 30, (int)split + 1, 60).tinted, 0) << "show " << c.show;
   }
+}
+
+// The first letter made a layout mark (a paragraph mark of the control font, shown as the text
+// editor shows marks: render mode fill): nothing is drawn there unless Show Invisibles is on, and
+// then the frame of a glyph box; the letter beside it is drawn either way.
+TEST_F(SwitchedText, ControlFontMarksAreDrawnOnlyWithShowInvisibles) {
+  ZPFont* control = zpDocCreateControlFont(m.doc);
+  ASSERT_NE(control, nullptr);
+  zpVisualAsText(first)->font = control;
+  const auto inkIn = [](const std::string& rows, int x0, int x1) {
+    int ink = 0;
+    for (int y = 0; y < 30; y++)
+      for (int x = x0; x < x1; x++) ink += at(rows, 60, 30, x, y).r < 128;
+    return ink;
+  };
+  zpSetShowInvisibles(0);
+  const std::string hidden = draw();
+  EXPECT_EQ(inkIn(hidden, 0, (int)split), 0);
+  EXPECT_GT(inkIn(hidden, (int)split + 1, 60), 20);
+  zpSetShowInvisibles(1);
+  const std::string shown = draw();
+  EXPECT_GT(inkIn(shown, 0, (int)split), 10);
+  EXPECT_EQ(inkIn(shown, (int)split + 1, 60), inkIn(hidden, (int)split + 1, 60));
 }
 
 // A filled form made by reportlab: its widgets are drawn from their appearances whatever "Show
