@@ -322,33 +322,11 @@ int drawGlyphImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t
   return status;
 }
 
-// The colour changed text is shown in: the thread's change colour (kept on the 0-255 scale of the
-// overlays), red while none is set.
-ZPColour changeColour() {
-  ZPColour kept{};
-  ZPColour colour{};
-  if (zpGetChangeCol(&kept) == 0 && kept.count >= 3)
-    zpColourSetRGB(&colour, std::clamp(kept.components[0], 0.0f, 255.0f) / 255.0f, std::clamp(kept.components[1], 0.0f, 255.0f) / 255.0f,
-                   std::clamp(kept.components[2], 0.0f, 255.0f) / 255.0f);
-  else
-    zpColourSetRGB(&colour, 1, 0, 0);
-  return colour;
-}
-
 // The colour of a paint prepared for the device; *visible is cleared when it paints nothing.
 int prepareColour(RendStruct* rs, ZPText* text, const ZPColour& in, ZPColour* out, int* visible) {
   *visible = 1;
   ZPColour colour = in;
-  // A document that shows changes paints its changed characters in the change colour, whatever
-  // their own (a character that painted nothing stays unpainted).
-  if (zpDocMarksChange(docOf(rs), text->ci)) {
-    int paints = 1;
-    ZPRect unused = text->header.bbox;
-    ZPColour own{};
-    if (ripPrepareColour(rs, &own, &colour, &unused, &rs->geom.pageMatrix, 0, &paints) == 0 && paints)
-      colour = changeColour();
-    dvkErrorClear();
-  }
+  ripApplyChangeColour(rs, text, &colour);
   // In lock display only locked characters keep their colour.
   if (rs->job->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
   ZPRect box = text->header.bbox;

@@ -158,6 +158,28 @@ TEST_F(SwitchedText, ShownChangesPaintChangedCharactersInTheChangeColour) {
   }
 }
 
+// A Type 3 character whose procedure paints in the text's colour (d1) takes the change colour too.
+class SwitchedType3 : public MemDocTest {};
+TEST_F(SwitchedType3, ShownChangesPaintAChangedType3CharacterInTheChangeColour) {
+  ASSERT_EQ(m.definePages(1, "/MediaBox [0 0 60 30] /Contents @c /Resources << /Font << /T3 @t3 >> >>"), 0);
+  m.define("t3", "<< /Type /Font /Subtype /Type3 /FontBBox [0 0 1000 1000] /FontMatrix [0.001 0 0 0.001 0 0] "
+                 "/CharProcs << /a @sq >> /Encoding << /Type /Encoding /Differences [97 /a] >> /FirstChar 97 "
+                 "/LastChar 97 /Widths [1000] >>");
+  m.stream("sq", "1000 0 0 0 1000 1000 d1 100 100 800 800 re f");
+  m.stream("c", "BT /T3 20 Tf 5 5 Td /DravikCID << /CI 2 >> DP (a) Tj ET");
+  ASSERT_EQ(zpSetChangeCol(0, 160, 0), 0);
+  TempDir dir;
+  for (int show : {0, 100000}) {
+    zpDocSetShowChanges(m.doc, 0, show);
+    const std::string rows = rawRun(m.doc, 60, 30, dir.file("t3-" + std::to_string(show) + ".raw"));
+    const Rgb inside = at(rows, 60, 30, 15, 15);
+    if (show)
+      EXPECT_TRUE(inside.r == 0 && inside.g == 160 && inside.b == 0) << inside.r << "," << inside.g << "," << inside.b;
+    else
+      EXPECT_TRUE(inside.r == 0 && inside.g == 0 && inside.b == 0) << inside.r << "," << inside.g << "," << inside.b;
+  }
+}
+
 // The first letter made a layout mark (a paragraph mark of the control font, shown as the text
 // editor shows marks: render mode fill): nothing is drawn there unless Show Invisibles is on, and
 // then the frame of a glyph box; the letter beside it is drawn either way.
