@@ -350,7 +350,10 @@ constexpr int64_t kWholeFileMax = int64_t{8} << 20;
 // each other); fd -1 until one of them opens. fileSize and whole are written under opening before
 // fd is published and never change afterwards, so feeds on other threads read them freely once
 // they have seen fd.
+std::atomic<uint64_t> g_groupCounter{0};
+
 struct SharedFile {
+  const uint64_t group = g_groupCounter.fetch_add(1, std::memory_order_relaxed) + 1;
   std::atomic<int32_t> refs{1};
   std::mutex opening;
   std::atomic<int> fd{-1};
@@ -977,6 +980,11 @@ ZPFeed* newFileFeed(const char* path, int64_t start, int64_t size, int64_t fileS
 const char* zpFileFeedGetPath(ZPFeed* feed) {
   ZPFileFeed* f = asFile(feed);
   return f ? f->path : nullptr;
+}
+
+uint64_t zpFileFeedGroup(ZPFeed* feed) {
+  ZPFileFeed* f = asFile(feed);
+  return f && f->shared ? f->shared->group : 0;
 }
 
 void zpFileFeedSetDeleteOnFree(ZPFeed* feed, int flag) {

@@ -139,6 +139,10 @@ ZPFeed* zpFileFeedCreate(const char* path, int64_t start, int64_t size);
 // is freed; the feed releases only its read buffer when it closes. NULL with DVK_ERR_INVALID_ARG
 // when file is not a file feed, DVK_ERR_NO_MEMORY when memory runs out.
 ZPFeed* zpFileFeedCreateBeside(ZPFeed* file, int64_t start, int64_t size);
+// The group of feeds made beside one another (a document's file feed, its streams and their
+// copies): a number no other group of the process has had, so that data read through a group can
+// be named by it; 0 for a feed of no group and for another kind of feed.
+uint64_t zpFileFeedGroup(ZPFeed* feed);
 // The path the feed reads (its own copy); NULL for another kind of feed.
 const char* zpFileFeedGetPath(ZPFeed* feed);
 // The file is deleted when the feed is freed (a temporary file). Nothing for other feeds.
