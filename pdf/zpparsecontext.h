@@ -67,7 +67,7 @@ constexpr int64_t ZP_FORM_CACHE_TOTAL = 64 << 20;
 // under what makes it (the file as the document's streams read it, the raw range, the object, the
 // decryption, the filters and their parameters, the decoder chain), never under the stream record:
 // a form whose data or filters an edit changed reads as another and is decoded again, and a record
-// reused for other data never meets the old data. Data whose decoding failed is never kept. The
+// reused for other data never meets the old data. Data a decoder cut short is never kept. The
 // store is shared by the threads reading the document's pages (a lock guards it; what it hands out
 // stays valid while the page interpretation holding it runs, whatever the store drops meanwhile).
 constexpr int64_t ZP_FORM_STORE_ITEM = 1 << 20;
