@@ -130,9 +130,13 @@ bool describeValue(ZPDoc* doc, const ZPObj* value, int depth, std::string* out) 
       return true;
     case ZPOBJ_BOOL:
     case ZPOBJ_INT:
+      out->append(reinterpret_cast<const char*>(&value->payload.i), sizeof(value->payload.i));
+      return true;
     case ZPOBJ_REAL:
+      out->append(reinterpret_cast<const char*>(&value->payload.f), sizeof(value->payload.f));
+      return true;
     case ZPOBJ_REF:
-      out->append(reinterpret_cast<const char*>(&value->payload.raw), sizeof(value->payload.raw));
+      out->append(reinterpret_cast<const char*>(&value->payload.ref), sizeof(value->payload.ref));
       return true;
     case ZPOBJ_ARRAY: {
       const ZPArray* array = value->payload.array;
