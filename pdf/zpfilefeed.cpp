@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -330,18 +331,36 @@ ZPFeed* zpMemFeedCreate(ZPString* string, int owns) {
 // streams) and their copies share one descriptor of the file with it, opened when the first of them
 // opens and closed with the last of them: a document keeps one descriptor however many streams it
 // reads, and reading a stream costs no open.
+//
+// A group whose file is small enough is read whole once, when the group's descriptor is first
+// shared or opened, and its feeds read that copy instead of filling buffers of their own: a
+// document's pages open hundreds of streams, each of which would otherwise read (and allocate) a
+// window of its own. The copy is the file as it was then, as the shared descriptor sees it (a save
+// writes a new file and renames it, so the descriptor's file never changes under the document);
+// positions past its end read as the end of the file.
 
 namespace {
 
 constexpr int64_t kFileBufferMax = 65536;
 constexpr int64_t kFileBufferMin = 1024;
+// Files up to this size are read whole for their group (one copy per open document).
+constexpr int64_t kWholeFileMax = int64_t{8} << 20;
 
 // The descriptor a document's file feeds share (pread reads at a given offset, so feeds never move
-// each other); fd -1 until one of them opens.
+// each other); fd -1 until one of them opens. fileSize and whole are written under opening before
+// fd is published and never change afterwards, so feeds on other threads read them freely once
+// they have seen fd.
+std::atomic<uint64_t> g_groupCounter{0};
+
 struct SharedFile {
+  const uint64_t group = g_groupCounter.fetch_add(1, std::memory_order_relaxed) + 1;
   std::atomic<int32_t> refs{1};
+  std::mutex opening;
   std::atomic<int> fd{-1};
-  std::atomic<int64_t> fileSize{0};  // when fd was opened
+  int64_t fileSize = 0;      // when fd was opened
+  uint8_t* whole = nullptr;  // the file's bytes when it is small enough (and memory allowed)
+  int64_t wholeLength = 0;
+  ~SharedFile() { std::free(whole); }
 };
 
 struct ZPFileFeed {
@@ -354,6 +373,7 @@ struct ZPFileFeed {
   uint8_t aes;
   uint8_t atFileEnd;       // a read met the end of the file
   uint8_t aesDone;         // no further whole block of AES data
+  uint8_t borrowed;        // buffer is the group's copy of the whole file (not owned)
   int64_t filePos;         // absolute position of the next byte
   int64_t fileSize;        // size of the file when it was opened
   uint8_t* buffer;
@@ -391,7 +411,8 @@ void fileClose(ZPFeed* feed) {
   auto* f = reinterpret_cast<ZPFileFeed*>(feed);
   if (f->fd >= 0 && !f->shared) close(f->fd);
   f->fd = -1;
-  std::free(f->buffer);
+  if (!f->borrowed) std::free(f->buffer);
+  f->borrowed = 0;
   f->buffer = nullptr;
   f->bufferLength = 0;
   std::free(f->spare);
@@ -408,6 +429,10 @@ void updatePosition(ZPFileFeed* f) { f->header.position = f->filePos - f->header
 int64_t bufferedAt(ZPFileFeed* f) {
   if (f->filePos >= f->bufferStart && f->filePos < f->bufferStart + f->bufferLength)
     return f->bufferStart + f->bufferLength - f->filePos;
+  if (f->borrowed) {
+    f->atFileEnd = 1;  // the copy is the whole file
+    return 0;
+  }
   int64_t left = -1;  // where the window the reading jumped out of began
   if (f->bufferLength > 0 && f->filePos != f->bufferStart + f->bufferLength) {
     left = f->bufferStart;
@@ -448,7 +473,7 @@ int64_t rawRead(ZPFileFeed* f, uint8_t* out, int64_t n) {
   int64_t got = 0;
   while (got < n) {
     int64_t want = n - got;
-    if (want >= f->bufferCapacity &&
+    if (want >= f->bufferCapacity && !f->borrowed &&
         !(f->filePos >= f->bufferStart && f->filePos < f->bufferStart + f->bufferLength)) {
       // A large read goes straight into the caller's memory.
       ssize_t r;
@@ -474,24 +499,54 @@ int64_t rawRead(ZPFileFeed* f, uint8_t* out, int64_t n) {
 
 // A descriptor of the file and the file's size then: the shared one (opened by the first feed that
 // needs it), else a new one. -1 with errno set when the file cannot be opened.
+// Reads the whole file of descriptor fd, size bytes long, into the group's copy when it is small
+// enough; a file that cannot be read whole (or memory running out) leaves the group without a copy,
+// its feeds then read through buffers of their own.
+void readWhole(SharedFile* shared, int fd, int64_t size) {
+  if (size <= 0 || size > kWholeFileMax) return;
+  auto* bytes = static_cast<uint8_t*>(std::malloc(static_cast<size_t>(size)));
+  if (!bytes) return;
+  int64_t got = 0;
+  while (got < size) {
+    ssize_t r = pread(fd, bytes + got, static_cast<size_t>(size - got), got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    got += r;
+  }
+  if (got <= 0) {
+    std::free(bytes);
+    return;
+  }
+  shared->whole = bytes;
+  shared->wholeLength = got;  // a file that shrank since fstat ends where it ends now
+}
+
+// A descriptor of the file and the file's size then: the shared one (opened by the first feed that
+// needs it), else a new one. -1 with errno set when the file cannot be opened.
 int openDescriptor(ZPFileFeed* f, int64_t* size) {
   SharedFile* shared = f->shared;
-  int fd = shared ? shared->fd.load() : -1;
-  if (fd >= 0) {
-    *size = shared->fileSize.load();
+  if (shared) {
+    int fd = shared->fd.load(std::memory_order_acquire);
+    if (fd < 0) {
+      std::lock_guard<std::mutex> lock(shared->opening);
+      fd = shared->fd.load(std::memory_order_relaxed);
+      if (fd < 0) {
+        fd = dvkOpen(f->path);
+        if (fd < 0) return -1;
+        struct stat st;
+        shared->fileSize = fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
+        readWhole(shared, fd, shared->fileSize);
+        shared->fd.store(fd, std::memory_order_release);
+      }
+    }
+    *size = shared->fileSize;
     return fd;
   }
-  fd = dvkOpen(f->path);
+  int fd = dvkOpen(f->path);
   if (fd < 0) return -1;
   struct stat st;
   *size = fstat(fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-  if (!shared) return fd;
-  shared->fileSize.store(*size);
-  int expected = -1;
-  if (shared->fd.compare_exchange_strong(expected, fd)) return fd;
-  close(fd);  // another feed of the group opened it first
-  *size = shared->fileSize.load();
-  return expected;
+  return fd;
 }
 
 void releaseShared(SharedFile* shared) {
@@ -501,15 +556,17 @@ void releaseShared(SharedFile* shared) {
   delete shared;
 }
 
-// Makes file's feeds share their descriptor from now on (its own open one becomes the shared one);
-// false when memory runs out.
+// Makes file's feeds share their descriptor from now on (its own open one becomes the shared one,
+// and the file is read whole then when it is small); false when memory runs out.
 bool shareDescriptor(ZPFileFeed* file) {
   if (file->shared) return true;
   file->shared = new (std::nothrow) SharedFile();
   if (!file->shared) return false;
   if (file->fd >= 0) {
-    file->shared->fileSize.store(file->fileSize);
-    file->shared->fd.store(file->fd);
+    struct stat st;
+    file->shared->fileSize = fstat(file->fd, &st) == 0 ? static_cast<int64_t>(st.st_size) : file->fileSize;
+    readWhole(file->shared, file->fd, file->shared->fileSize);
+    file->shared->fd.store(file->fd, std::memory_order_release);
   }
   return true;
 }
@@ -524,6 +581,14 @@ int fileOpen(ZPFileFeed* f) {
     return DVK_ERR_OPEN_FAILED;
   }
   f->fileSize = size;
+  if (f->shared && f->shared->whole) {
+    f->fd = fd;
+    f->buffer = f->shared->whole;
+    f->borrowed = 1;
+    f->bufferCapacity = f->bufferLength = f->shared->wholeLength;
+    f->bufferStart = 0;
+    return 0;
+  }
   int64_t capacity = f->header.size < kFileBufferMin   ? kFileBufferMin
                      : f->header.size > kFileBufferMax ? kFileBufferMax
                                                        : f->header.size;
@@ -915,6 +980,11 @@ ZPFeed* newFileFeed(const char* path, int64_t start, int64_t size, int64_t fileS
 const char* zpFileFeedGetPath(ZPFeed* feed) {
   ZPFileFeed* f = asFile(feed);
   return f ? f->path : nullptr;
+}
+
+uint64_t zpFileFeedGroup(ZPFeed* feed) {
+  ZPFileFeed* f = asFile(feed);
+  return f && f->shared ? f->shared->group : 0;
 }
 
 void zpFileFeedSetDeleteOnFree(ZPFeed* feed, int flag) {

@@ -136,9 +136,16 @@ ZPFeed* zpFileFeedCreate(const char* path, int64_t start, int64_t size);
 // document's stream in its document's file). The file is not opened until the first reset: file
 // already proved that it can be read. The two feeds (and every feed made beside either, and their
 // copies) share one descriptor of the file from then on, which stays open until the last of them
-// is freed; the feed releases only its read buffer when it closes. NULL with DVK_ERR_INVALID_ARG
-// when file is not a file feed, DVK_ERR_NO_MEMORY when memory runs out.
+// is freed; the feed releases only its read buffer when it closes. A file of up to 8 MB is read
+// whole once, when the group first shares or opens its descriptor, and the group's feeds read that
+// copy (one per group, freed with the descriptor; read-only, so feeds on several threads share it):
+// they see the file as it was then, and positions past its end read as the end of the file. NULL
+// with DVK_ERR_INVALID_ARG when file is not a file feed, DVK_ERR_NO_MEMORY when memory runs out.
 ZPFeed* zpFileFeedCreateBeside(ZPFeed* file, int64_t start, int64_t size);
+// The group of feeds made beside one another (a document's file feed, its streams and their
+// copies): a number no other group of the process has had, so that data read through a group can
+// be named by it; 0 for a feed of no group and for another kind of feed.
+uint64_t zpFileFeedGroup(ZPFeed* feed);
 // The path the feed reads (its own copy); NULL for another kind of feed.
 const char* zpFileFeedGetPath(ZPFeed* feed);
 // The file is deleted when the feed is freed (a temporary file). Nothing for other feeds.

@@ -5,8 +5,11 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <list>
 #include <memory>
+#include <mutex>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "pdf/zpfile.h"
 #include "pdf/zpfilefeed.h"
 #include "pdf/zpfstream.h"
+#include "pdf/zpobjarray.h"
 #include "pdf/zpscan.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
@@ -28,26 +32,187 @@
 // The forms read during one page's interpretation: their decoded data and the smallest depth at
 // which each failed for depth. Entries are keyed by the stream record and checked against its
 // dictionary and data position, so that a record reused for other data is read again.
+// Decoded form data: a heap string (one block), shared between the document's store and the page
+// interpretations using it.
+using ZPFormData = std::shared_ptr<ZPString>;
+
 struct ZPFormCache {
   struct Entry {
     ZPDict* dict = nullptr;
     int64_t dataOffset = 0;
     int64_t length = 0;
-    ZPString* data = nullptr;  // heap, one block
+    ZPFormData data;
     bool notKept = false;      // too large or unreadable: read through the chain
     int32_t failedDepth = INT32_MAX;
     int32_t runs = 0;
   };
   std::unordered_map<const ZPStream*, Entry> forms;
   int64_t bytes = 0;
+};
 
-  ZPFormCache() = default;
-  ZPFormCache(const ZPFormCache&) = delete;
-  ZPFormCache& operator=(const ZPFormCache&) = delete;
-  ~ZPFormCache() {
-    for (auto& item : forms) std::free(item.second.data);
+// The document's decoded forms (see ZP_FORM_STORE_ITEM), named by what makes their data.
+struct ZPFormStore {
+  struct Key {
+    uint64_t group = 0;    // the file feeds' group: the document's file as its streams read it
+    int64_t start = 0;     // the raw data's range in the file
+    int64_t size = 0;
+    uint32_t object = 0;   // the stream's object (its decryption key)
+    uint8_t decrypting = 0;
+    std::string chain;     // the decoder feeds' kinds, then the filters and their parameters
+    bool operator==(const Key& other) const {
+      return group == other.group && start == other.start && size == other.size && object == other.object &&
+             decrypting == other.decrypting && chain == other.chain;
+    }
+  };
+  struct KeyHash {
+    size_t operator()(const Key& key) const {
+      size_t h = std::hash<std::string>()(key.chain);
+      for (uint64_t v : {key.group, static_cast<uint64_t>(key.start), static_cast<uint64_t>(key.size),
+                         static_cast<uint64_t>(key.object) << 1 | key.decrypting})
+        h = (h ^ std::hash<uint64_t>()(v)) * 0x100000001b3ull;
+      return h;
+    }
+  };
+  struct Item {
+    ZPFormData data;
+    std::list<Key>::iterator use;  // its place in uses
+  };
+  std::mutex lock;
+  std::unordered_map<Key, Item, KeyHash> items;
+  std::list<Key> uses;  // least recently used first
+  int64_t bytes = 0;
+
+  ZPFormData find(const Key& key) {
+    std::lock_guard<std::mutex> guard(lock);
+    auto found = items.find(key);
+    if (found == items.end()) return nullptr;
+    uses.splice(uses.end(), uses, found->second.use);
+    return found->second.data;
+  }
+  void add(const Key& key, const ZPFormData& data) {
+    auto length = static_cast<int64_t>(data->length);
+    if (length > ZP_FORM_STORE_ITEM) return;
+    std::lock_guard<std::mutex> guard(lock);
+    if (items.count(key)) return;  // another thread read it meanwhile
+    while (!uses.empty() && (bytes + length > ZP_FORM_STORE_TOTAL ||
+                             items.size() >= static_cast<size_t>(ZP_FORM_STORE_COUNT))) {
+      auto oldest = items.find(uses.front());
+      bytes -= static_cast<int64_t>(oldest->second.data->length);
+      items.erase(oldest);
+      uses.pop_front();
+    }
+    uses.push_back(key);
+    items.emplace(key, Item{data, std::prev(uses.end())});
+    bytes += length;
   }
 };
+
+namespace {
+
+// Appends what decides a filter value's meaning (names, numbers, arrays and dictionaries of them,
+// references resolved once); false for a value too deep or too large to name a form's data by.
+bool describeValue(ZPDoc* doc, const ZPObj* value, int depth, std::string* out) {
+  if (!value) {
+    out->push_back('-');
+    return true;
+  }
+  if (value->kind == ZPOBJ_REF && depth == 0) {
+    out->push_back('R');
+    return describeValue(doc, zpDocGetObj(doc, value->payload.ref), depth + 1, out);
+  }
+  out->push_back(static_cast<char>(value->kind));
+  switch (value->kind) {
+    case ZPOBJ_NULL:
+      return true;
+    case ZPOBJ_NAME:
+      out->append(zpNameGetStr(value->payload.name));
+      out->push_back(0);
+      return true;
+    case ZPOBJ_BOOL:
+    case ZPOBJ_INT:
+      out->append(reinterpret_cast<const char*>(&value->payload.i), sizeof(value->payload.i));
+      return true;
+    case ZPOBJ_REAL:
+      out->append(reinterpret_cast<const char*>(&value->payload.f), sizeof(value->payload.f));
+      return true;
+    case ZPOBJ_REF:
+      out->append(reinterpret_cast<const char*>(&value->payload.ref), sizeof(value->payload.ref));
+      return true;
+    case ZPOBJ_ARRAY: {
+      const ZPArray* array = value->payload.array;
+      if (!array || depth >= 3 || array->count > 64) return false;
+      for (int32_t i = 0; i < array->count; i++)
+        if (!describeValue(doc, &array->items[i], depth + 1, out)) return false;
+      out->push_back(']');
+      return true;
+    }
+    case ZPOBJ_DICT: {
+      ZPDict* dict = value->payload.dict;
+      if (!dict || depth >= 3 || zpDictGetCount(dict) > 64) return false;
+      for (ZPDictEntry* e = zpDictFirstEntry(dict); e; e = zpDictNextEntry(e)) {
+        out->append(e->key);
+        out->push_back(0);
+        if (!describeValue(doc, &e->value, depth + 1, out)) return false;
+      }
+      out->push_back('>');
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+// The store's name for the form's decoded data; false when the data is not the document's file's
+// own (memory, a file of its own, an external file) or cannot be named.
+bool formStoreKey(ZPDoc* doc, ZPStream* form, ZPFormStore::Key* key) {
+  if (!doc || !form->dict || !form->feed) return false;
+  ZPFeed* base = form->feed;
+  int guard = 0;
+  for (; base->underlying; base = base->underlying) {
+    if (++guard > 64) return false;
+    key->chain.push_back(static_cast<char>(base->kind));
+  }
+  key->group = zpFileFeedGroup(base);
+  if (!key->group) return false;
+  key->start = base->start;
+  key->size = base->size;
+  key->object = zpStreamGetID(form);
+  key->decrypting = zpFileFeedIsDecrypting(base) ? 1 : 0;
+  key->chain.push_back('|');
+  static const char* const kFilterKeys[] = {"Filter", "DecodeParms", "F", "FFilter", "FDecodeParms", "DP"};
+  for (const char* name : kFilterKeys) {
+    ZPName* interned = zpNameFind(name);
+    ZPDictEntry* entry = interned ? zpDictFind(form->dict, interned) : nullptr;
+    if (!describeValue(doc, entry ? &entry->value : nullptr, 0, &key->chain)) return false;
+  }
+  return true;
+}
+
+// The store of the document the context reads, made on first use; NULL without a document (or
+// memory).
+ZPFormStore* formStoreOf(ZPParseContext* ctx) {
+  ZPParseContext* owner = ctx->doc ? zpDocFile(ctx->doc)->parseContext : nullptr;
+  if (!owner) return nullptr;
+  ZPFormStore* store = __atomic_load_n(&owner->formStore, __ATOMIC_ACQUIRE);
+  if (store) return store;
+  auto* made = new (std::nothrow) ZPFormStore();
+  if (!made) return nullptr;
+  ZPFormStore* expected = nullptr;
+  if (__atomic_compare_exchange_n(&owner->formStore, &expected, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+    return made;
+  delete made;  // another thread made it first
+  return expected;
+}
+
+// Whether a decoder of the chain ended its data early (the chain's failure, without recording it).
+bool chainFailed(ZPFeed* feed) {
+  int guard = 0;
+  for (ZPFeed* f = feed; f && guard < 64; f = f->underlying, guard++)
+    if (f->failure) return true;
+  return false;
+}
+
+}  // namespace
 
 namespace {
 
@@ -70,7 +235,6 @@ ZPFormCache::Entry* formEntry(ZPParseContext* ctx, ZPStream* form) {
     ZPFormCache::Entry& entry = ctx->formCache->forms[form];
     if (entry.dict != form->dict || entry.dataOffset != form->dataOffset || entry.length != form->length) {
       if (entry.data) ctx->formCache->bytes -= static_cast<int64_t>(entry.data->length);
-      std::free(entry.data);
       entry = ZPFormCache::Entry{};
       entry.dict = form->dict;
       entry.dataOffset = form->dataOffset;
@@ -155,6 +319,7 @@ void zpParseContextClearStacks(ZPParseContext* ctx) {
 void zpParseContextFree(ZPParseContext* ctx) {
   if (!ctx) return;
   delete ctx->formCache;
+  delete ctx->formStore;
   std::free(ctx->scratch);
   std::free(ctx->opStack);
   std::free(ctx);
@@ -448,11 +613,21 @@ ZPString* zpParseContextFormData(ZPParseContext* ctx, ZPStream* form) {
   if (!ctx || !form) return nullptr;
   ZPFormCache::Entry* entry = formEntry(ctx, form);
   if (!entry || entry->notKept) return nullptr;
-  if (entry->data) return entry->data;
+  if (entry->data) return entry->data.get();
   int64_t room = ZP_FORM_CACHE_TOTAL - ctx->formCache->bytes;
   if (room > ZP_FORM_CACHE_ITEM) room = ZP_FORM_CACHE_ITEM;
   entry->notKept = true;  // until the data is in
-  if (room <= 0 || zpStreamReset(form) != 0) return nullptr;
+  if (room <= 0) return nullptr;
+  ZPFormStore::Key key;
+  ZPFormStore* store = formStoreKey(ctx->doc, form, &key) ? formStoreOf(ctx) : nullptr;
+  if (ZPFormData kept = store ? store->find(key) : nullptr) {
+    if (static_cast<int64_t>(kept->length) > room) return nullptr;
+    entry->data = kept;
+    entry->notKept = false;
+    ctx->formCache->bytes += static_cast<int64_t>(kept->length);
+    return kept.get();
+  }
+  if (zpStreamReset(form) != 0) return nullptr;
   // Read into a buffer that doubles as it fills and is never cleared first: most forms are a few
   // kilobytes, and a page may draw hundreds of them.
   std::unique_ptr<char, decltype(&free)> bytes(nullptr, &free);
@@ -480,15 +655,24 @@ ZPString* zpParseContextFormData(ZPParseContext* ctx, ZPStream* form) {
       break;
     }
   }
+  // Data a decoder cut short (at its output bound) is this page's only: the bound is the chain's.
+  bool failed = chainFailed(form->feed);
   // The chain is rewound by whoever reads it next; meanwhile it holds no file open.
   zpStreamReleaseFeeds(form);
   if (tooLarge) return nullptr;
-  ZPString* data = zpStringCreate(nullptr, bytes.get(), static_cast<size_t>(got));
+  ZPFormData data(zpStringCreate(nullptr, bytes.get(), static_cast<size_t>(got)), &free);
   if (!data) return nullptr;
   entry->data = data;
   entry->notKept = false;
   ctx->formCache->bytes += got;
-  return data;
+  if (store && !failed) {
+    try {
+      store->add(key, data);
+    } catch (const std::bad_alloc&) {
+      // Not kept for later pages; this page has it.
+    }
+  }
+  return data.get();
 }
 
 int32_t zpParseContextFormFailedDepth(ZPParseContext* ctx, ZPStream* form) {

@@ -60,8 +60,22 @@ constexpr int64_t ZP_FORM_BYTES_PER_UNIT = 1;
 // bytes in all; larger forms are read through their filter chain at every run.
 constexpr int64_t ZP_FORM_CACHE_ITEM = 16 << 20;
 constexpr int64_t ZP_FORM_CACHE_TOTAL = 64 << 20;
+// Decoded form data kept for the whole document (in its file's parse context), so that a form every
+// page draws (a letterhead, a logo) is decoded once rather than once a page: forms up to
+// ZP_FORM_STORE_ITEM bytes, at most ZP_FORM_STORE_COUNT of them and ZP_FORM_STORE_TOTAL bytes in
+// all, the least recently used going first. Only data read from the document's own file is kept,
+// under what makes it (the file as the document's streams read it, the raw range, the object, the
+// decryption, the filters and their parameters, the decoder chain), never under the stream record:
+// a form whose data or filters an edit changed reads as another and is decoded again, and a record
+// reused for other data never meets the old data. Data a decoder cut short is never kept. The
+// store is shared by the threads reading the document's pages (a lock guards it; what it hands out
+// stays valid while the page interpretation holding it runs, whatever the store drops meanwhile).
+constexpr int64_t ZP_FORM_STORE_ITEM = 1 << 20;
+constexpr int64_t ZP_FORM_STORE_TOTAL = 16 << 20;
+constexpr int32_t ZP_FORM_STORE_COUNT = 4096;
 
 struct ZPFormCache;
+struct ZPFormStore;
 
 // What a marked-content mark did when it opened; its EMC reads them back.
 enum : uint8_t {
@@ -159,6 +173,8 @@ struct ZPParseContext {
   int64_t formDepthFailures;   // form runs refused for depth so far
   int64_t formBytesCharged;    // display-list bytes of form runs spent from the content budget so far
   ZPFormCache* formCache;      // forms read (their data, their depth failures); owned
+  ZPFormStore* formStore;      // the document's decoded forms (its file's context only); owned,
+                               // made on first use (atomically: pages are read on several threads)
 };
 
 ZPParseContext* zpParseContextCreate(ZPDoc* doc, void* target, DVKChain* pool);
@@ -234,8 +250,9 @@ int zpParseContextSpendContent(ZPParseContext* ctx, int64_t units);
 // renewal).
 int zpParseContextContentExhausted(ZPParseContext* ctx);
 // The decoded data of a form (read through its filter chain once, then kept until the next
-// renewal); NULL when it is larger than the cache allows or cannot be read (the caller then reads
-// the form through its chain). The string stays valid until the next renewal.
+// renewal, and in the document's store for later pages, from which it comes when another page read
+// it); NULL when it is larger than the cache allows or cannot be read (the caller then reads the
+// form through its chain). The string stays valid until the next renewal.
 ZPString* zpParseContextFormData(ZPParseContext* ctx, ZPStream* form);
 // The smallest form depth (forms open when it was run) at which the form failed for depth since
 // the last renewal; INT32_MAX when it has not.

@@ -399,6 +399,73 @@ TEST_F(FileFeedTest, FeedsBesideAFeedShareOneDescriptorUntilTheLastGoes) {
   EXPECT_EQ(openDescriptors(), before);
 }
 
+// A document's streams read a small file from one copy taken when the group first shares its
+// descriptor, a large one through buffers of their own; either way every range reads the file's
+// bytes, a range claimed past the end stops at the end, and decrypting a stream leaves the bytes
+// its neighbours read alone.
+TEST_F(FileFeedTest, FeedsBesideAFeedReadTheFileAsItWasWhenTheyFirstShared) {
+  const std::string key = "k3y";
+  ZPRC4State rc4;
+  ASSERT_EQ(zpRC4Init(&rc4, reinterpret_cast<const uint8_t*>(key.data()), 3), 0);
+  for (size_t size : {size_t{120000}, size_t{9} << 20}) {
+    SCOPED_TRACE(size);
+    const std::string data = pattern(size);
+    std::string path = dir.file("group.bin");
+    writeFile(path, data);
+    ZPFeed* main = zpFileFeedCreate(path.c_str(), 0, -1);
+    ASSERT_NE(main, nullptr);
+    feeds.push_back(main);
+    ASSERT_EQ(zpFeedReset(main), 0);  // open before it shares, as a document's feed is
+    ASSERT_EQ(zpFeedGetc(main), static_cast<uint8_t>(data[0]));
+    auto beside = [&](int64_t start, int64_t length) {
+      ZPFeed* f = zpFileFeedCreateBeside(main, start, length);
+      if (f) feeds.push_back(f);
+      return f;
+    };
+    const int64_t end = static_cast<int64_t>(size);
+    struct Range {
+      int64_t start, length;
+    } ranges[] = {{0, 10}, {end / 2, 70000}, {end - 5000, 5000}, {end - 100, 1000}};
+    for (const Range& r : ranges) {
+      ZPFeed* f = beside(r.start, r.length);
+      ASSERT_NE(f, nullptr);
+      for (int64_t block : {int64_t{1}, int64_t{4096}, int64_t{100000}}) {
+        ASSERT_EQ(zpFeedReset(f), 0);
+        EXPECT_EQ(block == 1 ? readByBytes(f) : readByBlocks(f, block),
+                  data.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.length)))
+            << r.start << " by " << block;
+      }
+    }
+    ZPFeed* secret = beside(1000, 3000);
+    ZPFeed* plain = beside(1000, 3000);
+    ASSERT_TRUE(secret && plain);
+    zpFileFeedSetRC4(secret, &rc4);
+    std::string expected = data.substr(1000, 3000);
+    ZPRC4State work = rc4;
+    zpRC4Crypt(&work, reinterpret_cast<uint8_t*>(expected.data()), expected.size());
+    for (int round = 0; round < 2; round++) {
+      ASSERT_EQ(zpFeedReset(secret), 0);
+      EXPECT_EQ(round ? readByBytes(secret) : readByBlocks(secret, 700), expected);
+      ASSERT_EQ(zpFeedReset(plain), 0);
+      EXPECT_EQ(readByBlocks(plain, 3000), data.substr(1000, 3000));
+    }
+    if (size < (size_t{1} << 20)) {
+      // The bytes changed in place afterwards are not seen: the group reads its copy.
+      std::string changed(data);
+      changed[20] ^= 0x55;
+      int fd = ::open(path.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(pwrite(fd, changed.data(), changed.size(), 0), static_cast<ssize_t>(changed.size()));
+      close(fd);
+      ZPFeed* later = beside(0, 100);
+      ASSERT_EQ(zpFeedReset(later), 0);
+      EXPECT_EQ(readByBytes(later), data.substr(0, 100));
+    }
+    for (ZPFeed* f : feeds) zpFeedFree(f);
+    feeds.clear();
+  }
+}
+
 TEST_F(FileFeedTest, ReopenSameFileAndDeleteOnFree) {
   std::string data = pattern(5000);
   ZPFeed* f = open(data, 100, 1000, "a.bin");
