@@ -31,6 +31,7 @@
 #include "pdf/zpjp2000.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpsettings.h"
+#include "pdf/save/zppdfaflatten.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -755,6 +756,9 @@ int zpDocHasPDFAOutputIntent(ZPDoc* doc) {
 }
 
 int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn inlineImage, void* editorDoc) {
+  // Transparent content is drawn with the engine's own rasteriser (zppdfaflatten.h), which needs
+  // nothing of the editor; inline images are converted in place as image XObjects are.
+  (void)render;
   (void)inlineImage;
   (void)editorDoc;
   if (!doc) {
@@ -800,6 +804,12 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
       if (!rules.transparency()) removeKey(dict, "Group");
       rc = fixPageAnnots(walk, dict);
     }
+    // Part 1 knows no transparency: what the page draws with it becomes opaque pictures.
+    if (!rc && !rules.transparency()) {
+      int32_t pictures = 0, left = 0;
+      rc = zpPDFAFlattenPage(page, kPdfaFlattenDpi, &pictures, &left);
+      if (!rc && left > 0) noteTransparency(walk, std::to_string(left) + " transparent objects not drawn as pictures");
+    }
     if (!rc) rc = walkResources(walk, zpPageGetResources(page), 0);
     if (!rc) dvkErrorClear();
     if (!rc) rc = convertPageText(walk, page, n, replaced, used);
@@ -814,14 +824,10 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
   if (!findings.cmyk.empty())
     return ruleFailure("PDF/A: device CMYK colours need a CMYK output intent, and this conversion gives an sRGB one (" +
                        findings.cmyk + ")");
-  // Transparent content would have to be drawn as pictures; without a way to draw them the
-  // conversion names the rule rather than write a file that breaks it.
-  if (!findings.transparency.empty() && !render)
+  // What the pages draw with transparency is pictures by now; what is left (an annotation's
+  // appearance, a pattern's content) the conversion names rather than write a file that breaks it.
+  if (!findings.transparency.empty())
     return ruleFailure("PDF/A-1 does not allow transparency (" + findings.transparency + ")");
-  if (!findings.transparency.empty()) {
-    DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", zpGStrTr("Drawing transparent content as pictures for PDF/A is not available"));
-    return DVK_ERR_NOT_AVAILABLE;
-  }
   int rc = fixCatalog(doc, rules);
   if (progress) dvkProgressMessage(progress, 1, "%s", zpGStrTr("Adding PDF/A colour profile"));
   if (!rc) rc = addOutputIntent(doc);
