@@ -19,6 +19,7 @@
 
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
+#include "content/zppath.h"
 #include "content/zpresdict.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
@@ -89,10 +90,10 @@ bool stateIsTransparent(ZPDoc* doc, ZPDict* gs) {
          blendSet(doc, gs, &set);
 }
 
-// The transparency a stack of ExtGStates leaves in force: for each entry, the innermost state that
-// sets it decides.
-bool stackIsTransparent(ZPDoc* doc, ZPDict* const* stack, int16_t top) {
-  bool decided[4] = {false, false, false, false};
+// The transparency a stack of ExtGStates leaves in force for what a visual paints (the stroke's
+// opacity CA, the fill's ca): for each entry the innermost state that sets it decides.
+bool stackIsTransparent(ZPDoc* doc, ZPDict* const* stack, int16_t top, bool fills, bool strokes) {
+  bool decided[4] = {!strokes, !fills, false, false};
   for (int16_t i = top; stack && i >= 0; i--) {
     ZPDict* gs = stack[i];
     if (!gs) continue;
@@ -114,8 +115,15 @@ bool isImage(const ZPVisual* v) { return v->type == ZPVISUAL_IMAGE || v->type ==
 // The visual itself is drawn with transparency (its children not counted).
 bool ownTransparency(ZPDoc* doc, ZPVisual* v) {
   if (v->removed) return false;
-  if (v->alpha < 1 || v->blendMode != ZP_BLEND_NORMAL) return true;
-  if (stackIsTransparent(doc, v->extGStateStack, v->extGStateTop)) return true;
+  if ((v->alphaOverride == 1 && v->alpha < 1) || v->blendMode != ZP_BLEND_NORMAL) return true;
+  // A path paints its fill, its stroke or both; everything else counts as both.
+  bool fills = true, strokes = true;
+  if (v->type == ZPVISUAL_PATH) {
+    fills = zpVisualIsFilled(v) != 0;
+    strokes = zpVisualIsStroked(v) != 0;
+    if (!fills && !strokes) fills = strokes = true;
+  }
+  if (stackIsTransparent(doc, v->extGStateStack, v->extGStateTop, fills, strokes)) return true;
   if (v->type == ZPVISUAL_IMAGE) {
     if (zpImageGetSMask(v)) return true;
     ZPDict* dict = zpImageGetDict(v);
@@ -309,8 +317,27 @@ int replaceRun(Flatten& f, ZPVisual* first, ZPVisual* last, const std::vector<ZP
   return 0;
 }
 
+// A path that fills with transparency and strokes opaquely becomes its fill followed by its
+// stroke, so that the stroke stays a line (a picture of a thin line is not as sharp as the line).
+int splitOpaqueStroke(Flatten& f, ZPVisual* v) {
+  if (v->type != ZPVISUAL_PATH || (v->alphaOverride == 1 && v->alpha < 1) || v->blendMode != ZP_BLEND_NORMAL) return 0;
+  auto* path = reinterpret_cast<ZPPath*>(v);
+  if (path->paintType != ZPPAINT_FILL_STROKE && path->paintType != ZPPAINT_FILL_STROKE_EO) return 0;
+  ZPDict* const* stack = v->extGStateStack;
+  if (!stackIsTransparent(f.doc, stack, v->extGStateTop, true, false) ||
+      stackIsTransparent(f.doc, stack, v->extGStateTop, false, true))
+    return 0;
+  ZPVisual* stroke = zpVisualCopy(f.page, f.page->visPool, v, 1, 0);
+  if (!stroke) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  reinterpret_cast<ZPPath*>(stroke)->paintType = ZPPAINT_STROKE;
+  path->paintType = path->paintType == ZPPAINT_FILL_STROKE ? ZPPAINT_FILL : ZPPAINT_FILL_EO;
+  zpPageInsertVisualAfter(f.page, v, stroke);
+  return 0;
+}
+
 int flattenList(Flatten& f, ZPVisual* first, std::vector<ZPVisual*>& groups, int depth) {
   for (ZPVisual* v = first; v;) {
+    if (int rc = splitOpaqueStroke(f, v)) return rc;
     if (!drawsTransparency(f.doc, v, 0)) {
       v = v->next;
       continue;
