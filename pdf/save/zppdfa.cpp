@@ -274,7 +274,8 @@ void noteCmyk(Walk& w, const std::string& what) {
 
 void noteTransparency(Walk& w, const std::string& what) {
   if (w.rules.transparency() || !w.findings->transparency.empty()) return;
-  w.findings->transparency = "page " + std::to_string(w.page + 1) + ": " + what;
+  w.findings->transparency =
+      "page " + std::to_string(w.page + 1) + ": " + what + (w.inAppearance ? " in an annotation's appearance" : "");
 }
 
 int walkResources(Walk& w, ZPDict* resources, int depth);

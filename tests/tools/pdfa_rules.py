@@ -4,6 +4,9 @@ to convert at test time.
 
   pdfa_rules.py check SOURCE PDFA PART    rules of one converted file; prints the broken ones
   pdfa_rules.py jpx OUT JP2 [MASKINDATA]   a page drawing the JPEG 2000 file over a red square
+  pdfa_rules.py page OUT CONTENT RESOURCES [PAGEKEYS [OBJECT...]]
+                                          a 300 x 200 page of the content, Helvetica as /F1,
+                                          objects from 6 on ("DICT|DATA": a stream)
   pdfa_rules.py corpus TVTOOL DIR [N] [--no-render]
                                           makes files (reportlab, pdflatex, LibreOffice, cairo),
                                           converts each to 1b and 2b and checks every conversion:
@@ -320,6 +323,44 @@ def libreoffice_files(out, n):
     return [d[:-5] + ".pdf" for d in docs if os.path.exists(d[:-5] + ".pdf")]
 
 
+def write_pdf(out, objs):
+    pdf = b"%PDF-1.5\n"
+    offsets = []
+    for i, o in enumerate(objs):
+        offsets.append(len(pdf))
+        pdf += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
+    xref = len(pdf)
+    pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    for off in offsets:
+        pdf += b"%010d 00000 n \n" % off
+    pdf += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    open(out, "wb").write(pdf)
+
+
+def page_file(out, content, resources, extra=b"", more=()):
+    """One 300 x 200 page drawing content with the resources dictionary (text in Helvetica as /F1);
+    extra goes into the page dictionary (/Rotate 90); more are objects 6, 7, ... ("DICT|DATA" is a
+    stream of the dictionary's entries and the data)."""
+    content = content.encode() if isinstance(content, str) else content
+    resources = resources.encode() if isinstance(resources, str) else resources
+    extra = extra.encode() if isinstance(extra, str) else extra
+    objs = []
+    for o in more:
+        o = o.encode() if isinstance(o, str) else o
+        if b"|" in o:
+            d, data = o.split(b"|", 1)
+            o = b"<< " + d + b" /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
+        objs.append(o)
+    write_pdf(out, [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 5 0 R >> " + resources +
+        b" >> /Contents 4 0 R " + extra + b">>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    ] + objs)
+
+
 def jpx_file(out, jp2, mask_in_data):
     data = open(jp2, "rb").read()
     content = b"q 0.9 0.2 0.2 rg 20 20 160 120 re f Q q 160 0 0 120 20 20 cm /Im0 Do Q"
@@ -409,6 +450,9 @@ def main():
         for line in broken:
             print(line)
         return 1 if broken else 0
+    if len(sys.argv) >= 5 and sys.argv[1] == "page":
+        page_file(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] if len(sys.argv) > 5 else "", sys.argv[6:])
+        return 0
     if len(sys.argv) >= 4 and sys.argv[1] == "jpx":
         jpx_file(sys.argv[2], sys.argv[3], len(sys.argv) > 4 and sys.argv[4] == "1")
         return 0

@@ -52,20 +52,94 @@ TEST(PdfaSave, EveryPartKeepsItsRulesAndTheTitleWithReservedCharactersReadsBack)
   EXPECT_NE(run("grep -a -c '^xref' " + q(dir.file("out-1b.pdf"))).out, "0\n");
 }
 
-TEST(PdfaSave, TransparencyFailsAPart1SaveNamingTheRuleAndPart2KeepsIt) {
+// A one-page file of the rule script's page maker (content, resources, page entries, objects 6...).
+std::string rawPage(const TempDir& dir, const std::string& name, const std::string& content,
+                    const std::string& resources, const std::string& pageKeys = "",
+                    const std::string& object6 = "") {
+  const std::string out = dir.file(name + ".pdf");
+  ToolRun r = run(rules() + " page " + q(out) + " " + q(content) + " " + q(resources) + " " + q(pageKeys) +
+                  (object6.empty() ? "" : " " + q(object6)));
+  EXPECT_EQ(r.status, 0) << r.out;
+  return out;
+}
+
+// Part 1 knows no transparency: what a page draws with it is drawn, with what lies beneath it, into
+// an opaque picture that takes its place. The file keeps the rules (no opacity, soft mask or blend
+// mode left anywhere in it) and renders as its source; the text drawn before and after the
+// transparent content stays text, and the content after it is still drawn over the picture.
+TEST(PdfaSave, Part1DrawsTransparentContentAsOpaquePicturesAndKeepsTheRest) {
+  TempDir dir;
+  const std::string softMask =
+      "/Type /XObject /Subtype /Form /BBox [0 0 300 200] /Group << /S /Transparency /CS /DeviceRGB >>|"
+      "0.3 g 0 0 300 200 re f 1 g 40 40 80 80 re f";
+  struct Case {
+    const char* name;
+    std::string in;
+    const char* textAfter;
+  } cases[] = {
+      // A fill at half opacity with an opaque stroke, on both pages.
+      {"fill-alpha",
+       reportlab(dir, "alpha", "Alpha",
+                 "c.setFillAlpha(0.5); c.rect(100, 520, 200, 100, fill=1); c.setFillAlpha(1); "
+                 "c.drawString(72, 400, 'Drawn after')"),
+       "Drawn after"},
+      {"image-soft-mask",
+       [&] {
+         const std::string png = dir.file("rgba.png");
+         EXPECT_EQ(run("convert -size 64x48 gradient:red-blue -alpha set -channel A -fx 'i/w' +channel " + q(png)).status, 0);
+         return reportlab(dir, "smask", "Smask",
+                          "c.drawImage('" + png + "', 80, 480, 192, 144, mask='auto'); c.drawString(72, 400, 'Drawn after')");
+       }(),
+       "Drawn after"},
+      // A blend mode on a turned page: the picture is placed turned back.
+      {"blend-rotated",
+       rawPage(dir, "blend", "q 1 1 0.6 rg 20 20 160 120 re f Q q /G1 gs 0.6 1 1 rg 100 60 150 100 re f Q "
+                             "BT /F1 18 Tf 30 170 Td (Blend after) Tj ET",
+               "/ExtGState << /G1 << /BM /Multiply >> >>", "/Rotate 90"),
+       "Blend after"},
+      // Opacity inside a clip: only the clipped content becomes a picture, the clip stays.
+      {"alpha-in-clip",
+       rawPage(dir, "clip", "BT /F1 14 Tf 20 20 Td (Under the clip) Tj ET q 10 10 150 100 re W n /G1 gs "
+                            "1 0.7 0.7 rg 20 15 200 60 re f Q BT /F1 18 Tf 30 170 Td (After the clip) Tj ET",
+               "/ExtGState << /G1 << /ca 0.4 >> >>"),
+       "After the clip"},
+      {"luminosity-mask",
+       rawPage(dir, "mask", "q /G1 gs 0.5 0.8 1 rg 50 50 100 80 re f Q BT /F1 18 Tf 30 170 Td (Masked after) Tj ET",
+               "/ExtGState << /G1 << /SMask << /Type /Mask /S /Luminosity /G 6 0 R >> >> >>", "", softMask),
+       "Masked after"},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir.file(std::string(c.name) + "-1b.pdf");
+    ToolRun s = tvtool("save " + q(c.in) + " " + q(out) + " --pdfa 1b");
+    ASSERT_EQ(s.status, 0) << c.name << ": " << s.out;
+    ToolRun check = run(rules() + " check " + q(c.in) + " " + q(out) + " 1b");
+    EXPECT_EQ(check.status, 0) << c.name << ": " << check.out;
+    EXPECT_NE(run("pdftotext " + q(out) + " -").out.find(c.textAfter), std::string::npos) << c.name;
+    EXPECT_NE(run("pdfimages -list " + q(out) + " | tail -n +3 | grep -c ' rgb '").out, "0\n") << c.name;
+  }
+  // Part 2 allows transparency: the same file keeps it as it is.
+  const std::string two = dir.file("two.pdf");
+  ASSERT_EQ(tvtool("save " + q(cases[0].in) + " " + q(two) + " --pdfa 2b").status, 0);
+  EXPECT_EQ(run(rules() + " check " + q(cases[0].in) + " " + q(two) + " 2b").status, 0);
+  EXPECT_NE(run("qpdf --qdf " + q(two) + " - | grep -a -c '/ca 0*[.]5'").out, "0\n");
+}
+
+// Transparency that no picture on the page can take the place of (an annotation's appearance)
+// still fails a part 1 save naming the rule, and leaves no file.
+TEST(PdfaSave, Part1RefusesTransparencyInAnAnnotationAppearance) {
   TempDir dir;
   const std::string in =
-      reportlab(dir, "alpha", "Alpha", "c.setFillAlpha(0.5); c.rect(100, 520, 200, 100, fill=1); c.setFillAlpha(1)");
-  const std::string one = dir.file("one.pdf");
-  ToolRun s = tvtool("save " + q(in) + " " + q(one) + " --pdfa 1b");
+      rawPage(dir, "annot", "BT /F1 18 Tf 30 170 Td (Annotated) Tj ET", "",
+              "/Annots [<< /Type /Annot /Subtype /Square /Rect [10 10 110 110] /F 4 /AP << /N 6 0 R >> >>]",
+              "/Type /XObject /Subtype /Form /BBox [10 10 110 110] /Resources << /ExtGState << /A << /ca 0.5 >> >> >>|"
+              "/A gs 1 0 0 rg 10 10 100 100 re f");
+  const std::string out = dir.file("out.pdf");
+  ToolRun s = tvtool("save " + q(in) + " " + q(out) + " --pdfa 1b");
   EXPECT_EQ(s.status, 1) << s.out;
-  EXPECT_NE(s.out.find("PDF/A-1 does not allow transparency (page 1: constant alpha"), std::string::npos) << s.out;
-  EXPECT_FALSE(exists(one));
-  const std::string two = dir.file("two.pdf");
-  s = tvtool("save " + q(in) + " " + q(two) + " --pdfa 2b");
-  ASSERT_EQ(s.status, 0) << s.out;
-  ToolRun c = run(rules() + " check " + q(in) + " " + q(two) + " 2b");
-  EXPECT_EQ(c.status, 0) << c.out;
+  EXPECT_NE(s.out.find("PDF/A-1 does not allow transparency (page 1: constant alpha ca in an annotation's appearance)"),
+            std::string::npos)
+      << s.out;
+  EXPECT_FALSE(exists(out));
 }
 
 // The output intent is sRGB: device CMYK colours (of text, paths or images) cannot keep their
