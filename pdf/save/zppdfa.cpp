@@ -5,7 +5,9 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "content/zppath.h"
 #include "content/zptextvisual.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_style.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
@@ -319,6 +322,96 @@ int fixForm(Walk& w, ZPStream* form, int depth) {
   return resources ? walkResources(w, resources, depth + 1) : 0;
 }
 
+// A DeviceCMYK image (8 bits a component, or an Indexed space over DeviceCMYK) written again as
+// DeviceRGB through the engine's CMYK conversion, its Decode array applied; its stream keeps its
+// place, so every reference to it stays. False when the image is of another form (its caller
+// names the rule then).
+bool convertCmykImage(ZPDoc* doc, ZPStream* image) {
+  ZPDict* dict = image->dict;
+  ZPObj* space = resolve(doc, zpDictProbe(dict, "ColorSpace"));
+  ZPObj* bits = resolve(doc, zpDictProbe(dict, "BitsPerComponent"));
+  ZPObj* width = resolve(doc, zpDictProbe(dict, "Width"));
+  ZPObj* height = resolve(doc, zpDictProbe(dict, "Height"));
+  if (!space || !bits || !width || !height || zpDictProbe(dict, "ImageMask")) return false;
+  // A colour-key mask names CMYK values.
+  if (ZPObj* mask = resolve(doc, zpDictProbe(dict, "Mask")); mask && mask->kind != ZPOBJ_STREAM) return false;
+  const int64_t w = zpObjGetInt(width), h = zpObjGetInt(height);
+  if (w <= 0 || h <= 0 || w * h > kMaxDecoded / 4) return false;
+  auto toRgb = [](const float* cmyk, uint8_t* out) {
+    ZPColour in{}, rgb{};
+    zpColourSetCMYK(&in, cmyk[0], cmyk[1], cmyk[2], cmyk[3]);
+    zpColourToRGB(&rgb, &in);
+    for (int c = 0; c < 3; c++)
+      out[c] = static_cast<uint8_t>(std::lround(std::clamp(rgb.components[c], 0.0f, 1.0f) * 255));
+  };
+  if (space->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(space->payload.name), "DeviceCMYK") == 0) {
+    if (zpObjGetInt(bits) != 8) return false;
+    float decode[8] = {0, 1, 0, 1, 0, 1, 0, 1};
+    if (ZPArray* d = zpObjGetArray(resolve(doc, zpDictProbe(dict, "Decode")))) {
+      if (d->count != 8) return false;
+      for (int i = 0; i < 8; i++)
+        if (!zpObjGetFiniteNumber(resolve(doc, &d->items[i]), &decode[i])) return false;
+    }
+    std::string samples;
+    if (!readDecoded(doc, image, &samples) || static_cast<int64_t>(samples.size()) < w * h * 4) return false;
+    std::string rgb(static_cast<size_t>(w * h * 3), '\0');
+    // Neighbouring pixels often repeat: the last conversion is reused.
+    uint32_t last = 0;
+    uint8_t lastRgb[3] = {255, 255, 255};
+    bool have = false;
+    for (int64_t i = 0; i < w * h; i++) {
+      const auto* p = reinterpret_cast<const uint8_t*>(samples.data()) + i * 4;
+      const uint32_t key = static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+      if (!have || key != last) {
+        float cmyk[4];
+        for (int c = 0; c < 4; c++) cmyk[c] = decode[2 * c] + p[c] / 255.0f * (decode[2 * c + 1] - decode[2 * c]);
+        toRgb(cmyk, lastRgb);
+        last = key;
+        have = true;
+      }
+      memcpy(&rgb[static_cast<size_t>(i) * 3], lastRgb, 3);
+    }
+    if (setDeflated(image, rgb) != 0) return false;
+    removeKey(dict, "Decode");
+    zpDictPutName(dict, "ColorSpace", "DeviceRGB");
+    return true;
+  }
+  // [/Indexed /DeviceCMYK hival lookup]: the lookup table becomes RGB entries.
+  ZPArray* list = zpObjGetArray(space);
+  ZPObj* family = list && list->count == 4 ? resolve(doc, &list->items[0]) : nullptr;
+  ZPObj* base = family ? resolve(doc, &list->items[1]) : nullptr;
+  ZPObj* hival = base ? resolve(doc, &list->items[2]) : nullptr;
+  ZPObj* lookup = hival ? resolve(doc, &list->items[3]) : nullptr;
+  if (!lookup || family->kind != ZPOBJ_NAME || strcmp(zpNameGetStr(family->payload.name), "Indexed") != 0 ||
+      base->kind != ZPOBJ_NAME || strcmp(zpNameGetStr(base->payload.name), "DeviceCMYK") != 0)
+    return false;
+  const int64_t entries = zpObjGetInt(hival) + 1;
+  if (entries < 1 || entries > 256) return false;
+  std::string table;
+  if (lookup->kind == ZPOBJ_STRING) {
+    size_t n = 0;
+    const char* bytes = zpObjGetString(lookup, &n);
+    if (bytes) table.assign(bytes, n);
+  } else if (lookup->kind == ZPOBJ_STREAM && lookup->payload.stream) {
+    if (!readDecoded(doc, lookup->payload.stream, &table)) return false;
+  }
+  if (static_cast<int64_t>(table.size()) < entries * 4) return false;
+  std::string rgb(static_cast<size_t>(entries * 3), '\0');
+  for (int64_t i = 0; i < entries; i++) {
+    float cmyk[4];
+    for (int c = 0; c < 4; c++) cmyk[c] = static_cast<uint8_t>(table[static_cast<size_t>(i * 4 + c)]) / 255.0f;
+    toRgb(cmyk, reinterpret_cast<uint8_t*>(&rgb[static_cast<size_t>(i) * 3]));
+  }
+  ZPArray* indexed = zpArrayCreate(doc, 4);
+  ZPString* text = indexed ? zpStringCreate(zpDocFile(doc)->pool, rgb.data(), rgb.size()) : nullptr;
+  if (!text) return false;
+  ZPObj item;
+  if (zpArraySet(indexed, 0, family) || zpArraySet(indexed, 1, zpObjSetName("DeviceRGB", &item)) ||
+      zpArraySet(indexed, 2, hival) || zpArraySet(indexed, 3, zpObjSetString(text, &item)))
+    return false;
+  return zpDictPutArray(dict, "ColorSpace", indexed) == 0;
+}
+
 int fixImage(Walk& w, ZPStream* image) {
   ZPDict* dict = image->dict;
   for (const char* key : {"Interpolate", "OPI", "Alternates"}) removeKey(dict, key);
@@ -333,7 +426,9 @@ int fixImage(Walk& w, ZPStream* image) {
   if (rc) return rc;
   ZPObj* smask = resolve(w.doc, zpDictProbe(dict, "SMask"));
   if (smask && smask->kind == ZPOBJ_STREAM) noteTransparency(w, "image soft mask");
-  if (spaceUsesCmyk(w.doc, zpDictProbe(dict, "ColorSpace"))) noteCmyk(w, "a CMYK image");
+  if (spaceUsesCmyk(w.doc, zpDictProbe(dict, "ColorSpace")) && !w.defaultCmyk && !convertCmykImage(w.doc, image))
+    noteCmyk(w, "a CMYK image");
+  dvkErrorClear();
   return 0;
 }
 
@@ -498,6 +593,23 @@ int fixCatalog(ZPDoc* doc, const Rules& rules) {
 
 // ---- Fonts ----------------------------------------------------------------------------------
 
+// The DeviceRGB colour a colour that paints through device CMYK is drawn as (a pattern's or a
+// colorant None's: false).
+bool rgbOf(ZPPage* page, const ZPColour* colour, ZPColour* out) {
+  if (colour->patternMarker) return false;
+  ZPColour resolved{};
+  int paint = 1;
+  zpColourResolve(page, &resolved, colour, &paint);
+  if (!paint) return false;
+  ZPColour rgb{};
+  if (resolved.kind == ZP_CS_DEVICE_RGB) rgb = resolved;
+  else zpColourToRGB(&rgb, &resolved);
+  if (rgb.kind != ZP_CS_DEVICE_RGB) return false;
+  zpColourSetRGB(out, rgb.components[0], rgb.components[1], rgb.components[2]);
+  out->useMark = colour->useMark;
+  return true;
+}
+
 // Every text is moved into a font the file can embed. A page whose content cannot be read to its
 // end cannot be made compliant.
 int convertPageText(Walk& w, ZPPage* page, int32_t index, std::set<ZPFont*>& replaced,
@@ -519,17 +631,31 @@ int convertPageText(Walk& w, ZPPage* page, int32_t index, std::set<ZPFont*>& rep
     if (text->font != font) replaced.insert(font);
   }
   for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+    ZPColour* fill = nullptr;
+    ZPColour* stroke = nullptr;
     if (ZPText* text = zpVisualAsText(v)) {
       if (text->font && text->font->dict) used.insert(text->font->dict);
-      if ((text->fillColour.useMark != -1 && colourUsesCmyk(&text->fillColour)) ||
-          (text->strokeColour.useMark != -1 && colourUsesCmyk(&text->strokeColour)))
-        noteCmyk(w, "a CMYK text colour");
+      fill = &text->fillColour;
+      stroke = &text->strokeColour;
     } else if (v->type == ZPVISUAL_PATH) {
-      const ZPPath* path = reinterpret_cast<const ZPPath*>(v);
-      if ((path->fillColour.useMark != -1 && colourUsesCmyk(&path->fillColour)) ||
-          (path->strokeColour.useMark != -1 && colourUsesCmyk(&path->strokeColour)))
-        noteCmyk(w, "a CMYK path colour");
+      fill = &reinterpret_cast<ZPPath*>(v)->fillColour;
+      stroke = &reinterpret_cast<ZPPath*>(v)->strokeColour;
+    } else {
+      continue;
     }
+    const bool fillCmyk = fill->useMark != -1 && colourUsesCmyk(fill);
+    const bool strokeCmyk = stroke->useMark != -1 && colourUsesCmyk(stroke);
+    if (!fillCmyk && !strokeCmyk) continue;
+    // Device CMYK colours become the RGB colours the engine draws them as.
+    ZPColour rgbFill{}, rgbStroke{};
+    if ((fillCmyk && !rgbOf(page, fill, &rgbFill)) || (strokeCmyk && !rgbOf(page, stroke, &rgbStroke))) {
+      noteCmyk(w, v->type == ZPVISUAL_PATH ? "a CMYK path colour" : "a CMYK text colour");
+      continue;
+    }
+    if (fillCmyk && zpVisualSetFillColour(page, v, &rgbFill) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    if (strokeCmyk) zpVisualSetStrokeColour(v, &rgbStroke);
+    zpFormMarkModified(page, v);
+    zpPageSetEdited(page);
   }
   return 0;
 }

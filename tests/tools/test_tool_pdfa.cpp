@@ -142,19 +142,58 @@ TEST(PdfaSave, Part1RefusesTransparencyInAnAnnotationAppearance) {
   EXPECT_FALSE(exists(out));
 }
 
-// The output intent is sRGB: device CMYK colours (of text, paths or images) cannot keep their
-// meaning under it, so the save names the rule rather than write them.
-TEST(PdfaSave, DeviceCmykColoursAreRefusedUnderTheSrgbIntent) {
+// The output intent is sRGB: device CMYK colours (of text, paths and images, a CMYK JPEG's and an
+// indexed image's over DeviceCMYK) become the RGB colours the engine draws them as, in every part;
+// no CMYK operator or space is left, and the pages render as their sources.
+TEST(PdfaSave, DeviceCmykColoursAndImagesBecomeRgb) {
   TempDir dir;
-  const std::string in = reportlab(dir, "cmyk", "Cmyk", "c.setFillColorCMYK(0.1, 0.6, 0.2, 0.1); c.circle(300, 340, 40, fill=1)");
-  for (const char* mode : {"1b", "2b"}) {
-    const std::string out = dir.file(std::string("out-") + mode + ".pdf");
-    ToolRun s = tvtool("save " + q(in) + " " + q(out) + " --pdfa " + mode);
-    EXPECT_EQ(s.status, 1) << mode << ": " << s.out;
-    EXPECT_NE(s.out.find("device CMYK colours need a CMYK output intent"), std::string::npos) << s.out;
-    EXPECT_NE(s.out.find("page 1: a CMYK path colour"), std::string::npos) << s.out;
-    EXPECT_FALSE(exists(out)) << mode;
+  const std::string jpeg = dir.file("cmyk.jpg");
+  ASSERT_EQ(run("/usr/bin/python3 -c \"from PIL import Image\nim = Image.new('CMYK', (64, 48))\n"
+                "for y in range(48):\n  for x in range(64): im.putpixel((x, y), (x * 4, y * 5, 60, 10))\n"
+                "im.save('" + jpeg + "')\"").status, 0);
+  // Four palette entries over DeviceCMYK, 8 x 2 pixels.
+  const std::string indexed =
+      "/Type /XObject /Subtype /Image /Width 8 /Height 2 /BitsPerComponent 8 /ColorSpace [/Indexed /DeviceCMYK 3 "
+      "<00000000 ff000000 00ff0000 0000ff33>] /Filter /ASCIIHexDecode|0001020300010203 0302010003020100>";
+  struct Case {
+    const char* name;
+    std::string in;
+  } cases[] = {
+      {"path", reportlab(dir, "path", "Path", "c.setFillColorCMYK(0.1, 0.6, 0.2, 0.1); c.circle(300, 340, 40, fill=1)")},
+      {"text", reportlab(dir, "text", "Text",
+                         "c.setFillColorCMYK(0.7, 0.1, 0.1, 0.2); c.setStrokeColorCMYK(0, 0.5, 1, 0); "
+                         "c.drawString(72, 400, 'CMYK words'); c.line(72, 390, 300, 390)")},
+      {"jpeg", reportlab(dir, "jpeg", "Jpeg", "c.drawImage('" + jpeg + "', 200, 150, 128, 96)")},
+      {"indexed", rawPage(dir, "indexed", "q 160 0 0 40 20 20 cm /Im0 Do Q", "/XObject << /Im0 6 0 R >>", "", indexed)},
+  };
+  for (const Case& c : cases) {
+    for (const char* mode : {"1b", "2b"}) {
+      const std::string out = dir.file(std::string(c.name) + "-" + mode + ".pdf");
+      ToolRun s = tvtool("save " + q(c.in) + " " + q(out) + " --pdfa " + mode);
+      ASSERT_EQ(s.status, 0) << c.name << " " << mode << ": " << s.out;
+      ToolRun check = run(rules() + " check " + q(c.in) + " " + q(out) + " " + mode);
+      EXPECT_EQ(check.status, 0) << c.name << " " << mode << ": " << check.out;
+      EXPECT_EQ(run("qpdf --qdf " + q(out) + " - | grep -a -c -E ' (k|K)$|DeviceCMYK'").out, "0\n") << c.name << mode;
+      EXPECT_EQ(run("pdfimages -list " + q(out) + " | grep -c cmyk").out, "0\n") << c.name << mode;
+    }
   }
+  EXPECT_NE(run("pdftotext " + q(dir.file("text-1b.pdf")) + " -").out.find("CMYK words"), std::string::npos);
+}
+
+// A CMYK image whose colour-key mask names CMYK values cannot be written as RGB: the save names
+// the rule and leaves no file.
+TEST(PdfaSave, ACmykImageWithAColourKeyMaskIsRefused) {
+  TempDir dir;
+  const std::string in = rawPage(dir, "keyed", "q 160 0 0 40 20 20 cm /Im0 Do Q", "/XObject << /Im0 6 0 R >>", "",
+                                 "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 "
+                                 "/ColorSpace /DeviceCMYK /Mask [0 0 0 0 0 0 0 0] /Filter /ASCIIHexDecode|"
+                                 "00000000ff000000>");
+  const std::string out = dir.file("out.pdf");
+  ToolRun s = tvtool("save " + q(in) + " " + q(out) + " --pdfa 1b");
+  EXPECT_EQ(s.status, 1) << s.out;
+  EXPECT_NE(s.out.find("device CMYK colours need a CMYK output intent"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("page 1: a CMYK image"), std::string::npos) << s.out;
+  EXPECT_FALSE(exists(out));
 }
 
 TEST(PdfaSave, EncryptedDocumentsAndUnknownModesAreRefused) {
