@@ -43,6 +43,8 @@ constexpr double kMaxPixels = 16.0 * 1024 * 1024;
 constexpr int kMaxDepth = 64;
 // The run's box grows by this much (points) so that anti-aliased edges are inside the picture.
 constexpr float kMargin = 1;
+// Visuals whose boxes come this close (points) share a picture.
+constexpr float kTouch = 2;
 
 ZPObj* resolve(ZPDoc* doc, ZPObj* value) {
   for (int hops = 0; value && value->kind == ZPOBJ_REF && hops < 8; hops++) {
@@ -161,6 +163,13 @@ ZPRect normalised(const ZPRect& r) {
 
 bool finite(const ZPRect& r) {
   return std::isfinite(r.top) && std::isfinite(r.left) && std::isfinite(r.bottom) && std::isfinite(r.right);
+}
+
+ZPRect grown(const ZPRect& r, float by) { return ZPRect{r.top + by, r.left - by, r.bottom - by, r.right + by}; }
+
+ZPRect united(const ZPRect& a, const ZPRect& b) {
+  return ZPRect{std::max(a.top, b.top), std::min(a.left, b.left), std::min(a.bottom, b.bottom),
+                std::max(a.right, b.right)};
 }
 
 struct Flatten {
@@ -350,10 +359,18 @@ int flattenList(Flatten& f, ZPVisual* first, std::vector<ZPVisual*>& groups, int
       v = v->next;
       continue;
     }
+    // One picture for neighbours that touch (the characters of a word): a picture of what lies
+    // apart would draw the page between them as a picture too.
     ZPVisual* last = v;
+    ZPRect reach = grown(normalised(v->bbox), kTouch);
     while (last->next && drawsTransparency(f.doc, last->next, 0) &&
-           !(enterable(last->next) && !ownTransparency(f.doc, last->next)))
+           !(enterable(last->next) && !ownTransparency(f.doc, last->next))) {
+      const ZPRect b = normalised(last->next->bbox);
+      if (!finite(b) || b.left > reach.right || b.right < reach.left || b.bottom > reach.top || b.top < reach.bottom)
+        break;
       last = last->next;
+      reach = united(reach, grown(b, kTouch));
+    }
     ZPVisual* picture = nullptr;
     ZPVisual* after = last->next;
     if (int rc = replaceRun(f, v, last, groups, &picture)) return rc;
