@@ -34,6 +34,7 @@
 #include "pdf/zpjp2000.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpsettings.h"
+#include "pdf/save/zppdfaappear.h"
 #include "pdf/save/zppdfaflatten.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
@@ -243,6 +244,7 @@ struct Walk {
   int32_t page = 0;
   bool inAppearance = false;
   bool defaultCmyk = false;  // the page's resources give DefaultCMYK a profile
+  ZPPage* pageRecord = nullptr;
 };
 
 // Whether a colour space names DeviceCMYK, itself or as the base or alternate of another.
@@ -530,6 +532,20 @@ int fixAnnot(Walk& w, ZPDict* annot, const char* subtype) {
     removeKey(ap, "D");
     removeKey(ap, "R");
     ZPObj* normal = resolve(w.doc, zpDictProbe(ap, "N"));
+    // An appearance whose text is drawn with fonts the file does not embed is drawn again with
+    // embeddable ones; where that cannot be done, the walk below names the font.
+    auto refont = [&](ZPObj* value) {
+      ZPObj* v = resolve(w.doc, value);
+      ZPStream* form = v && v->kind == ZPOBJ_STREAM ? v->payload.stream : nullptr;
+      if (form && w.pageRecord && zpPDFAAppearanceNeedsFonts(w.pageRecord, form) &&
+          zpPDFARefontAppearance(w.pageRecord, annot, form) != 0)
+        dvkErrorClear();
+    };
+    if (normal && normal->kind == ZPOBJ_STREAM) {
+      refont(normal);
+    } else if (ZPDict* states = normal ? dictOf(normal) : nullptr) {
+      for (ZPDictEntry* e = zpDictFirstEntry(states); e; e = zpDictNextEntry(e)) refont(&e->value);
+    }
     w.inAppearance = true;
     if (normal && normal->kind == ZPOBJ_STREAM) {
       rc = walkXObject(w, normal, 0);
@@ -917,6 +933,7 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
     ZPPage* page = zpDocGetPage(doc, n);
     if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     walk.page = n;
+    walk.pageRecord = page;
     {
       ZPDict* resources = zpPageGetResources(page);
       ZPDict* spaces = resources ? zpDocGetDict(doc, zpDictProbe(resources, "ColorSpace")) : nullptr;

@@ -196,6 +196,33 @@ TEST(PdfaSave, ACmykImageWithAColourKeyMaskIsRefused) {
   EXPECT_FALSE(exists(out));
 }
 
+// Form fields whose appearances draw their text with fonts the file does not embed (reportlab's
+// Helvetica) have their text drawn again in embedded fonts: every font of the file is embedded,
+// the fields look as they did and keep their values.
+TEST(PdfaSave, FieldAppearancesWithUnembeddedFontsAreDrawnAgainInEmbeddedFonts) {
+  TempDir dir;
+  const std::string script = dir.file("form.py"), in = dir.file("form.pdf");
+  writeFile(script,
+            "from reportlab.pdfgen import canvas\n"
+            "c = canvas.Canvas('" + in + "')\n"
+            "c.setFont('Helvetica', 14)\n"
+            "c.drawString(72, 720, 'Form')\n"
+            "c.acroForm.textfield(name='name', x=72, y=600, width=200, height=24, value='Ann & Bob')\n"
+            "c.acroForm.checkbox(name='agree', x=72, y=560, checked=True)\n"
+            "c.showPage()\n"
+            "c.save()\n");
+  ASSERT_EQ(run("/usr/bin/python3 " + q(script)).status, 0);
+  ASSERT_NE(run("pdffonts " + q(in) + " | grep -c ' no  no  no '").out, "0\n");
+  for (const char* mode : {"1b", "2b"}) {
+    const std::string out = dir.file(std::string("form-") + mode + ".pdf");
+    ToolRun s = tvtool("save " + q(in) + " " + q(out) + " --pdfa " + mode);
+    ASSERT_EQ(s.status, 0) << mode << ": " << s.out;
+    ToolRun check = run(rules() + " check " + q(in) + " " + q(out) + " " + mode);
+    EXPECT_EQ(check.status, 0) << mode << ": " << check.out;
+    EXPECT_NE(run("qpdf --qdf " + q(out) + " - | grep -a -c '/V (Ann & Bob)'").out, "0\n") << mode;
+  }
+}
+
 TEST(PdfaSave, EncryptedDocumentsAndUnknownModesAreRefused) {
   TempDir dir;
   const std::string in = reportlab(dir, "plain", "Plain", "pass");
