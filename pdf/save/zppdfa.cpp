@@ -473,6 +473,18 @@ int walkResources(Walk& w, ZPDict* resources, int depth) {
     for (ZPDictEntry* e = zpDictFirstEntry(objects); e && !rc; e = zpDictNextEntry(e)) rc = walkXObject(w, &e->value, depth);
   }
   if (!rc) dvkErrorClear();
+  // Shadings in device CMYK that no picture took the place of.
+  for (const char* kind : {"Shading", "Pattern"}) {
+    if (rc) break;
+    ZPDict* group = zpDocGetDict(w.doc, zpDictProbe(resources, kind));
+    dvkErrorClear();
+    for (ZPDictEntry* e = group ? zpDictFirstEntry(group) : nullptr; e; e = zpDictNextEntry(e)) {
+      ZPDict* item = dictOf(resolve(w.doc, &e->value));
+      ZPDict* shading = item ? dictOf(resolve(w.doc, zpDictProbe(item, "Shading"))) : nullptr;
+      if (!shading && item && zpDictProbe(item, "ShadingType")) shading = item;
+      if (shading && spaceUsesCmyk(w.doc, zpDictProbe(shading, "ColorSpace"))) noteCmyk(w, "a CMYK shading");
+    }
+  }
   // Patterns and Type 3 fonts draw with resources of their own.
   for (const char* kind : {"Pattern", "Font"}) {
     ZPDict* group = zpDocGetDict(w.doc, zpDictProbe(resources, kind));
@@ -948,11 +960,15 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
       if (!rules.transparency()) removeKey(dict, "Group");
       rc = fixPageAnnots(walk, dict);
     }
-    // Part 1 knows no transparency: what the page draws with it becomes opaque pictures.
-    if (!rc && !rules.transparency()) {
-      int32_t pictures = 0, left = 0;
-      rc = zpPDFAFlattenPage(page, kPdfaFlattenDpi, &pictures, &left);
-      if (!rc && left > 0) noteTransparency(walk, std::to_string(left) + " transparent objects not drawn as pictures");
+    // Part 1 knows no transparency: what the page draws with it becomes opaque pictures, as do
+    // shadings in device CMYK in every part.
+    if (!rc) {
+      ZPPdfaFlattenCounts counts{};
+      rc = zpPDFAFlattenPage(page, kPdfaFlattenDpi, !rules.transparency(), &counts);
+      if (!rc && counts.transparentLeft > 0)
+        noteTransparency(walk, std::to_string(counts.transparentLeft) + " transparent objects not drawn as pictures");
+      if (!rc && counts.shadingsLeft > 0)
+        noteCmyk(walk, std::to_string(counts.shadingsLeft) + " CMYK shadings not drawn as pictures");
     }
     if (!rc) rc = walkResources(walk, zpPageGetResources(page), 0);
     if (!rc) dvkErrorClear();

@@ -19,7 +19,9 @@
 
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
+#include "content/zpcolour.h"
 #include "content/zppath.h"
+#include "content/zptextvisual.h"
 #include "content/zpresdict.h"
 #include "content/zpvisual.h"
 #include "content/zpvisual_style.h"
@@ -135,19 +137,69 @@ bool ownTransparency(ZPDoc* doc, ZPVisual* v) {
   return false;
 }
 
-// A path that only clips paints nothing: the transparency in force when it was set shows in what
-// it clips, and it stays (its group keeps clipping what follows).
-bool drawsTransparency(ZPDoc* doc, ZPVisual* v, int depth) {
-  if (v->removed) return false;
-  if (v->type == ZPVISUAL_PATH && (zpVisualIsClipOnlyPath(v) || zpVisualIsUnpaintedPath(v))) return false;
-  if (v->type != ZPVISUAL_PATH && v->type != ZPVISUAL_TEXT && !isImage(v) && !zpVisualIsGroup(v)) return false;
-  if (ownTransparency(doc, v)) return true;
-  if (!zpVisualIsGroup(v)) return false;
-  if (depth > kMaxDepth) return false;
-  for (ZPVisual* c = zpGroupGetFirstChild(v); c; c = c->next)
-    if (drawsTransparency(doc, c, depth + 1)) return true;
+// Whether a colour space names DeviceCMYK, itself or as the base or alternate of another (a
+// profile decides what its components mean).
+bool spaceUsesCmyk(ZPDoc* doc, ZPObj* space, int depth = 0) {
+  ZPObj* v = resolve(doc, space);
+  if (!v || depth > 8) return false;
+  if (v->kind == ZPOBJ_NAME) {
+    const char* name = zpNameGetStr(v->payload.name);
+    return strcmp(name, "DeviceCMYK") == 0 || strcmp(name, "CMYK") == 0;
+  }
+  ZPArray* list = zpObjGetArray(v);
+  if (!list || list->count < 1) return false;
+  ZPObj* family = resolve(doc, &list->items[0]);
+  if (family && family->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(family->payload.name), "ICCBased") == 0) return false;
+  for (int32_t i = 1; i < list->count; i++)
+    if (spaceUsesCmyk(doc, &list->items[i], depth + 1)) return true;
   return false;
 }
+
+// A shading dictionary (or a shading pattern's) whose colours are device CMYK.
+bool shadingUsesCmyk(ZPDoc* doc, ZPDict* dict) {
+  if (!dict) return false;
+  if (ZPDict* inner = dictOf(resolve(doc, zpDictProbe(dict, "Shading")))) dict = inner;
+  return spaceUsesCmyk(doc, zpDictProbe(dict, "ColorSpace"));
+}
+
+// A path or a character that paints a shading in device CMYK: the output intent is sRGB, and a
+// picture of it is RGB.
+bool paintsCmykShading(ZPDoc* doc, ZPVisual* v) {
+  ZPColour* colours[2] = {nullptr, nullptr};
+  if (v->type == ZPVISUAL_PATH) {
+    colours[0] = &reinterpret_cast<ZPPath*>(v)->fillColour;
+    colours[1] = &reinterpret_cast<ZPPath*>(v)->strokeColour;
+  } else if (ZPText* text = zpVisualAsText(v)) {
+    colours[0] = &text->fillColour;
+    colours[1] = &text->strokeColour;
+  }
+  for (ZPColour* c : colours)
+    if (c && c->useMark != -1 && (c->kind == ZP_CS_SHADE || c->kind == ZP_CS_PATTERN) && shadingUsesCmyk(doc, c->patternDict))
+      return true;
+  return false;
+}
+
+// What a picture must take the place of: transparency (part 1 only) and CMYK shadings.
+struct Need {
+  ZPDoc* doc;
+  bool transparency;
+  bool own(ZPVisual* v) const {
+    if (v->removed) return false;
+    return (transparency && ownTransparency(doc, v)) || paintsCmykShading(doc, v);
+  }
+  // A path that only clips paints nothing: the transparency in force when it was set shows in
+  // what it clips, and it stays (its group keeps clipping what follows).
+  bool draws(ZPVisual* v, int depth) const {
+    if (v->removed) return false;
+    if (v->type == ZPVISUAL_PATH && (zpVisualIsClipOnlyPath(v) || zpVisualIsUnpaintedPath(v))) return false;
+    if (v->type != ZPVISUAL_PATH && v->type != ZPVISUAL_TEXT && !isImage(v) && !zpVisualIsGroup(v)) return false;
+    if (own(v)) return true;
+    if (!zpVisualIsGroup(v) || depth > kMaxDepth) return false;
+    for (ZPVisual* c = zpGroupGetFirstChild(v); c; c = c->next)
+      if (draws(c, depth + 1)) return true;
+    return false;
+  }
+};
 
 // Groups whose children may be replaced one run at a time.
 bool enterable(ZPVisual* g) {
@@ -175,6 +227,7 @@ ZPRect united(const ZPRect& a, const ZPRect& b) {
 struct Flatten {
   ZPPage* page;
   ZPDoc* doc;
+  Need need;
   float dpi;
   ZPRect crop;
   int32_t pictures = 0;
@@ -347,11 +400,11 @@ int splitOpaqueStroke(Flatten& f, ZPVisual* v) {
 int flattenList(Flatten& f, ZPVisual* first, std::vector<ZPVisual*>& groups, int depth) {
   for (ZPVisual* v = first; v;) {
     if (int rc = splitOpaqueStroke(f, v)) return rc;
-    if (!drawsTransparency(f.doc, v, 0)) {
+    if (!f.need.draws(v, 0)) {
       v = v->next;
       continue;
     }
-    if (enterable(v) && !ownTransparency(f.doc, v) && depth < kMaxDepth) {
+    if (enterable(v) && !f.need.own(v) && depth < kMaxDepth) {
       groups.insert(groups.begin(), v);
       int rc = flattenList(f, zpGroupGetFirstChild(v), groups, depth + 1);
       groups.erase(groups.begin());
@@ -363,8 +416,7 @@ int flattenList(Flatten& f, ZPVisual* first, std::vector<ZPVisual*>& groups, int
     // apart would draw the page between them as a picture too.
     ZPVisual* last = v;
     ZPRect reach = grown(normalised(v->bbox), kTouch);
-    while (last->next && drawsTransparency(f.doc, last->next, 0) &&
-           !(enterable(last->next) && !ownTransparency(f.doc, last->next))) {
+    while (last->next && f.need.draws(last->next, 0) && !(enterable(last->next) && !f.need.own(last->next))) {
       const ZPRect b = normalised(last->next->bbox);
       if (!finite(b) || b.left > reach.right || b.right < reach.left || b.bottom > reach.top || b.top < reach.bottom)
         break;
@@ -423,14 +475,13 @@ int cleanStacks(Flatten& f, ZPVisual* first, int depth) {
   return 0;
 }
 
-int countLeft(ZPDoc* doc, ZPVisual* first) {
-  int32_t left = 0;
+void countLeft(const Need& need, ZPVisual* first, int32_t* transparent, int32_t* shadings) {
   for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
     if (v->removed || zpVisualIsGroup(v)) continue;
     // Here a clipping path counts too: its transparency would be written with it.
-    if (ownTransparency(doc, v)) left++;
+    if (need.transparency && ownTransparency(need.doc, v)) ++*transparent;
+    if (paintsCmykShading(need.doc, v)) ++*shadings;
   }
-  return left;
 }
 
 // The streams the page's visuals still draw (images and forms, at any depth).
@@ -458,7 +509,7 @@ int tidyResources(Flatten& f) {
   if (int rc = zpPageMakeResourcesPrivate(f.page)) return rc;
   ZPDict* resources = zpPageGetResources(f.page);
   if (!resources) return 0;
-  ZPDict* states = dictOf(resolve(f.doc, zpDictProbe(resources, "ExtGState")));
+  ZPDict* states = f.need.transparency ? dictOf(resolve(f.doc, zpDictProbe(resources, "ExtGState"))) : nullptr;
   if (states) {
     // A new dictionary: the old one may be shared with other pages.
     ZPDict* kept = zpDictCreate(f.doc);
@@ -471,6 +522,17 @@ int tidyResources(Flatten& f) {
       if (int rc = zpDictPut(kept, zpNameIntern(e->key), opaque ? &value : &e->value)) return rc;
     }
     if (int rc = zpDictPutDict(resources, "ExtGState", kept)) return rc;
+  }
+  // Shadings in device CMYK are pictures now (the page writer names again what a visual needs).
+  for (const char* kind : {"Shading", "Pattern"}) {
+    ZPDict* group = f.pictures > 0 ? dictOf(resolve(f.doc, zpDictProbe(resources, kind))) : nullptr;
+    if (!group) continue;
+    ZPDict* kept = zpDictCreate(f.doc);
+    if (!kept) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    for (ZPDictEntry* e = zpDictFirstEntry(group); e; e = zpDictNextEntry(e))
+      if (!shadingUsesCmyk(f.doc, dictOf(resolve(f.doc, &e->value))))
+        if (int rc = zpDictPut(kept, zpNameIntern(e->key), &e->value)) return rc;
+    if (int rc = zpDictPutDict(resources, kind, kept)) return rc;
   }
   // Only content written again (pictures in it) draws from the display list alone.
   ZPDict* objects = f.pictures > 0 ? dictOf(resolve(f.doc, zpDictProbe(resources, "XObject"))) : nullptr;
@@ -500,9 +562,10 @@ int tidyResources(Flatten& f) {
 
 }  // namespace
 
-int zpPDFAFlattenPage(ZPPage* page, float dpi, int32_t* pictures, int32_t* left) {
-  if (pictures) *pictures = 0;
-  if (left) *left = 0;
+int zpPDFAFlattenPage(ZPPage* page, float dpi, bool transparency, ZPPdfaFlattenCounts* counts) {
+  ZPPdfaFlattenCounts none{};
+  if (!counts) counts = &none;
+  *counts = ZPPdfaFlattenCounts{};
   if (!page || !(dpi > 0)) {
     DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPDFAFlattenPage");
     return DVK_ERR_INVALID_ARG;
@@ -514,15 +577,15 @@ int zpPDFAFlattenPage(ZPPage* page, float dpi, int32_t* pictures, int32_t* left)
     dvkErrorClear();
     return 0;
   }
-  Flatten f{page, zpPageGetDoc(page), dpi, {}};
+  Flatten f{page, zpPageGetDoc(page), {zpPageGetDoc(page), transparency}, dpi, {}};
   ZPRect crop{};
   if (!zpPageGetCropBox(page, &crop)) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   f.crop = normalised(crop);
   std::vector<ZPVisual*> groups;
   int rc = first ? flattenList(f, first, groups, 0) : 0;
-  if (!rc) rc = cleanStacks(f, zpPageGetVisList(page, &status), 0);
-  if (!rc && (f.pictures > 0 || !f.cleaned.empty() || resourcesTransparent(f))) rc = tidyResources(f);
-  if (pictures) *pictures = f.pictures;
-  if (!rc && left) *left = countLeft(f.doc, zpPageGetVisList(page, &status));
+  if (!rc && transparency) rc = cleanStacks(f, zpPageGetVisList(page, &status), 0);
+  if (!rc && (f.pictures > 0 || !f.cleaned.empty() || (transparency && resourcesTransparent(f)))) rc = tidyResources(f);
+  counts->pictures = f.pictures;
+  if (!rc) countLeft(f.need, zpPageGetVisList(page, &status), &counts->transparentLeft, &counts->shadingsLeft);
   return rc;
 }

@@ -11,10 +11,19 @@ struct ZPPage;
 // Pictures are drawn at this resolution unless their size would pass the pixel budget.
 constexpr float kPdfaFlattenDpi = 300;
 
-// Replaces the page's transparent content (its display list read first) by pictures. *pictures
-// receives how many were made, *left how many transparent visuals are still drawn (inside a
-// form's content, say, or a clipping path that paints): a part 1 file cannot hold the page then.
+// What a page's pictures took the place of, and what is left: the visuals still drawn with
+// transparency (a clipping path that paints, say) or with a CMYK shading, which a PDF/A file of
+// the part cannot hold.
+struct ZPPdfaFlattenCounts {
+  int32_t pictures;
+  int32_t transparentLeft;
+  int32_t shadingsLeft;
+};
+
+// Replaces the page's transparent content (with transparency, for part 1) and what it paints with
+// shadings in device CMYK (the output intent is sRGB) by pictures, its display list read first;
+// counts (may be null) receives what was made and what is left.
 // The display list is cut at the content drawn for each picture only while the rasteriser runs and
 // is whole again after it. A page whose content cannot be read is left as it is. 0 or the error
 // (the page may hold some pictures already).
-int zpPDFAFlattenPage(ZPPage* page, float dpi, int32_t* pictures, int32_t* left);
+int zpPDFAFlattenPage(ZPPage* page, float dpi, bool transparency, ZPPdfaFlattenCounts* counts);

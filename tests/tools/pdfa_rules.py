@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Judges PDF/A files by the rules one checks, each with an independent tool, and makes the files
-to convert at test time.
+to convert at test time. The output intent is sRGB: device CMYK is a broken rule.
 
   pdfa_rules.py check SOURCE PDFA PART    rules of one converted file; prints the broken ones
   pdfa_rules.py jpx OUT JP2 [MASKINDATA]   a page drawing the JPEG 2000 file over a red square
@@ -155,6 +155,25 @@ def image_rule(path, part):
     return ["%s image in a part 1 file" % c for line in lines for c in line.split()[8:9] if c in ("jpx", "jbig2")]
 
 
+CMYK_OPERATOR = re.compile(rb"^(?:[-+]?[0-9.]+[ \t]+){4}[kK][ \t]*$", re.M)
+
+
+def cmyk_rule(path):
+    """Device CMYK under the sRGB output intent: the DeviceCMYK space, or the k and K operators of
+    a content stream (every stream uncompressed by qpdf), unless a DefaultCMYK space says what its
+    components mean."""
+    r = run(["qpdf", "--qdf", "--object-streams=disable", path, "-"])
+    data = r.stdout
+    if b"/DefaultCMYK" in data:
+        return []
+    broken = []
+    if re.search(rb"/DeviceCMYK(?![A-Za-z0-9])", data):
+        broken.append("DeviceCMYK colour space")
+    if CMYK_OPERATOR.search(data):
+        broken.append("CMYK colour operator in a content stream")
+    return broken
+
+
 def psnr(a, b):
     # Both PGM/PPM of the same size (pdftoppm), compared with ImageMagick.
     r = run(["compare", "-metric", "PSNR", a, b, "null:"])
@@ -202,7 +221,7 @@ def render_rule(source, path, work, dpi=40):
 def check(source, path, part, conformance, render=True):
     with tempfile.TemporaryDirectory() as work:
         return (xmp_rules(path, part, conformance) + icc_rule(path, work) + font_rule(path) + image_rule(path, part) +
-                json_rules(path, part) + (render_rule(source, path, work) if render else []))
+                cmyk_rule(path) + json_rules(path, part) + (render_rule(source, path, work) if render else []))
 
 
 # ---- Producers ------------------------------------------------------------------------------

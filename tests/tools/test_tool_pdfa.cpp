@@ -143,8 +143,9 @@ TEST(PdfaSave, Part1RefusesTransparencyInAnAnnotationAppearance) {
 }
 
 // The output intent is sRGB: device CMYK colours (of text, paths and images, a CMYK JPEG's and an
-// indexed image's over DeviceCMYK) become the RGB colours the engine draws them as, in every part;
-// no CMYK operator or space is left, and the pages render as their sources.
+// indexed image's over DeviceCMYK, shadings) become the RGB colours the engine draws them as, in
+// every part; no CMYK operator or space is left (the rule script checks it too), and the pages
+// render as their sources.
 TEST(PdfaSave, DeviceCmykColoursAndImagesBecomeRgb) {
   TempDir dir;
   const std::string jpeg = dir.file("cmyk.jpg");
@@ -165,6 +166,16 @@ TEST(PdfaSave, DeviceCmykColoursAndImagesBecomeRgb) {
                          "c.drawString(72, 400, 'CMYK words'); c.line(72, 390, 300, 390)")},
       {"jpeg", reportlab(dir, "jpeg", "Jpeg", "c.drawImage('" + jpeg + "', 200, 150, 128, 96)")},
       {"indexed", rawPage(dir, "indexed", "q 160 0 0 40 20 20 cm /Im0 Do Q", "/XObject << /Im0 6 0 R >>", "", indexed)},
+      // Shadings in CMYK (of sh and of a shading pattern) are drawn as RGB pictures; the text after
+      // them stays text.
+      {"sh", rawPage(dir, "sh", "/Sh0 sh BT /F1 18 Tf 30 170 Td (Shaded after) Tj ET",
+                     "/Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [0 0 300 0] /Function "
+                     "<< /FunctionType 2 /Domain [0 1] /C0 [0.6 0 0 0] /C1 [0 0 0.6 0] /N 1 >> >> >>")},
+      {"pattern", rawPage(dir, "pattern", "q /Pattern cs /P0 scn 20 20 200 100 re f Q BT /F1 18 Tf 30 170 Td "
+                                          "(Pattern after) Tj ET",
+                          "/Pattern << /P0 << /PatternType 2 /Shading << /ShadingType 2 /ColorSpace /DeviceCMYK "
+                          "/Coords [0 0 300 0] /Function << /FunctionType 2 /Domain [0 1] /C0 [0.3 0 0 0] "
+                          "/C1 [0 0 0.3 0] /N 1 >> >> >> >>")},
   };
   for (const Case& c : cases) {
     for (const char* mode : {"1b", "2b"}) {
@@ -178,6 +189,8 @@ TEST(PdfaSave, DeviceCmykColoursAndImagesBecomeRgb) {
     }
   }
   EXPECT_NE(run("pdftotext " + q(dir.file("text-1b.pdf")) + " -").out.find("CMYK words"), std::string::npos);
+  EXPECT_NE(run("pdftotext " + q(dir.file("sh-2b.pdf")) + " -").out.find("Shaded after"), std::string::npos);
+  EXPECT_NE(run("pdftotext " + q(dir.file("pattern-1b.pdf")) + " -").out.find("Pattern after"), std::string::npos);
 }
 
 // A CMYK image whose colour-key mask names CMYK values cannot be written as RGB: the save names
