@@ -7,10 +7,11 @@ to convert at test time. The output intent is sRGB: device CMYK is a broken rule
   pdfa_rules.py page OUT CONTENT RESOURCES [PAGEKEYS [OBJECT...]]
                                           a 300 x 200 page of the content, Helvetica as /F1,
                                           objects from 6 on ("DICT|DATA": a stream)
-  pdfa_rules.py corpus TVTOOL DIR [N] [--no-render]
+  pdfa_rules.py corpus TVTOOL DIR [N] [--no-render] [--min-passed M]
                                           makes files (reportlab, pdflatex, LibreOffice, cairo),
                                           converts each to 1b and 2b and checks every conversion:
-                                          it passes every rule, or it fails naming a rule
+                                          it passes every rule, or it fails naming a rule (and at
+                                          least M pass)
 
 Exit status 0 when every file keeps its rules (or fails with the rule named), 1 otherwise.
 """
@@ -428,7 +429,7 @@ def jpx_files(out):
     return made
 
 
-def corpus(tvtool, out, count, render=True):
+def corpus(tvtool, out, count, render=True, min_passed=0):
     per = max(1, count // 5)
     others = cairo_files(out, per) + latex_files(out, max(1, per // 2)) + libreoffice_files(out, max(1, per // 2))
     others += jpx_files(out)
@@ -459,7 +460,9 @@ def corpus(tvtool, out, count, render=True):
           (len(files), passed, failed, len(bad)))
     for line in bad:
         print("BROKEN " + line)
-    return 0 if not bad and len(files) >= count else 1
+    if passed < min_passed:
+        print("only %d conversions passed, %d expected" % (passed, min_passed))
+    return 0 if not bad and len(files) >= count and passed >= min_passed else 1
 
 
 def main():
@@ -476,8 +479,15 @@ def main():
         jpx_file(sys.argv[2], sys.argv[3], len(sys.argv) > 4 and sys.argv[4] == "1")
         return 0
     if len(sys.argv) >= 4 and sys.argv[1] == "corpus":
-        args = [a for a in sys.argv[2:] if a != "--no-render"]
-        return corpus(args[0], args[1], int(args[2]) if len(args) > 2 else 50, "--no-render" not in sys.argv)
+        args = sys.argv[2:]
+        min_passed = 0
+        if "--min-passed" in args:
+            at = args.index("--min-passed")
+            min_passed = int(args[at + 1])
+            del args[at:at + 2]
+        args = [a for a in args if a != "--no-render"]
+        return corpus(args[0], args[1], int(args[2]) if len(args) > 2 else 50, "--no-render" not in sys.argv,
+                      min_passed)
     print(__doc__)
     return 2
 

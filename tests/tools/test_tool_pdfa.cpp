@@ -299,12 +299,14 @@ TEST(PdfaSave, Jpeg2000ImagesAreDecodedAndTheirMasksNeverKeptInTheData) {
   EXPECT_GT(std::atof(psnr.out.c_str()), 30) << psnr.out;
 }
 
-// Over fifty files of four producers (with images, transparency, forms and links), each saved as
-// 1b and 2b: a conversion that succeeds keeps every PDF/A rule the tools check and renders as its
-// source; one that cannot fails naming the rule and writes nothing.
+// Over fifty files of four producers (with images, transparency, CMYK colours, forms and links),
+// each saved as 1b and 2b: a conversion that succeeds keeps every PDF/A rule the tools check and
+// renders as its source; one that cannot fails naming the rule and writes nothing. Of the 104
+// conversions all but one pass (a JPEG 2000 image whose data carries its opacity, which readers
+// draw differently, is refused for part 1); a few more refused would show a conversion lost.
 TEST(PdfaCorpus, EveryConversionKeepsTheRulesOrFailsNamingOne) {
   TempDir dir;
-  ToolRun r = run(rules() + " corpus " + q(taveloBinDir() + "/tvtool") + " " + q(dir.path) + " 52");
+  ToolRun r = run(rules() + " corpus " + q(taveloBinDir() + "/tvtool") + " " + q(dir.path) + " 52 --min-passed 100");
   EXPECT_EQ(r.status, 0) << r.out;
 }
 
