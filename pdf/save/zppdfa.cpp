@@ -265,11 +265,6 @@ bool spaceUsesCmyk(ZPDoc* doc, ZPObj* space, int depth = 0) {
   return false;
 }
 
-bool colourUsesCmyk(const ZPColour* colour) {
-  for (int i = 0; colour && i < 8; i++, colour = colour->base)
-    if (colour->kind == ZP_CS_DEVICE_CMYK) return true;
-  return false;
-}
 
 // The output intent this conversion gives is sRGB: device CMYK colours have no meaning under it.
 void noteCmyk(Walk& w, const std::string& what) {
@@ -544,14 +539,18 @@ int fixAnnot(Walk& w, ZPDict* annot, const char* subtype) {
     removeKey(ap, "D");
     removeKey(ap, "R");
     ZPObj* normal = resolve(w.doc, zpDictProbe(ap, "N"));
-    // An appearance whose text is drawn with fonts the file does not embed is drawn again with
-    // embeddable ones; where that cannot be done, the walk below names the font.
+    // An appearance whose text is drawn with fonts the file does not embed, or that paints device
+    // CMYK, is drawn again with embeddable fonts and RGB colours; where that cannot be done, the
+    // walk below names the font (a colour left is named when the appearance is checked after).
     auto refont = [&](ZPObj* value) {
       ZPObj* v = resolve(w.doc, value);
       ZPStream* form = v && v->kind == ZPOBJ_STREAM ? v->payload.stream : nullptr;
-      if (form && w.pageRecord && zpPDFAAppearanceNeedsFonts(w.pageRecord, form) &&
-          zpPDFARefontAppearance(w.pageRecord, annot, form) != 0)
+      bool cmykLeft = false;
+      if (form && w.pageRecord && w.seen.count(form) == 0 &&
+          zpPDFAFixAppearance(w.pageRecord, annot, form, &cmykLeft) != 0) {
         dvkErrorClear();
+        if (cmykLeft) noteCmyk(w, "a CMYK colour in an annotation's appearance");
+      }
     };
     if (normal && normal->kind == ZPOBJ_STREAM) {
       refont(normal);
@@ -621,23 +620,6 @@ int fixCatalog(ZPDoc* doc, const Rules& rules) {
 
 // ---- Fonts ----------------------------------------------------------------------------------
 
-// The DeviceRGB colour a colour that paints through device CMYK is drawn as (a pattern's or a
-// colorant None's: false).
-bool rgbOf(ZPPage* page, const ZPColour* colour, ZPColour* out) {
-  if (colour->patternMarker) return false;
-  ZPColour resolved{};
-  int paint = 1;
-  zpColourResolve(page, &resolved, colour, &paint);
-  if (!paint) return false;
-  ZPColour rgb{};
-  if (resolved.kind == ZP_CS_DEVICE_RGB) rgb = resolved;
-  else zpColourToRGB(&rgb, &resolved);
-  if (rgb.kind != ZP_CS_DEVICE_RGB) return false;
-  zpColourSetRGB(out, rgb.components[0], rgb.components[1], rgb.components[2]);
-  out->useMark = colour->useMark;
-  return true;
-}
-
 // Every text is moved into a font the file can embed. A page whose content cannot be read to its
 // end cannot be made compliant.
 int convertPageText(Walk& w, ZPPage* page, int32_t index, std::set<ZPFont*>& replaced,
@@ -659,29 +641,14 @@ int convertPageText(Walk& w, ZPPage* page, int32_t index, std::set<ZPFont*>& rep
     if (text->font != font) replaced.insert(font);
   }
   for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
-    ZPColour* fill = nullptr;
-    ZPColour* stroke = nullptr;
-    if (ZPText* text = zpVisualAsText(v)) {
-      if (text->font && text->font->dict) used.insert(text->font->dict);
-      fill = &text->fillColour;
-      stroke = &text->strokeColour;
-    } else if (v->type == ZPVISUAL_PATH) {
-      fill = &reinterpret_cast<ZPPath*>(v)->fillColour;
-      stroke = &reinterpret_cast<ZPPath*>(v)->strokeColour;
-    } else {
-      continue;
-    }
-    const bool fillCmyk = fill->useMark != -1 && colourUsesCmyk(fill);
-    const bool strokeCmyk = stroke->useMark != -1 && colourUsesCmyk(stroke);
-    if (!fillCmyk && !strokeCmyk) continue;
+    if (ZPText* text = zpVisualAsText(v); text && text->font && text->font->dict) used.insert(text->font->dict);
     // Device CMYK colours become the RGB colours the engine draws them as.
-    ZPColour rgbFill{}, rgbStroke{};
-    if ((fillCmyk && !rgbOf(page, fill, &rgbFill)) || (strokeCmyk && !rgbOf(page, stroke, &rgbStroke))) {
+    bool changed = false;
+    if (!zpPDFAVisualColoursToRGB(page, v, &changed)) {
       noteCmyk(w, v->type == ZPVISUAL_PATH ? "a CMYK path colour" : "a CMYK text colour");
       continue;
     }
-    if (fillCmyk && zpVisualSetFillColour(page, v, &rgbFill) != 0) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-    if (strokeCmyk) zpVisualSetStrokeColour(v, &rgbStroke);
+    if (!changed) continue;
     zpFormMarkModified(page, v);
     zpPageSetEdited(page);
   }

@@ -1,4 +1,5 @@
-// Annotation appearances drawn again with embeddable fonts for a PDF/A save.
+// Annotation appearances drawn again with embeddable fonts and RGB colours for a PDF/A save, and
+// the colour conversion the page content shares with them.
 #include "pdf/save/zppdfaappear.h"
 
 #include <cmath>
@@ -7,10 +8,13 @@
 #include <vector>
 
 #include "annots/zpannot_appear.h"
+#include "content/zpcolour.h"
 #include "content/zpform.h"
+#include "content/zppath.h"
 #include "content/zpresdict.h"
 #include "content/zptextvisual.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_style.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
@@ -61,23 +65,62 @@ bool identityMatrix(ZPDoc* doc, ZPDict* form) {
   return true;
 }
 
-}  // namespace
-
-bool zpPDFAAppearanceNeedsFonts(ZPPage* page, ZPStream* form) {
-  ZPDoc* doc = page ? zpPageGetDoc(page) : nullptr;
-  ZPDict* resources = doc && form && form->dict ? dictOf(resolve(doc, zpDictProbe(form->dict, "Resources"))) : nullptr;
-  ZPDict* fonts = resources ? dictOf(resolve(doc, zpDictProbe(resources, "Font"))) : nullptr;
-  for (ZPDictEntry* e = fonts ? zpDictFirstEntry(fonts) : nullptr; e; e = zpDictNextEntry(e)) {
-    ZPDict* font = dictOf(resolve(doc, &e->value));
-    if (font && !zpFontDictIsEmbedded(font)) return true;
-  }
+bool usesDeviceCmyk(const ZPColour* colour) {
+  for (int i = 0; colour && i < 8; i++, colour = colour->base)
+    if (colour->kind == ZP_CS_DEVICE_CMYK) return true;
   return false;
 }
 
-int zpPDFARefontAppearance(ZPPage* page, ZPDict* annot, ZPStream* form) {
+// The DeviceRGB colour a colour that paints through device CMYK is drawn as (a pattern's or a
+// colorant None's: false).
+bool rgbOf(ZPPage* page, const ZPColour* colour, ZPColour* out) {
+  if (colour->patternMarker) return false;
+  ZPColour resolved{};
+  int paint = 1;
+  zpColourResolve(page, &resolved, colour, &paint);
+  if (!paint) return false;
+  ZPColour rgb{};
+  if (resolved.kind == ZP_CS_DEVICE_RGB) rgb = resolved;
+  else zpColourToRGB(&rgb, &resolved);
+  if (rgb.kind != ZP_CS_DEVICE_RGB) return false;
+  zpColourSetRGB(out, rgb.components[0], rgb.components[1], rgb.components[2]);
+  out->useMark = colour->useMark;
+  return true;
+}
+
+}  // namespace
+
+bool zpPDFAVisualColoursToRGB(ZPPage* page, ZPVisual* v, bool* changed) {
+  *changed = false;
+  ZPColour* fill = nullptr;
+  ZPColour* stroke = nullptr;
+  if (ZPText* text = zpVisualAsText(v)) {
+    fill = &text->fillColour;
+    stroke = &text->strokeColour;
+  } else if (v && v->type == ZPVISUAL_PATH) {
+    fill = &reinterpret_cast<ZPPath*>(v)->fillColour;
+    stroke = &reinterpret_cast<ZPPath*>(v)->strokeColour;
+  } else {
+    return true;
+  }
+  const bool fillCmyk = fill->useMark != -1 && usesDeviceCmyk(fill);
+  const bool strokeCmyk = stroke->useMark != -1 && usesDeviceCmyk(stroke);
+  if (!fillCmyk && !strokeCmyk) return true;
+  ZPColour rgbFill{}, rgbStroke{};
+  if ((fillCmyk && !rgbOf(page, fill, &rgbFill)) || (strokeCmyk && !rgbOf(page, stroke, &rgbStroke))) return false;
+  if (fillCmyk && zpVisualSetFillColour(page, v, &rgbFill) != 0) return false;
+  if (strokeCmyk) zpVisualSetStrokeColour(v, &rgbStroke);
+  *changed = true;
+  return true;
+}
+
+int zpPDFAFixAppearance(ZPPage* page, ZPDict* annot, ZPStream* form, bool* cmykLeft) {
+  bool unused = false;
+  if (!cmykLeft) cmykLeft = &unused;
+  *cmykLeft = false;
   ZPDoc* doc = page ? zpPageGetDoc(page) : nullptr;
   if (!doc || !annot || !form || !form->dict) {
-    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPDFARefontAppearance");
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "zpPDFAFixAppearance");
     return DVK_ERR_INVALID_ARG;
   }
   ZPDict* shared = dictOf(resolve(doc, zpDictProbe(form->dict, "Resources")));
@@ -100,6 +143,18 @@ int zpPDFARefontAppearance(ZPPage* page, ZPDict* annot, ZPStream* form) {
     DVKERR(DVK_ERR_PARSING, "%s", "the appearance cannot be read");
     return DVK_ERR_PARSING;
   }
+  bool needed = false;
+  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+    ZPText* text = zpVisualAsText(v);
+    if (text && text->font && text->font->dict && !zpFontDictIsEmbedded(text->font->dict)) needed = true;
+    ZPColour* colours[2] = {nullptr, nullptr};
+    if (text) colours[0] = &text->fillColour, colours[1] = &text->strokeColour;
+    if (v->type == ZPVISUAL_PATH)
+      colours[0] = &reinterpret_cast<ZPPath*>(v)->fillColour, colours[1] = &reinterpret_cast<ZPPath*>(v)->strokeColour;
+    for (ZPColour* c : colours)
+      if (c && c->useMark != -1 && usesDeviceCmyk(c)) needed = *cmykLeft = true;
+  }
+  if (!needed) return 0;
   // Resources of its own: others that share the old dictionary keep what they draw with.
   ZPDict* resources = zpDictCreate(doc);
   if (!resources) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
@@ -116,6 +171,11 @@ int zpPDFARefontAppearance(ZPPage* page, ZPDict* annot, ZPStream* form) {
     if (int rc = zpDictPut(resources, zpNameIntern(e->key), &value)) return rc;
   }
   for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
+    bool changed = false;
+    if (!zpPDFAVisualColoursToRGB(page, v, &changed)) {
+      DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", "a CMYK colour of the appearance cannot be made RGB");
+      return DVK_ERR_NOT_AVAILABLE;
+    }
     ZPText* text = zpVisualAsText(v);
     if (!text || !text->font || !text->font->dict) continue;
     if (int rc = zpPdfaFontRewriteChar(page, v, annot, resources)) return rc;
@@ -148,5 +208,6 @@ int zpPDFARefontAppearance(ZPPage* page, ZPDict* annot, ZPStream* form) {
   }
   for (const ZPName* name : gone) zpDictRemove(fonts, name);
   dvkErrorClear();
+  *cmykLeft = false;
   return 0;
 }

@@ -210,22 +210,26 @@ TEST(PdfaSave, ACmykImageWithAColourKeyMaskIsRefused) {
 }
 
 // Form fields whose appearances draw their text with fonts the file does not embed (reportlab's
-// Helvetica) have their text drawn again in embedded fonts: every font of the file is embedded,
-// the fields look as they did and keep their values.
-TEST(PdfaSave, FieldAppearancesWithUnembeddedFontsAreDrawnAgainInEmbeddedFonts) {
+// Helvetica) or paint device CMYK have them drawn again in embedded fonts and RGB colours: every
+// font of the file is embedded, no CMYK is left, the fields look as they did and keep their values.
+TEST(PdfaSave, FieldAppearancesWithUnembeddedFontsOrCmykColoursAreDrawnAgain) {
   TempDir dir;
   const std::string script = dir.file("form.py"), in = dir.file("form.pdf");
   writeFile(script,
             "from reportlab.pdfgen import canvas\n"
+            "from reportlab.lib.colors import CMYKColor\n"
             "c = canvas.Canvas('" + in + "')\n"
             "c.setFont('Helvetica', 14)\n"
             "c.drawString(72, 720, 'Form')\n"
             "c.acroForm.textfield(name='name', x=72, y=600, width=200, height=24, value='Ann & Bob')\n"
+            "c.acroForm.textfield(name='cmyk', x=72, y=500, width=200, height=24, value='Inks', "
+            "borderColor=CMYKColor(0, 1, 1, 0), fillColor=CMYKColor(0.2, 0, 0, 0), textColor=CMYKColor(0, 0, 0, 1))\n"
             "c.acroForm.checkbox(name='agree', x=72, y=560, checked=True)\n"
             "c.showPage()\n"
             "c.save()\n");
   ASSERT_EQ(run("/usr/bin/python3 " + q(script)).status, 0);
   ASSERT_NE(run("pdffonts " + q(in) + " | grep -c ' no  no  no '").out, "0\n");
+  ASSERT_NE(run("qpdf --qdf " + q(in) + " - | grep -a -c -E ' (k|K)$'").out, "0\n");
   for (const char* mode : {"1b", "2b"}) {
     const std::string out = dir.file(std::string("form-") + mode + ".pdf");
     ToolRun s = tvtool("save " + q(in) + " " + q(out) + " --pdfa " + mode);
