@@ -928,14 +928,14 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
       rc = fixPageAnnots(walk, dict);
     }
     // Part 1 knows no transparency: what the page draws with it becomes opaque pictures, as do
-    // shadings in device CMYK in every part.
+    // shadings and inline images in device CMYK in every part.
     if (!rc) {
       ZPPdfaFlattenCounts counts{};
       rc = zpPDFAFlattenPage(page, kPdfaFlattenDpi, !rules.transparency(), &counts);
       if (!rc && counts.transparentLeft > 0)
         noteTransparency(walk, std::to_string(counts.transparentLeft) + " transparent objects not drawn as pictures");
       if (!rc && counts.shadingsLeft > 0)
-        noteCmyk(walk, std::to_string(counts.shadingsLeft) + " CMYK shadings not drawn as pictures");
+        noteCmyk(walk, std::to_string(counts.shadingsLeft) + " CMYK shadings or inline images not drawn as pictures");
     }
     if (!rc) rc = walkResources(walk, zpPageGetResources(page), 0);
     if (!rc) dvkErrorClear();

@@ -179,13 +179,35 @@ bool paintsCmykShading(ZPDoc* doc, ZPVisual* v) {
   return false;
 }
 
-// What a picture must take the place of: transparency (part 1 only) and CMYK shadings.
+// An inline image in device CMYK (its space named in the image, abbreviated or not, or through the
+// page's colour-space resources): it is no object whose data the conversion can write again.
+bool inlineCmyk(ZPDoc* doc, ZPPage* page, ZPVisual* v) {
+  if (v->type != ZPVISUAL_INLINE_IMAGE) return false;
+  ZPStream* held = reinterpret_cast<ZPImageVisual*>(v)->inlineStream;
+  ZPDict* dict = held ? held->dict : nullptr;
+  ZPObj* space = dict ? zpDictProbe(dict, "CS") : nullptr;
+  if (dict && !space) space = zpDictProbe(dict, "ColorSpace");
+  space = resolve(doc, space);
+  if (space && space->kind == ZPOBJ_NAME) {
+    const char* name = zpNameGetStr(space->payload.name);
+    if (strcmp(name, "CMYK") == 0 || strcmp(name, "DeviceCMYK") == 0) return true;
+    ZPDict* resources = zpPageGetResources(page);
+    ZPDict* spaces = resources ? dictOf(resolve(doc, zpDictProbe(resources, "ColorSpace"))) : nullptr;
+    ZPObj* named = spaces ? zpDictProbe(spaces, name) : nullptr;
+    return named && spaceUsesCmyk(doc, named);
+  }
+  return space && spaceUsesCmyk(doc, space);
+}
+
+// What a picture must take the place of: transparency (part 1 only), CMYK shadings and inline
+// images in CMYK.
 struct Need {
   ZPDoc* doc;
+  ZPPage* page;
   bool transparency;
   bool own(ZPVisual* v) const {
     if (v->removed) return false;
-    return (transparency && ownTransparency(doc, v)) || paintsCmykShading(doc, v);
+    return (transparency && ownTransparency(doc, v)) || paintsCmykShading(doc, v) || inlineCmyk(doc, page, v);
   }
   // A path that only clips paints nothing: the transparency in force when it was set shows in
   // what it clips, and it stays (its group keeps clipping what follows).
@@ -480,7 +502,7 @@ void countLeft(const Need& need, ZPVisual* first, int32_t* transparent, int32_t*
     if (v->removed || zpVisualIsGroup(v)) continue;
     // Here a clipping path counts too: its transparency would be written with it.
     if (need.transparency && ownTransparency(need.doc, v)) ++*transparent;
-    if (paintsCmykShading(need.doc, v)) ++*shadings;
+    if (paintsCmykShading(need.doc, v) || inlineCmyk(need.doc, need.page, v)) ++*shadings;
   }
 }
 
@@ -577,7 +599,7 @@ int zpPDFAFlattenPage(ZPPage* page, float dpi, bool transparency, ZPPdfaFlattenC
     dvkErrorClear();
     return 0;
   }
-  Flatten f{page, zpPageGetDoc(page), {zpPageGetDoc(page), transparency}, dpi, {}};
+  Flatten f{page, zpPageGetDoc(page), {zpPageGetDoc(page), page, transparency}, dpi, {}};
   ZPRect crop{};
   if (!zpPageGetCropBox(page, &crop)) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   f.crop = normalised(crop);

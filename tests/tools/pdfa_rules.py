@@ -172,6 +172,8 @@ def cmyk_rule(path):
         broken.append("DeviceCMYK colour space")
     if CMYK_OPERATOR.search(data):
         broken.append("CMYK colour operator in a content stream")
+    if re.search(rb"/CS\s*/CMYK(?![A-Za-z0-9])", data):
+        broken.append("inline image in CMYK")
     return broken
 
 

@@ -142,8 +142,8 @@ TEST(PdfaSave, Part1RefusesTransparencyInAnAnnotationAppearance) {
   EXPECT_FALSE(exists(out));
 }
 
-// The output intent is sRGB: device CMYK colours (of text, paths and images, a CMYK JPEG's and an
-// indexed image's over DeviceCMYK, shadings) become the RGB colours the engine draws them as, in
+// The output intent is sRGB: device CMYK colours (of text, paths and images, a CMYK JPEG's, an
+// indexed image's over DeviceCMYK and an inline image's, shadings) become the RGB colours the engine draws them as, in
 // every part; no CMYK operator or space is left (the rule script checks it too), and the pages
 // render as their sources.
 TEST(PdfaSave, DeviceCmykColoursAndImagesBecomeRgb) {
@@ -166,8 +166,10 @@ TEST(PdfaSave, DeviceCmykColoursAndImagesBecomeRgb) {
                          "c.drawString(72, 400, 'CMYK words'); c.line(72, 390, 300, 390)")},
       {"jpeg", reportlab(dir, "jpeg", "Jpeg", "c.drawImage('" + jpeg + "', 200, 150, 128, 96)")},
       {"indexed", rawPage(dir, "indexed", "q 160 0 0 40 20 20 cm /Im0 Do Q", "/XObject << /Im0 6 0 R >>", "", indexed)},
-      // Shadings in CMYK (of sh and of a shading pattern) are drawn as RGB pictures; the text after
-      // them stays text.
+      // An inline image in CMYK, shadings in CMYK (of sh and of a shading pattern) are drawn as RGB
+      // pictures; the text after them stays text.
+      {"inline", rawPage(dir, "inline", "q 100 0 0 50 20 20 cm BI /W 2 /H 1 /BPC 8 /CS /CMYK /F /AHx ID "
+                                        "00000000ff000000> EI Q BT /F1 18 Tf 30 170 Td (Inline after) Tj ET", "")},
       {"sh", rawPage(dir, "sh", "/Sh0 sh BT /F1 18 Tf 30 170 Td (Shaded after) Tj ET",
                      "/Shading << /Sh0 << /ShadingType 2 /ColorSpace /DeviceCMYK /Coords [0 0 300 0] /Function "
                      "<< /FunctionType 2 /Domain [0 1] /C0 [0.6 0 0 0] /C1 [0 0 0.6 0] /N 1 >> >> >>")},
