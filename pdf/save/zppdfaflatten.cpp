@@ -323,15 +323,16 @@ int replaceRun(Flatten& f, ZPVisual* first, ZPVisual* last, const std::vector<ZP
   ZPRect box{};
   bool any = false;
   for (ZPVisual* v = first;; v = v->next) {
-    ZPRect b = normalised(v->bbox);
-    if (finite(b) && b.top > b.bottom && b.right > b.left) {
-      box = any ? ZPRect{std::max(box.top, b.top), std::min(box.left, b.left), std::min(box.bottom, b.bottom),
-                         std::max(box.right, b.right)}
-                : b;
+    // A line along an axis has a box of no height or width: the margin gives it one.
+    const ZPRect b = normalised(v->bbox);
+    if (finite(b)) {
+      box = any ? united(box, b) : b;
       any = true;
     }
     if (v == last) break;
   }
+  // A run without bounds is not guessed at: it stays, and is counted as left.
+  if (!any) return 0;
   // Grown a little, and never past the crop box (nothing outside it shows).
   box = ZPRect{std::min(box.top + kMargin, f.crop.top), std::max(box.left - kMargin, f.crop.left),
                std::max(box.bottom - kMargin, f.crop.bottom), std::min(box.right + kMargin, f.crop.right)};
@@ -340,7 +341,7 @@ int replaceRun(Flatten& f, ZPVisual* first, ZPVisual* last, const std::vector<ZP
     run.push_back(v);
     if (v == last) break;
   }
-  if (!any || box.top <= box.bottom || box.right <= box.left) {
+  if (box.top <= box.bottom || box.right <= box.left) {
     for (ZPVisual* v : run) zpPageUnlinkVisual(f.page, v);
     zpPageSetEdited(f.page);
     return 0;
@@ -485,8 +486,9 @@ int cleanStacks(Flatten& f, ZPVisual* first, int depth) {
         copy = static_cast<ZPDict**>(dvkChainAlloc(f.page->visPool, sizeof(ZPDict*) * static_cast<size_t>(top + 1)));
         if (!copy) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
         for (int16_t i = 0; i <= top; i++) {
-          copy[i] = stateIsTransparent(f.doc, stack[i]) ? cleanedState(f, stack[i]) : stack[i];
-          if (!copy[i]) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+          const bool transparentState = stateIsTransparent(f.doc, stack[i]);
+          copy[i] = transparentState ? cleanedState(f, stack[i]) : stack[i];
+          if (transparentState && !copy[i]) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
         }
       }
       v->extGStateStack = copy;
