@@ -1,11 +1,14 @@
 // Document comparison by pictures and by text. The pictures of both pages are drawn by the
 // rasteriser into memory and compared there; the difference picture of a page becomes a page of
-// the comparison document, which is written only when something differs.
+// the comparison document, which is written only when something differs. The text is compared as
+// the editor reads it: both files are opened as editor documents, each page is prepared for text
+// editing, and the paragraphs of their text boxes are compared pair by pair.
 #include "analysis/dvkcompare.h"
 
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -13,12 +16,19 @@
 
 #include "content/pictures/dvkwand.h"
 #include "content/pictures/zpinsertimage.h"
+#include "analysis/dvkdocpages.h"
+#include "analysis/dvkpage.h"
+#include "analysis/dvkstats.h"
+#include "analysis/runway.h"
+#include "content/zpcolour.h"
 #include "content/zptextvisual.h"
 #include "content/zpvisual.h"
 #include "document/zpdocapi.h"
 #include "document/zpdoc_pagemap.h"
+#include "document/dvkdoc.h"
 #include "document/zppage.h"
-#include "fonts/zptextunicode.h"
+#include "fonts/zpfont.h"
+#include "fonts/zpfontaudit.h"
 #include "pdf/save/zpsave.h"
 #include "pdf/zpsettings.h"
 #include "pdf/zpstring.h"
@@ -28,6 +38,8 @@
 #include "runtime/diag.h"
 #include "runtime/dvkprogress.h"
 #include "runtime/gstr.h"
+#include "text/zptlgalley.h"
+#include "text/zptline.h"
 
 namespace {
 
@@ -74,11 +86,11 @@ int renderPage(ZPDoc* doc, int32_t index, float resolution, const DVKCompareJob&
     run.bandBudget = std::max<int32_t>(1, static_cast<int32_t>(std::min<int64_t>(16 << 10, out->rgb.size() / 1024 + 1)));
     run.bandSink = takeRows;
     run.bandSinkUser = out;
-    const uint8_t images = zpSetNoImages(job.ignoreImages ? 1 : zpGetNoImages());
-    const uint8_t text = zpSetNoText(job.ignoreText ? 1 : zpGetNoText());
+    // Left out through the run itself rather than the engine's switches, which every drawing of
+    // the process reads (the window's pages are drawn meanwhile).
+    run.omitText = job.ignoreText ? 1 : 0;
+    run.omitImages = job.ignoreImages ? 1 : 0;
     rc = ripRenderFile(&run);
-    zpSetNoImages(images);
-    zpSetNoText(text);
   }
   zpPageRelease(page);
   return rc;
@@ -214,73 +226,185 @@ int comparePixels(DVKCompareJob* job, ZPDoc* one, ZPDoc* two) {
 // ---- Text ---------------------------------------------------------------------------------
 
 float sizeOf(const ZPText* text) {
+  if (text->fontSizeOverride > 0) return text->fontSizeOverride;
   const ZPMatrix& m = text->matrix;
   const float size = std::sqrt(m.c * m.c + m.d * m.d);
   return std::isfinite(size) ? size : 0;
 }
 
-// The page's text as lines in drawing order: runs on one baseline join one line, a gap wider than
-// a fifth of the size reading as a space.
-std::vector<DVKCompareLine> pageLines(ZPDoc* doc, int32_t index, int* rc) {
-  std::vector<DVKCompareLine> lines;
-  ZPPage* page = zpDocGetPage(doc, index);
-  if (!page) {
-    *rc = dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
-    return lines;
-  }
-  int status = 0;
-  ZPVisual* first = zpPageGetVisList(page, &status);
-  dvkErrorClear();  // a page read in part is compared by what it shows
-  float lastRight = 0;
-  for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
-    ZPText* text = zpVisualAsText(v);
-    if (!text) continue;
-    ZPCharArray* units = zpTextGetUnicode(v);
-    if (!units) {
-      dvkErrorClear();
-      continue;
-    }
-    const ZPRect box = v->bbox;
-    const float size = sizeOf(text);
-    const float height = std::max(1.0f, box.top - box.bottom);
-    bool join = !lines.empty() && std::fabs(lines.back().rect.bottom - box.bottom) < height * 0.5f &&
-                box.left >= lines.back().rect.left;
-    if (!join) {
-      lines.push_back({});
-      lines.back().rect = box;
-    } else {
-      DVKCompareLine& line = lines.back();
-      if (box.left - lastRight > std::max(size, 1.0f) * 0.2f && !line.text.empty() && line.text.back() != u' ') {
-        line.text.push_back(u' ');
-        line.sizes.push_back(size);
-      }
-      line.rect.top = std::max(line.rect.top, box.top);
-      line.rect.bottom = std::min(line.rect.bottom, box.bottom);
-      line.rect.left = std::min(line.rect.left, box.left);
-      line.rect.right = std::max(line.rect.right, box.right);
-    }
-    for (uint64_t k = 0; k < units->count; k++) {
-      lines.back().text.push_back(static_cast<char16_t>(units->chars[k].unicode));
-      lines.back().sizes.push_back(size);
-    }
-    lastRight = box.right;
-    free(units);
-  }
-  zpPageRelease(page);
-  return lines;
+void widen(ZPRect* r, const ZPRect& by) {
+  r->top = std::max(r->top, by.top);
+  r->bottom = std::min(r->bottom, by.bottom);
+  r->left = std::min(r->left, by.left);
+  r->right = std::max(r->right, by.right);
 }
 
-ZPDifference wholeLine(const DVKCompareLine& line, int32_t page) {
+// The items of one character of a text line: one per unit of what it stands for.
+void addItems(ZPPage* page, ZPTLine* line, int32_t index, DVKCompareParagraph* para) {
+  if (zpTLIsControlChar(line, index)) {
+    // Paragraph marks are no text. The blank that ends a line which wraps, and a line break, read
+    // as the space between the words they part, so that where a paragraph's lines break, and
+    // whether the analysis took a break for a wrap, changes nothing.
+    const ichar u = zpTLGetUnichar(line, index);
+    if ((u == ZPTL_BLANK || u == ZPTL_LINE_BREAK) && !para->items.empty() && para->items.back().unit != u' ') {
+      DVKCompareItem space = para->items.back();
+      space.unit = u' ';
+      space.code = 0;
+      space.wrap = 1;
+      para->items.push_back(space);
+    }
+    return;
+  }
+  ZPVisual* v = zpTLGetChar(line, index);
+  ZPText* text = v ? zpVisualAsText(v) : nullptr;
+  ichar* units = zpTLGetUnicharStr(line, index);
+  if (!text || !units) {
+    free(units);
+    dvkErrorClear();
+    return;
+  }
+  DVKCompareItem item;
+  item.code = text->chars && text->chars->count ? text->chars->chars[0].code : 0;
+  item.size = sizeOf(text);
+  const int mode = text->renderMode & ZPTEXT_RENDER_MODE_MASK;
+  item.fills = mode == 0 || mode == 2 || mode == 4 || mode == 6;
+  item.strokes = mode == 1 || mode == 2 || mode == 5 || mode == 6;
+  if (item.fills) item.fill = zpColourGetRGBValue(page, &text->fillColour);
+  if (item.strokes) item.stroke = zpColourGetRGBValue(page, &text->strokeColour);
+  if (text->font) {
+    char name[ZPFONT_NAME_WORK] = {0};
+    zpFontGetName(text->font, name, sizeof name);
+    item.font = name;
+  }
+  for (const ichar* u = units; *u; u++) {
+    // The blank marker stands for a space between the words of the analysis.
+    item.unit = *u == ZPTEXT_BLANK ? u' ' : static_cast<char16_t>(*u);
+    para->items.push_back(item);
+  }
+  free(units);
+}
+
+// The paragraphs of one text box in reading order: its own lines (a story's chain runs on into
+// other boxes), a paragraph ending at a line that ends with a paragraph mark. Paragraphs without
+// text are left out.
+std::vector<DVKCompareParagraph> boxParagraphs(ZPPage* page, ZPTextGalley* box) {
+  std::vector<DVKCompareParagraph> paras;
+  DVKCompareParagraph current;
+  bool open = false;
+  auto close = [&] {
+    if (open && !current.items.empty()) paras.push_back(std::move(current));
+    current = DVKCompareParagraph{};
+    open = false;
+  };
+  int32_t guard = 0;
+  for (ZPTLine* line = zpGalleyGetFirstLine(box); line && line->galley == box && guard < 10000000;
+       line = line->next, guard++) {
+    if (line->count <= 0) continue;
+    if (!open) current.rect = line->box;
+    else widen(&current.rect, line->box);
+    open = true;
+    for (int32_t i = 0; i < line->count; i++) addItems(page, line, i, &current);
+    if (zpTLIsParaMarkAt(line, line->count - 1)) close();
+  }
+  close();
+  return paras;
+}
+
+ZPDifference wholeParagraph(const DVKCompareParagraph& para, int32_t page) {
   ZPDifference d{};
-  d.rect = line.rect;
+  d.rect = para.rect;
   d.pageIndex = page;
-  d.text = line.text;
+  d.text = para.text();
   d.wholeParagraph = 1;
   return d;
 }
 
-int compareTexts(DVKCompareJob* job, ZPDoc* one, ZPDoc* two) {
-  const int32_t n = std::min(zpDocGetPageCount(one), zpDocGetPageCount(two));
+// The page's text boxes as the editor builds them.
+std::vector<ZPTextGalley*> pageBoxes(DVKPage* page) {
+  std::vector<ZPTextGalley*> boxes;
+  for (ZPTextGalley* g = page && page->corePage ? zpPageGetGalleyList(page->corePage) : nullptr;
+       g && boxes.size() < 100000; g = g->nextGalley)
+    if (!zpGalleyIsRemoved(g)) boxes.push_back(g);
+  // The list holds the newest box first: in the order the analysis made them (their ids) the boxes
+  // of two pages pair by their reading order, whatever box one side has more.
+  std::stable_sort(boxes.begin(), boxes.end(),
+                   [](const ZPTextGalley* x, const ZPTextGalley* y) { return x->galleyId < y->galleyId; });
+  return boxes;
+}
+
+// An editor document holding the pages it prepared until it goes (a story's lines run from page
+// to page); the pages go before it, the last first.
+struct EditorDoc {
+  Runway* runway = nullptr;
+  DVKDoc* doc = nullptr;
+  std::vector<DVKPage*> pages;
+  explicit EditorDoc(const char* path) {
+    runway = runwayCreate(nullptr);
+    if (runway) doc = dvkDocOpen(runway, path, 0);
+  }
+  ~EditorDoc() {
+    if (doc) {
+      for (auto it = pages.rbegin(); it != pages.rend(); ++it) dvkPageFree(*it);
+      statsFree(doc);
+      dvkDocFree(doc);
+    }
+    if (runway) runwayFree(runway);
+  }
+  EditorDoc(const EditorDoc&) = delete;
+  EditorDoc& operator=(const EditorDoc&) = delete;
+  // The page prepared for text editing; NULL with the error.
+  DVKPage* prepare(int32_t index) {
+    DVKPage* page = dvkDocGetPage(doc, index);
+    if (!page) {
+      dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+      return nullptr;
+    }
+    pages.push_back(page);
+    int32_t boxes = 0;
+    if (dvkPageBeginEdit(page, &boxes) != 0) return nullptr;
+    return page;
+  }
+};
+
+int openEditor(EditorDoc& e, const char* path) {
+  if (e.doc) return 0;
+  int rc = dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
+  if (rc == DVK_ERR_OPEN_FAILED && !*dvkErrorGetMessage()) DVKERR(rc, "cannot open \"%s\"", path);
+  return rc;
+}
+
+void comparePages(DVKPage* a, DVKPage* b, int32_t i, bool textOnly, std::vector<ZPDifference>* out) {
+  const std::vector<ZPTextGalley*> boxesA = pageBoxes(a), boxesB = pageBoxes(b);
+  const size_t common = std::min(boxesA.size(), boxesB.size());
+  for (size_t k = 0; k < common; k++) {
+    if (!zpGalleyHasLines(boxesA[k]) || !zpGalleyHasLines(boxesB[k])) continue;
+    const std::vector<DVKCompareParagraph> pa = boxParagraphs(a->corePage, boxesA[k]);
+    const std::vector<DVKCompareParagraph> pb = boxParagraphs(b->corePage, boxesB[k]);
+    const size_t pairs = std::min(pa.size(), pb.size());
+    for (size_t n = 0; n < pairs; n++) dvkCompareParagraphs(pa[n], pb[n], i, textOnly, out);
+    for (size_t n = pairs; n < pa.size(); n++) out->push_back(wholeParagraph(pa[n], i));
+    for (size_t n = pairs; n < pb.size(); n++) out->push_back(wholeParagraph(pb[n], i));
+  }
+  // A box only one side has is text only one side has: its paragraphs are left over as a whole
+  // (passed over in silence, a box added or taken away would read as no change).
+  for (size_t k = common; k < boxesA.size(); k++)
+    for (const DVKCompareParagraph& p : boxParagraphs(a->corePage, boxesA[k])) out->push_back(wholeParagraph(p, i));
+  for (size_t k = common; k < boxesB.size(); k++)
+    for (const DVKCompareParagraph& p : boxParagraphs(b->corePage, boxesB[k])) out->push_back(wholeParagraph(p, i));
+}
+
+int compareTexts(DVKCompareJob* job) {
+  // An editor document sets the thread's page complexity limit from its run context: the caller's
+  // comes back when the comparison is done.
+  struct KeepLimit {
+    int32_t limit = zpGetComplexityLimit();
+    ~KeepLimit() { zpSetComplexityLimit(limit); }
+  } keep;
+  EditorDoc one(job->path1);
+  if (int rc = openEditor(one, job->path1)) return rc;
+  EditorDoc two(job->path2);
+  if (int rc = openEditor(two, job->path2)) return rc;
+  const int32_t n = std::min(zpDocGetPageCount(dvkDocGetZPDoc(one.doc)), zpDocGetPageCount(dvkDocGetZPDoc(two.doc)));
   job->compared = std::max(0, n);
   job->differences.clear();
   int rc = 0;
@@ -290,48 +414,60 @@ int compareTexts(DVKCompareJob* job, ZPDoc* one, ZPDoc* two) {
       dvkProgressMessage(job->progress, 1, zpGStrTr("Comparing page %d"), i + 1);
     }
     if ((rc = cancelled(job->progress)) != 0) break;
-    std::vector<DVKCompareLine> a = pageLines(one, i, &rc);
-    std::vector<DVKCompareLine> b = rc ? std::vector<DVKCompareLine>{} : pageLines(two, i, &rc);
-    if (rc) break;
-    const size_t common = std::min(a.size(), b.size());
-    for (size_t k = 0; k < common; k++) dvkCompareLines(a[k], b[k], i, job->textOnly != 0, &job->differences);
-    for (size_t k = common; k < a.size(); k++) job->differences.push_back(wholeLine(a[k], i));
-    for (size_t k = common; k < b.size(); k++) job->differences.push_back(wholeLine(b[k], i));
+    DVKPage* a = one.prepare(i);
+    DVKPage* b = a ? two.prepare(i) : nullptr;
+    if (!a || !b) {
+      rc = dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
+      break;
+    }
+    comparePages(a, b, i, job->textOnly != 0, &job->differences);
   }
   if (job->progress) dvkProgressMessage(job->progress, 1, "%s", "");
   return rc;
 }
 
+bool sameFont(const std::string& a, const std::string& b) {
+  if (a == b) return true;
+  std::string la = a, lb = b;
+  for (char& c : la) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : lb) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return zpFontNameCompare(la.c_str(), lb.c_str()) == 1;
+}
+
+bool itemsDiffer(const DVKCompareItem& a, const DVKCompareItem& b, bool textOnly) {
+  if (a.unit != b.unit || (!a.wrap && !b.wrap && a.code != b.code)) return true;
+  if (textOnly) return false;
+  return a.fills != b.fills || a.strokes != b.strokes || std::fabs(a.size - b.size) > 0.1f || !sameFont(a.font, b.font) ||
+         (a.fills && a.fill != b.fill) || (a.strokes && a.stroke != b.stroke);
+}
+
 }  // namespace
 
-void dvkCompareLines(const DVKCompareLine& a, const DVKCompareLine& b, int32_t page, bool textOnly,
-                     std::vector<ZPDifference>* out) {
-  const size_t shorter = std::min(a.text.size(), b.text.size());
+std::u16string DVKCompareParagraph::text() const {
+  std::u16string t;
+  t.reserve(items.size());
+  for (const DVKCompareItem& item : items) t.push_back(item.unit);
+  return t;
+}
+
+void dvkCompareParagraphs(const DVKCompareParagraph& a, const DVKCompareParagraph& b, int32_t page, bool textOnly,
+                          std::vector<ZPDifference>* out) {
+  const size_t shorter = std::min(a.items.size(), b.items.size());
   ZPDifference d{};
   d.pageIndex = page;
   d.rect = b.rect;
-  d.text = b.text.substr(0, shorter);
-  d.lengthDiffers = a.text.size() != b.text.size();
+  d.text = b.text().substr(0, shorter);
+  d.lengthDiffers = a.items.size() != b.items.size();
   int32_t start = -1;
   for (size_t i = 0; i <= shorter; i++) {
-    bool differs = false;
-    if (i < shorter) {
-      differs = a.text[i] != b.text[i];
-      if (!differs && !textOnly && i < a.sizes.size() && i < b.sizes.size())
-        differs = std::fabs(a.sizes[i] - b.sizes[i]) > 0.1f;
-    }
+    const bool differs = i < shorter && itemsDiffer(a.items[i], b.items[i], textOnly);
     if (differs && start < 0) start = static_cast<int32_t>(i);
     if (!differs && start >= 0) {
       d.ranges.emplace_back(start, static_cast<int32_t>(i) - start);
       start = -1;
     }
   }
-  if (d.lengthDiffers && b.text.size() < a.text.size()) {
-    d.rect.top = std::max(d.rect.top, a.rect.top);
-    d.rect.bottom = std::min(d.rect.bottom, a.rect.bottom);
-    d.rect.left = std::min(d.rect.left, a.rect.left);
-    d.rect.right = std::max(d.rect.right, a.rect.right);
-  }
+  if (d.lengthDiffers && b.items.size() < a.items.size()) widen(&d.rect, a.rect);
   if (d.lengthDiffers || !d.ranges.empty()) out->push_back(std::move(d));
 }
 
@@ -344,6 +480,15 @@ int dvkCompareRun(DVKCompareJob* job) {
     DVKERR(DVK_COMPARE_ERR_MODE, "unknown comparison mode %d", job->mode);
     return DVK_COMPARE_ERR_MODE;
   }
+  if (job->mode == DVK_COMPARE_TEXT) {
+    int rc = compareTexts(job);
+    if (rc) {
+      // The documents' own close steps must not take the run's error with them.
+      const std::string message = dvkErrorGetMessage();
+      DVKERR(rc, "%s", message.c_str());
+    }
+    return rc;
+  }
   ZPDoc* one = zpDocOpen(job->path1);
   if (!one) return dvkErrorCodeOr(DVK_ERR_OPEN_FAILED);
   ZPDoc* two = zpDocOpen(job->path2);
@@ -354,7 +499,7 @@ int dvkCompareRun(DVKCompareJob* job) {
     DVKERR(rc, "%s", message.c_str());
     return rc;
   }
-  int rc = job->mode == DVK_COMPARE_PIXELS ? comparePixels(job, one, two) : compareTexts(job, one, two);
+  int rc = comparePixels(job, one, two);
   const std::string message = rc ? dvkErrorGetMessage() : "";
   zpDocClose(one);
   zpDocClose(two);

@@ -1,7 +1,8 @@
 // Document comparison: two PDF files compared page by page, by their pictures (each page of both
 // rendered at 150 dpi and compared pixel by pixel, the differences drawn as the pages of a
-// comparison document) or by their text (the lines of each page compared character by character,
-// each difference kept with its rectangle, its text and the runs of differing positions).
+// comparison document) or by their text (the paragraphs of each page's text boxes compared
+// character by character, each difference kept with its rectangle, its text and the runs of
+// differing positions; where a paragraph's lines break plays no part).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,11 +21,11 @@ enum { DVK_COMPARE_ERR_MODE = 31 };
 
 // One difference of a text comparison.
 struct ZPDifference {
-  ZPRect rect;              // the second document's line (widened), or a line left over on one side
+  ZPRect rect;              // the second document's paragraph (widened), or one left over on one side
   int32_t pageIndex;        // from 0
-  std::u16string text;      // the second line's units up to the shorter length, or a left-over line
+  std::u16string text;      // the second paragraph's units up to the shorter length, or a left-over one
   std::vector<std::pair<int32_t, int32_t>> ranges;  // (start, count) runs of differing positions
-  uint8_t wholeParagraph;   // the line has no counterpart
+  uint8_t wholeParagraph;   // the paragraph has no counterpart
   uint8_t lengthDiffers;
 };
 
@@ -54,12 +55,24 @@ struct DVKCompareJob {
 // error of a render, picture or save, the cancel code, or DVK_COMPARE_ERR_MODE.
 int dvkCompareRun(DVKCompareJob* job);
 
-// The text comparison of two lines' units (exposed for tests): appends a difference when the
-// lengths differ or a position differs. sameAt(i) tells whether position i agrees beyond its unit.
-struct DVKCompareLine {
-  std::u16string text;
-  std::vector<float> sizes;      // font size of each unit
-  ZPRect rect;
+// One 16-bit unit of a paragraph's text with what its character looks like.
+struct DVKCompareItem {
+  char16_t unit = 0;
+  uint16_t code = 0;             // the character's code in its font
+  float size = 0;                // font size
+  uint8_t fills = 1, strokes = 0;
+  uint32_t fill = 0, stroke = 0; // RGB values of the colours it paints with
+  std::string font;              // the font's name
+  uint8_t wrap = 0;              // the space where a line wraps (no character: its code is not compared)
 };
-void dvkCompareLines(const DVKCompareLine& a, const DVKCompareLine& b, int32_t page, bool textOnly,
-                     std::vector<ZPDifference>* out);
+struct DVKCompareParagraph {
+  std::vector<DVKCompareItem> items;
+  ZPRect rect;                   // union of its lines
+  std::u16string text() const;
+};
+// The comparison of two paragraphs (exposed for tests): appends a difference when the lengths
+// differ or a position differs. Two positions differ by their units or codes, and unless textOnly
+// by fill or stroke use, a size more than 0.1 apart, the font name (tidied, any case) or the
+// colour painted with.
+void dvkCompareParagraphs(const DVKCompareParagraph& a, const DVKCompareParagraph& b, int32_t page, bool textOnly,
+                          std::vector<ZPDifference>* out);

@@ -5,7 +5,9 @@
 #include "analysis/runway.h"
 #include "analysis/zptable.h"
 #include "document/zprecordhooks.h"
+#include "document/zppage.h"
 #include "pdf/zpsettings.h"
+#include "render/ripdifferences.h"
 
 namespace {
 
@@ -28,6 +30,21 @@ constexpr ZPRecordHooks kHooks = {
     .runNewLinkID = runwayNewLinkID,
 };
 
+// A comparison document's page: the rectangles of its text differences, which the page view's
+// rasteriser marks.
+std::vector<ZPRect> differenceRects(ZPPage* page) {
+  int32_t count = 0;
+  const ZPDifference* first = zpPageGetDifferences(page->doc, page->index, &count);
+  std::vector<ZPRect> rects;
+  for (int32_t i = 0; first && i < count; i++) rects.push_back(first[i].rect);
+  return rects;
+}
+
+constexpr ZPRipDifferenceHooks kDifferenceHooks = {differenceRects};
+
 }  // namespace
 
-void zpAnalysisInstallHooks() { zpDocInstallRecordHooks(ZPHOOKS_ANALYSIS, &kHooks); }
+void zpAnalysisInstallHooks() {
+  zpDocInstallRecordHooks(ZPHOOKS_ANALYSIS, &kHooks);
+  zpRipInstallDifferenceHooks(&kDifferenceHooks);
+}

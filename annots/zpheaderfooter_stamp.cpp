@@ -1,6 +1,7 @@
 // Stamping headers, footers and Bates numbers: each page gets a form of its own holding the items'
 // texts for that page, drawn over the page's contents; an earlier stamp is taken off first, and a
-// run of files shares its numbers.
+// run of files shares its numbers. Every form names the items it was made from, so that the
+// fields can be refreshed from them later.
 #include <strings.h>
 #include <unistd.h>
 
@@ -15,7 +16,10 @@
 #include <vector>
 
 #include "annots/zpheaderfooter.h"
+#include "annots/zpheaderfooter_stamp.h"
 #include "content/zpcolour.h"
+#include "content/zpvisual.h"
+#include "document/dvkdoc.h"
 #include "document/dvkheaderitem.h"
 #include "document/zpdoc.h"
 #include "document/zpdocapi.h"
@@ -231,10 +235,12 @@ ZPArray* rectArray(ZPDoc* doc, const ZPRect& r) {
   return array;
 }
 
-// What one stamping of a document shares over its pages: the font and the opacity state.
+// What one stamping of a document shares over its pages: the font, the opacity state and the
+// stored items (a reference, or a dictionary stored directly by another writer).
 struct StampShared {
   uint32_t fontRef = 0;
   uint32_t stateRef = 0;
+  ZPObj items{};
 };
 
 int makeShared(ZPDoc* doc, const DVKHeaderItem& first, float opacity, StampShared* out) {
@@ -267,6 +273,13 @@ int writeEditedPage(ZPDoc* doc, ZPPage* page) {
     DVKERR(DVK_ERR_NOT_READY, "Page %d has edits that must be saved before it is stamped", int(page->index) + 1);
     return DVK_ERR_NOT_READY;
   }
+  // Every object deleted: the page draws nothing but its new stamp (the rewrite keeps the
+  // contents of a page whose list is empty as they were).
+  if (!zpPageGetFirstVisual(page)) {
+    uint32_t ref = 0;
+    if (!zpStreamCreateDeflated(doc, "", 0, &ref) || !ref) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    return zpDictPutRef(page->dict, "Contents", ref);
+  }
   return zpDocRewritePageContents(doc, page, 0, nullptr, -1, nullptr);
 }
 
@@ -287,6 +300,7 @@ int stampPage(ZPDoc* doc, ZPPage* page, int32_t index, const std::string& drawin
   if (!rc) rc = zpDictPutName(dict, "Subtype", "Form");
   if (!rc) rc = zpDictPutArray(dict, "BBox", bbox);
   if (!rc) rc = zpDictPutName(dict, kHeaderKey, "HeaderMain");
+  if (!rc && shared.items.kind != ZPOBJ_NULL) rc = zpDictPut(dict, zpNameIntern(ZP_HEADER_ITEMS_KEY), &shared.items);
   if (!rc) rc = zpDictPutRef(fonts, kFontName, shared.fontRef);
   if (!rc) rc = zpDictPutDict(resources, "Font", fonts);
   if (!rc && shared.stateRef) {
@@ -319,6 +333,71 @@ int stampPage(ZPDoc* doc, ZPPage* page, int32_t index, const std::string& drawin
   }
   zpDocSetModified(doc);
   return 0;
+}
+
+// Every item's current number (the page index plus its start number) and page count for the page.
+void setNumbers(DVKHeaderItem* items, int32_t count, int32_t index, int32_t pages) {
+  for (int32_t i = 0; i < count; i++) {
+    // Start numbers come from the user or a stored stamp: the sum stays a number.
+    items[i].currentNumber =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t(index) + items[i].startNumber, INT32_MIN, INT32_MAX));
+    items[i].pageCount = pages;
+  }
+}
+
+// A stamp that came onto the page with copied objects (pasted, cloned across pages) is an earlier
+// stamp too: it goes with the page's own, so that the page shows the new numbers alone.
+void dropStampCopies(ZPDoc* doc, ZPPage* page) {
+  std::vector<ZPVisual*> copies;
+  for (ZPVisual* v = zpPageGetFirstVisual(page); v; v = zpVisualWalkNext(v)) {
+    if (zpVisualGetType(v) != ZPVISUAL_GROUP || reinterpret_cast<ZPGroup*>(v)->kind != ZPGROUP_FORM) continue;
+    ZPStream* stream = reinterpret_cast<ZPFormGroup*>(v)->stream;
+    ZPDict* dict = stream ? zpStreamGetDict(stream) : nullptr;
+    if (!dict || !zpDictFind(dict, zpNameIntern(kHeaderKey))) continue;
+    bool inCopy = false;  // deleting the outer copy deletes this one with it
+    for (ZPVisual* up = zpVisualGetParent(v); up && !inCopy; up = zpVisualGetParent(up))
+      inCopy = std::find(copies.begin(), copies.end(), up) != copies.end();
+    if (!inCopy) copies.push_back(v);
+  }
+  for (ZPVisual* v : copies) zpPageDeleteVisual(page, v);
+  if (!copies.empty()) zpDocSetModified(doc);
+}
+
+// Stamps the page with the items' texts for its numbers, replacing its earlier stamp.
+int stampItems(ZPDoc* doc, int32_t index, DVKHeaderItem* items, int32_t count, const ZPHeaderFooterRun* run,
+               const StampShared& shared) {
+  // Every page's texts are made for that page alone, so no page ever shows another's number.
+  std::string drawing = "q\n";
+  for (int32_t i = 0; i < count; i++) {
+    ichar* text = zpHeaderFooterExpandText(items, i, run);
+    if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    ZPPage* page = zpDocGetPage(doc, index);
+    if (!page) {
+      free(text);
+      return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+    }
+    ZPRect crop{};
+    zpPageGetCropBox(page, &crop);
+    zpPageRelease(page);
+    drawing += itemDrawing(items[i], text, crop);
+    free(text);
+  }
+  drawing += "Q\n";
+  int32_t removed = 0;
+  if (int rc = zpHeaderFooterRemove(doc, index, &removed)) return rc;
+  ZPPage* page = zpDocGetPage(doc, index);
+  if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
+  int rc = 0;
+  if (page->parsed && page->editCount != 0) {
+    dropStampCopies(doc, page);
+    rc = writeEditedPage(doc, page);
+  }
+  if (!rc) {
+    if (page->parsed) zpPageDiscardContents(page);
+    rc = stampPage(doc, page, index, drawing, shared);
+  }
+  zpPageRelease(page);
+  return rc;
 }
 
 bool inSubset(int32_t pageIndex, int32_t subset) {
@@ -384,6 +463,10 @@ int zpHeaderFooterStampDoc(ZPDoc* doc, DVKHeaderItem* items, int32_t count, ZPHe
   float opacity = run ? run->opacity : 1.0f;
   StampShared shared;
   if (int rc = makeShared(doc, first, opacity, &shared)) return rc;
+  // The items are stored as they are before the first page takes its Bates number.
+  uint32_t stored = zpHeaderFooterJobWrite(doc, items, count, run);
+  if (!stored) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+  zpObjSetRef(stored, &shared.items);
   DVKProgress* progress = zpGetTLocalProgress();
   for (int32_t index = from; index <= to; index++) {
     if (!inSubset(index, first.pageSubset)) continue;
@@ -391,41 +474,8 @@ int zpHeaderFooterStampDoc(ZPDoc* doc, DVKHeaderItem* items, int32_t count, ZPHe
       dvkProgressMessage(progress, 1, zpGStrTr("Adding Header/Footers to Page %d of %d..."), index + 1, pages);
       if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
     }
-    for (int32_t i = 0; i < count; i++) {
-      // Start numbers come from the user or a profile: the sum stays a number.
-      items[i].currentNumber = static_cast<int32_t>(std::clamp<int64_t>(int64_t(index) + items[i].startNumber,
-                                                                        INT32_MIN, INT32_MAX));
-      items[i].pageCount = pages;
-    }
-    // Every page's texts are made for that page alone, so no page ever shows another's number.
-    std::string drawing = "q\n";
-    for (int32_t i = 0; i < count; i++) {
-      ichar* text = zpHeaderFooterExpandText(items, i, run);
-      if (!text) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
-      ZPPage* page = zpDocGetPage(doc, index);
-      if (!page) {
-        free(text);
-        return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
-      }
-      ZPRect crop{};
-      zpPageGetCropBox(page, &crop);
-      zpPageRelease(page);
-      drawing += itemDrawing(items[i], text, crop);
-      free(text);
-    }
-    drawing += "Q\n";
-    int32_t removed = 0;
-    if (int rc = zpHeaderFooterRemove(doc, index, &removed)) return rc;
-    ZPPage* page = zpDocGetPage(doc, index);
-    if (!page) return dvkErrorCodeOr(DVK_ERR_OUT_OF_RANGE);
-    int rc = 0;
-    if (page->parsed && page->editCount != 0) rc = writeEditedPage(doc, page);
-    if (!rc) {
-      if (page->parsed) zpPageDiscardContents(page);
-      rc = stampPage(doc, page, index, drawing, shared);
-    }
-    zpPageRelease(page);
-    if (rc) return rc;
+    setNumbers(items, count, index, pages);
+    if (int rc = stampItems(doc, index, items, count, run, shared)) return rc;
     if (first.batesNumber < INT32_MAX) first.batesNumber++;
     if (run) run->pagesStamped++;
   }
@@ -631,4 +681,186 @@ int dvkHeaderFooterAddToFiles(DVKHeaderItem* items, int32_t count, const char* c
   }
   if (progress) dvkProgressSetPosition(progress, 0, fileCount, fileCount);
   return firstFailure;
+}
+
+// ---- Refreshing the fields ----------------------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kNoStamp = -1;
+constexpr int32_t kUnkept = -2;
+constexpr int32_t kDamaged = -3;
+
+// One stamping's items as the refresh found them on the pages.
+struct StoredJob {
+  ZPObj value{};        // as the forms name it
+  ZPDict* dict = nullptr;
+  ZPHeaderFooterJob job{};
+  int rc = 0;           // the read's error: its pages are left as they are
+  bool shared = false;  // font and opacity state made
+  StampShared stamp;
+  int32_t pagesSeen = 0;
+};
+
+// What the page's stamp names: -1 no stamp, -2 a stamp that names no items, -3 one whose items
+// name no dictionary, else the index of its stamping in jobs (added when new).
+int32_t pageStamping(ZPDoc* doc, int32_t index, std::vector<StoredJob>& jobs) {
+  ZPPage* page = zpDocGetPage(doc, index);
+  if (!page) {
+    dvkErrorClear();
+    return kNoStamp;
+  }
+  int32_t found = kNoStamp;
+  ZPDict* own = page->dict ? zpDictProbeDict(page->dict, "Resources") : nullptr;
+  ZPDict* xobjects = own ? zpDictProbeDict(own, "XObject") : nullptr;
+  for (ZPDictEntry* e = xobjects ? zpDictFirstEntry(xobjects) : nullptr; e && found == kNoStamp; e = zpDictNextEntry(e)) {
+    if (!isHeaderStream(doc, &e->value)) continue;
+    found = kUnkept;
+    ZPDict* streamDict = zpStreamGetDict(streamOf(doc, &e->value));
+    ZPDictEntry* named = zpDictFind(streamDict, zpNameIntern(ZP_HEADER_ITEMS_KEY));
+    if (!named) continue;
+    ZPObj* value = named->value.kind == ZPOBJ_REF || named->value.kind == ZPOBJ_DICT
+                       ? zpDictProbe(streamDict, ZP_HEADER_ITEMS_KEY)
+                       : nullptr;
+    dvkErrorClear();
+    ZPDict* dict = value && value->kind == ZPOBJ_DICT ? value->payload.dict : nullptr;
+    if (!dict) {
+      found = kDamaged;
+      continue;
+    }
+    for (size_t k = 0; k < jobs.size() && found < 0; k++)
+      if (jobs[k].dict == dict) found = static_cast<int32_t>(k);
+    if (found < 0) {
+      StoredJob job;
+      job.value = named->value;
+      job.dict = dict;
+      jobs.push_back(job);
+      found = static_cast<int32_t>(jobs.size() - 1);
+    }
+  }
+  zpPageRelease(page);
+  return found;
+}
+
+}  // namespace
+
+int zpHeaderFooterUpdateDoc(ZPDoc* doc, DVKHeaderItem* items, int32_t count, DVKFieldMacroCallback callback,
+                            void* user, int32_t firstPage, int32_t lastPage, ZPFieldUpdateReport* report) {
+  if (report) *report = ZPFieldUpdateReport{};
+  if (!doc || (items && (count <= 0 || count > ZP_HEADER_MAX_ITEMS))) {
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkDocUpdateFieldMacros");
+    return DVK_ERR_INVALID_ARG;
+  }
+  for (int32_t i = 0; items && i < count; i++) {
+    if (!items[i].text || !items[i].text[0]) {
+      DVKERR(1, "%s", "zpHeaderSplitTextIntoMacros");
+      return 1;
+    }
+  }
+  const int32_t pages = doc->pageCount;
+  const int32_t from = std::max<int32_t>(firstPage, 0);
+  const int32_t to = lastPage < 0 || lastPage >= pages ? pages - 1 : lastPage;
+  if (pages <= 0 || from > to) return 0;
+
+  // Which stamping each page carries, over the whole document: Bates numbers run over a
+  // stamping's pages in page order wherever the range begins.
+  std::vector<StoredJob> jobs;
+  std::vector<int32_t> stamping(static_cast<size_t>(pages), kNoStamp);
+  for (int32_t i = 0; i < pages; i++) stamping[static_cast<size_t>(i)] = pageStamping(doc, i, jobs);
+  struct JobsFree {
+    std::vector<StoredJob>& jobs;
+    ~JobsFree() {
+      for (StoredJob& job : jobs) zpHeaderFooterJobFree(&job.job);
+    }
+  } freeJobs{jobs};
+  // The first damage is what the refresh reports at its end; the stamping of the other pages
+  // clears the recorded error on its way.
+  std::string damage;
+  for (StoredJob& job : jobs) {
+    dvkErrorClear();
+    job.rc = zpHeaderFooterJobRead(doc, &job.value, &job.job);
+    if ((job.rc || job.job.skipped) && damage.empty()) {
+      const char* message = dvkErrorGetMessage();
+      damage = message && *message ? message : "The stored header and footer items cannot be read";
+    }
+  }
+  dvkErrorClear();
+  // Given items make one new stamping of the range's stamped pages.
+  StoredJob given;
+  if (items) {
+    given.job.items = items;
+    given.job.count = count;
+    given.job.firstBates = items[0].batesNumber;
+    given.job.documentNumber = given.job.documentCount = 1;
+    given.job.opacity = 1;
+    uint32_t stored = zpHeaderFooterJobWrite(doc, items, count, nullptr);
+    if (!stored) return dvkErrorCodeOr(DVK_ERR_NO_MEMORY);
+    zpObjSetRef(stored, &given.value);
+  }
+
+  DVKProgress* progress = zpGetTLocalProgress();
+  for (int32_t index = 0; index <= to; index++) {
+    const int32_t which = stamping[static_cast<size_t>(index)];
+    if (which == kNoStamp) continue;
+    StoredJob* job = items ? &given : which >= 0 ? &jobs[static_cast<size_t>(which)] : nullptr;
+    const int32_t ordinal = job && (!items || index >= from) ? job->pagesSeen++ : 0;
+    if (index < from) continue;
+    if (!job && which == kDamaged) {
+      if (report) report->damaged++;
+      if (damage.empty()) damage = "A header stamp names stored items that are not a dictionary";
+      continue;
+    }
+    if (!job) {
+      if (report) report->unkept++;
+      continue;
+    }
+    if (job->rc) {
+      if (report) report->damaged++;
+      continue;
+    }
+    if (progress) {
+      dvkProgressSetPosition(progress, 1, index - from, to - from + 1);
+      if (dvkProgressCancelled(progress)) return DVK_ERR_CANCEL;
+    }
+    ZPHeaderFooterJob& stored = job->job;
+    if (!job->shared) {
+      ZPObj keep = job->value;
+      if (int rc = makeShared(doc, stored.items[0], stored.opacity, &job->stamp)) return rc;
+      job->stamp.items = keep;
+      job->shared = true;
+    }
+    ZPHeaderFooterRun run{};
+    run.documentNumber = stored.documentNumber;
+    run.documentCount = stored.documentCount;
+    run.opacity = stored.opacity;
+    stored.items[0].batesNumber =
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t(stored.firstBates) + ordinal, INT32_MIN, INT32_MAX));
+    setNumbers(stored.items, stored.count, index, pages);
+    if (int rc = stampItems(doc, index, stored.items, stored.count, &run, job->stamp)) return rc;
+    if (report) report->refreshed++;
+    if (callback)
+      if (int rc = callback(user, index)) return rc;
+  }
+  // Given items go on from the last page they numbered, as a stamping leaves them.
+  if (items && given.pagesSeen) {
+    items[0].batesNumber = static_cast<int32_t>(
+        std::clamp<int64_t>(int64_t(given.job.firstBates) + given.pagesSeen, INT32_MIN, INT32_MAX));
+  }
+  if (progress) dvkProgressSetPosition(progress, 1, to - from + 1, to - from + 1);
+  if (!damage.empty()) {
+    DVKERR(DVK_ERR_INVALID_DATA, "%s", damage.c_str());
+    return DVK_ERR_INVALID_DATA;
+  }
+  return 0;
+}
+
+int dvkDocUpdateFieldMacros(DVKDoc* doc, DVKHeaderItem* items, int32_t count, DVKFieldMacroCallback callback,
+                            void* user, int32_t firstPage, int32_t lastPage, ZPFieldUpdateReport* report) {
+  ZPDoc* pdf = doc ? dvkDocGetZPDoc(doc) : nullptr;
+  if (!pdf) {
+    if (report) *report = ZPFieldUpdateReport{};
+    DVKERR(DVK_ERR_INVALID_ARG, "%s", "dvkDocUpdateFieldMacros");
+    return DVK_ERR_INVALID_ARG;
+  }
+  return zpHeaderFooterUpdateDoc(pdf, items, count, callback, user, firstPage, lastPage, report);
 }

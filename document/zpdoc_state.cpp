@@ -122,6 +122,13 @@ int zpDocSetShowChanges(ZPDoc* doc, int /*reserved*/, int value) {
   return 0;
 }
 
+int zpDocMarksChange(ZPDoc* doc, uint16_t changeId) {
+  if (!doc || changeId == 0 || !zpDocShowsChanges(doc)) return 0;
+  const ZPDocChanges* c = zpDocChanges(doc);
+  const auto first = static_cast<uint16_t>(c->showChanges1), last = static_cast<uint16_t>(c->showChanges2);
+  return changeId > first && changeId <= last ? 1 : 0;
+}
+
 int zpDocSetOutputMode(ZPDoc* doc, int on) {
   if (!doc) return 0;
   int old = static_cast<int>(doc->outputMode);

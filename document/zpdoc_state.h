@@ -49,6 +49,11 @@ int zpDocHasEditedPages(ZPDoc* doc);
 void zpDocClearEdited(ZPDoc* doc);
 int zpDocShowsChanges(ZPDoc* doc);
 int zpDocSetShowChanges(ZPDoc* doc, int reserved, int value);
+// 1 when the document shows changes and a character whose change id is changeId lies in the
+// marked range: a change (id not 0) above the first show-changes word and at most the second, both
+// read as unsigned 16-bit ids (the view's 100000 keeps its low 16 bits, which mark every id the
+// document has given so far).
+int zpDocMarksChange(ZPDoc* doc, uint16_t changeId);
 int zpDocSetOutputMode(ZPDoc* doc, int on);
 int zpDocInOutputMode(ZPDoc* doc);
 int zpDocSetIncrementalSign(ZPDoc* doc, int on);

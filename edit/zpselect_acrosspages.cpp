@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "document/zpdocapi.h"
+#include "annots/zpheaderfooter_stamp.h"
 #include "content/zpvisual.h"
 #include "document/zppage.h"
 #include "edit/zpselect.h"
@@ -131,6 +132,9 @@ int zpSelectAcrossPages(ZPDoc* doc, ZPSelect* select, int32_t source, const int3
       }
     }
     if (rc == 0) zpPageSetEdited(record);
+    // A copied header, footer or Bates stamp reads this page's numbers, not the source page's.
+    if (rc == 0 && mode == ZPACROSS_CLONE)
+      rc = zpHeaderFooterUpdateDoc(doc, nullptr, 0, nullptr, nullptr, page, page, nullptr);
     zpPageRelease(record);
     if (rc == 0 && done) ++*done;
     if (stop && rc == 0) rc = DVK_ERR_CANCEL;

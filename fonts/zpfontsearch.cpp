@@ -492,6 +492,14 @@ ZPFont* zpFontFindSubstituteX(ZPDoc* doc, ZPFont* font, const char* name, ichar 
   int32_t docCount = 0, sysCount = 0;
   ZPFontListEntry* docList = documentList(doc, &docCount);
   ZPFontListEntry* sysList = installedList(doc, &sysCount);
+  // A font marked OffDisc is never replaced by one of the document's resource pages.
+  std::vector<ZPFontListEntry> ownFonts;
+  if (docList && font && font->dict && zpDictProbe(font->dict, "OffDisc")) {
+    for (int32_t i = 0; i < docCount; i++)
+      if (!docList[i].resourcePageFont) ownFonts.push_back(docList[i]);
+    docList = ownFonts.data();
+    docCount = static_cast<int32_t>(ownFonts.size());
+  }
   if (ZPFont* f = accept(findCharFont(doc, docList, docCount, name, ch, 1, &direct, embeddedOnly))) return f;
   bool hook = fontHookInstalled();
   if (hook)

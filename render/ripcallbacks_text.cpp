@@ -32,6 +32,8 @@
 #include "text/zptext.h"
 #include "text/zptextcluster.h"
 #include "fonts/zpdocfonts.h"
+#include "pdf/zpsettings.h"
+#include "render/enumpolys.h"
 
 namespace {
 
@@ -324,6 +326,7 @@ int drawGlyphImage(TextRun& run, int32_t code, const RipGlyphSnap& snap, uint8_t
 int prepareColour(RendStruct* rs, ZPText* text, const ZPColour& in, ZPColour* out, int* visible) {
   *visible = 1;
   ZPColour colour = in;
+  ripApplyChangeColour(rs, text, &colour);
   // In lock display only locked characters keep their colour.
   if (rs->job->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
   ZPRect box = text->header.bbox;
@@ -384,6 +387,37 @@ int keepType3Maps(RendStruct* rs, ZPText* text, ZPFont* font, ZPRawFont* raw, co
   return 0;
 }
 
+// With form fields shown (zpGetShowFields), a character of a field in text is covered with the
+// field's colour at half its opacity, so that the field's extent shows on the page.
+int shadeFieldCharacter(RendStruct* rs, ZPVisual* visual) {
+  ZPColour field{};
+  if (!zpGetShowFields() || !zpTextGetFieldColour(visual, &field)) return 0;
+  const ZPText* text = zpVisualAsText(visual);
+  RipPoint corners[5];
+  for (int i = 0; i < 4; i++) {
+    ZPPoint at = ripGlyphOriginOf(&rs->geom.pageMatrix, text->header.quad.pt[i].x, text->header.quad.pt[i].y,
+                                  rs->geom.scaleX, rs->geom.scaleY);
+    if (!std::isfinite(at.x) || !std::isfinite(at.y) || std::fabs(at.x) > 1e9f || std::fabs(at.y) > 1e9f) return 0;
+    corners[i] = RipPoint{at.x, at.y, 0, 0};
+  }
+  corners[4] = corners[0];
+  corners[4].closing = 1;
+  ZPRect box = text->header.bbox;
+  ZPColour prepared{};
+  int visible = 1;
+  int status = ripPrepareColour(rs, &prepared, &field, &box, &rs->geom.pageMatrix, 0, &visible);
+  if (status || !visible) return status;
+  const float opacity = rs->transparency.opacity;
+  const uint8_t blend = rs->transparency.blendMode;
+  rs->transparency.opacity = opacity * 0.5f;
+  rs->transparency.blendMode = ZP_BLEND_NORMAL;
+  auto fill = rs->callbacks.fillPolygons ? rs->callbacks.fillPolygons : fillPoly;
+  status = fill(rs, corners, 5, &prepared);
+  rs->transparency.opacity = opacity;
+  rs->transparency.blendMode = blend;
+  return status;
+}
+
 }  // namespace
 
 RipCharGlyph* ripSetCharGlyphRecord(RipCharGlyph* record) {
@@ -415,6 +449,9 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
   }
   const auto* chars = static_cast<const ZPCharArray*>(glyphRecord ? glyphRecord : codes ? codes : text->chars);
   if (!chars || !chars->chars || chars->count == 0) return 0;
+  // The shading lies under the glyphs, which stay readable over it; it marks no clip.
+  if (!tClipPass && !rs->glyph.mapsOnly && (zpTextGetRenderMode(visual) & 7) != ZPTEXT_RENDER_CLIP)
+    if (int status = shadeFieldCharacter(rs, visual)) return status;
   const int fileKind = zpFontGetFileType(font);
   if (fileKind == ZPFONT_FILE_UNIFONT) return rs->walk.noCull ? 0 : dvkErrorNotInVersion("ripDrawUniFontGlyphs");
   if (fileKind == ZPFONT_FILE_TYPE3 || (zpFontGetKind(font) & ZPFONT_KIND_TYPE3)) {
@@ -424,13 +461,27 @@ int ripDrawText(RendStruct* rs, ZPVisual* visual, const ZPQuad* quad, ZPFont* fo
     const bool clipOnly = tClipPass || (zpTextGetRenderMode(visual) & 7) == ZPTEXT_RENDER_CLIP;
     return ripDrawType3Text(rs, visual, font, raw, chars, clipOnly ? 1 : 0);
   }
-  // Characters of the control font are layout marks (paragraph marks, breaks, tabs): no ink.
-  if (zpFontGetKind(font) & ZPFONT_KIND_CONTROL) return 0;
   const int mode = zpTextGetRenderMode(visual) & 7;
   const bool clipOnly = tClipPass || mode == ZPTEXT_RENDER_CLIP;
   bool fill = !clipOnly && zpTextModeFills(mode);
   bool stroke = !clipOnly && zpTextModeStrokes(mode);
   if (!fill && !stroke && !clipOnly) return 0;
+  // Characters of the control font are layout marks (paragraph marks, breaks, tabs): ink only while
+  // Show Invisibles is on, and then each as the outline box of a glyph, the font having no program.
+  if (zpFontGetKind(font) & ZPFONT_KIND_CONTROL) {
+    if (clipOnly || rs->glyph.mapsOnly || !zpGetShowInvisibles()) return 0;
+    for (uint64_t i = 0; i < chars->count; i++) {
+      const ZPChar& c = chars->chars[i];
+      if (zpCharIsUnset(&c) || c.code == ZPTEXT_BREAK_MARKER) continue;
+      if (c.code == ZPTEXT_BLANK) {
+        if (int status = ripDrawBlankMarker(rs, visual, 0)) return status;
+        continue;
+      }
+      ZPPoint start = zpCharGetStart(&c);
+      if (int status = ripDrawGlyphBox(font, visual, rs, &start)) return status;
+    }
+    return 0;
+  }
 
   // A font that is not embedded gets its system program here, on first use.
   if (!raw) raw = zpFontGetRawFont(font, rs->job->fontFolder);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/zpdoc_state.h"
+#include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpftface.h"
 #include "fonts/zpglyphnames.h"
@@ -22,6 +23,8 @@
 #include "render/riporvalo.h"
 #include "runtime/diag.h"
 #include "runtime/dvkmalloc.h"
+#include "pdf/zpsettings.h"
+#include "render/riputils.h"
 #include "fonts/zpdocfonts.h"
 
 namespace {
@@ -871,4 +874,22 @@ void ripCharGlyphFreeMaps(RipCharGlyph* record) {
   record->map8 = record->map1 = nullptr;
   record->width8 = record->height8 = record->baseline8 = 0;
   record->width1 = record->height1 = record->baseline1 = 0;
+}
+
+void ripApplyChangeColour(RendStruct* rs, const ZPText* text, ZPColour* colour) {
+  if (!rs || !text || !colour || !rs->job->page || !zpDocMarksChange(rs->job->page->doc, text->ci)) return;
+  int paints = 1;
+  ZPRect box = text->header.bbox;
+  ZPColour prepared{};
+  const int status = ripPrepareColour(rs, &prepared, colour, &box, &rs->geom.pageMatrix, 0, &paints);
+  dvkErrorClear();
+  if (status || !paints) return;
+  // The change colour is kept on the 0-255 scale of the overlays.
+  ZPColour kept{};
+  if (zpGetChangeCol(&kept) == 0 && kept.count >= 3)
+    zpColourSetRGB(colour, std::clamp(kept.components[0], 0.0f, 255.0f) / 255.0f,
+                   std::clamp(kept.components[1], 0.0f, 255.0f) / 255.0f,
+                   std::clamp(kept.components[2], 0.0f, 255.0f) / 255.0f);
+  else
+    zpColourSetRGB(colour, 1, 0, 0);
 }

@@ -17,6 +17,7 @@ struct RipPathState;
 struct RipPoint;
 struct ZPColour;
 struct ZPDoc;
+struct ZPText;
 struct ZPFont;
 struct ZPFontPath;
 struct ZPFtRenderRequest;
@@ -284,3 +285,6 @@ int ripStoreGlyph(RendStruct* render, int32_t code, ZPStoredFonts* lookup, int32
                   const ZPStoredGlyph* slot, const ZPStoredGlyphMetrics* metrics);
 int ripDrawBlankMarker(RendStruct* render, ZPVisual* textVisual, int32_t aux);
 int ripDrawGlyphBox(ZPFont* font, ZPVisual* textVisual, RendStruct* render, const ZPPoint* position);
+// A changed character of a document that shows changes (zpDocMarksChange) paints in the thread's
+// change colour (red while none is set) in place of *colour, unless *colour paints nothing.
+void ripApplyChangeColour(RendStruct* render, const ZPText* text, ZPColour* colour);

@@ -141,6 +141,7 @@ struct Rip {
   int32_t bandBudget;         // KB
   uint8_t imagePlaceholders;
   uint8_t omitText;
+  uint8_t omitImages;         // images are left out (a comparison of pages without their images)
   uint8_t glyphSizeLimit;
   DVKProgress* progress;
   int32_t progressShare;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "content/zpcolour.h"
 #include "content/zpgstate.h"
 #include "content/zpimage.h"
 #include "content/zpgroup.h"
@@ -23,7 +24,9 @@
 #include "pdf/zpsettings.h"
 #include "render/ripappearances.h"
 #include "render/ripcallbacks.h"
+#include "render/enumpolys.h"
 #include "render/ripcallbacks_text.h"
+#include "render/ripdifferences.h"
 #include "render/rip.h"
 #include "render/riporvalo.h"
 #include "render/riptransparencygroup.h"
@@ -208,6 +211,7 @@ int dispatchPath(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* plac
 
 int dispatchImage(RendStruct* rs, ZPVisual* v, const RipCallbacks* cb, void* placement, ZPFont* font,
                   int walkArg) {
+  if (rs->job->omitImages) return 0;
   if (!rs->walk.noCull && clipIsEmpty(rs)) return 0;
   if (ocrMode(rs)) rs->transparency.opacity *= 0.25f;
   if (groupsAllowed(rs, v)) {
@@ -549,10 +553,28 @@ int ripDrawTextVisual(RendStruct* rs, ZPVisual* text, const RipCallbacks* callba
 }
 
 int ripDrawDifferences(RendStruct* rs, const RipCallbacks* callbacks) {
-  (void)rs;
-  (void)callbacks;
-  // Difference rectangles come from the comparison of two documents, which does not exist yet.
-  return dvkErrorNotInVersion("ripDrawDifferences");
+  ZPPage* page = rs ? rs->job->page : nullptr;
+  if (!page || !callbacks || !callbacks->strokePolygons) return 0;
+  const std::vector<ZPRect> rects = zpRipDifferenceRects(page);
+  if (rects.empty()) return 0;
+  ZPColour red{};
+  zpColourSetRGB(&red, 255.0f, 0.0f, 0.0f);  // device components, as the pixel writers take them
+  const float opacity = rs->transparency.opacity;
+  rs->transparency.opacity = 0.5f;
+  int rc = 0;
+  for (const ZPRect& rect : rects) {
+    ZPRect box{};
+    if (!ripDeviceBox(rs, rect, &box)) continue;
+    // The mark spans the paragraph's width and the middle 80 % of its height, so that marks of
+    // paragraphs one above the other stay apart.
+    const float inset = (box.top - box.bottom) * 0.1f;
+    const float top = box.top - inset, bottom = box.bottom + inset;
+    RipPoint points[5] = {{box.left, bottom, 0, 0}, {box.right, bottom, 0, 0}, {box.right, top, 0, 0},
+                          {box.left, top, 0, 0}, {box.left, bottom, 0, 0}};
+    if ((rc = callbacks->strokePolygons(rs, points, 5, &red)) != 0) break;
+  }
+  rs->transparency.opacity = opacity;
+  return rc;
 }
 
 namespace {
@@ -618,8 +640,18 @@ int drawVisited(ZPVisual* list, const ZPMatrix* place, float opacity, int how, v
 }
 
 std::atomic<const ZPRipAppearanceHooks*> appearanceHooks{nullptr};
+std::atomic<const ZPRipDifferenceHooks*> differenceHooks{nullptr};
 
 }  // namespace
+
+void zpRipInstallDifferenceHooks(const ZPRipDifferenceHooks* hooks) {
+  differenceHooks.store(hooks, std::memory_order_release);
+}
+
+std::vector<ZPRect> zpRipDifferenceRects(ZPPage* page) {
+  const ZPRipDifferenceHooks* hooks = differenceHooks.load(std::memory_order_acquire);
+  return hooks && hooks->rects && page ? hooks->rects(page) : std::vector<ZPRect>();
+}
 
 void zpRipInstallAppearanceHooks(const ZPRipAppearanceHooks* hooks) {
   appearanceHooks.store(hooks, std::memory_order_release);

@@ -410,6 +410,7 @@ int ripDrawType3Text(RendStruct* rs, ZPVisual* visual, ZPFont* font, ZPRawFont* 
   if (!clipOnly) {
     int visible = 1;
     ZPColour colour = paint;
+    ripApplyChangeColour(rs, text, &colour);
     if (rs->job->lockDisplay && !text->tagLocked) zpColourSetGray(&colour, 0.2f);
     ZPRect box = text->header.bbox;
     int status = ripPrepareColour(rs, &prepared, &colour, &box, &rs->geom.pageMatrix, 0, &visible);

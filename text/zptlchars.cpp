@@ -21,6 +21,7 @@
 #include "text/zptyping.h"
 #include "fonts/zpencoding.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpfontlist.h"
 #include "fonts/zpfontsearch.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
@@ -763,6 +764,22 @@ int zpTLInsertChar(ZPTLine* line, int32_t index, ichar ch, ZPFont* font, float s
     // reader's need not have the character.
     if (!missing && zpFontFileLacksChar(font, ch)) missing = DVK_ERR_NOT_AVAILABLE;
     dvkErrorClear();
+    // A font the character cannot be typed in is taken, when the document's resource pages carry
+    // one of its name (a font fix put the characters there), from them before any other is looked for.
+    if ((missing || !hasGlyph) && !zpDocIsResourcePageFont(doc, font)) {
+      int fromPages = 0;
+      ZPFont* carried = zpDocFindResourcePageFont(font, doc, &fromPages);
+      int carriedGlyph = 1;
+      if (fromPages && carried && carried != font) {
+        zpFontReadProgram(carried);
+        if (!zpFontCheckChar(carried, ch, nullptr, &carriedGlyph, 0) && carriedGlyph && !zpFontFileLacksChar(carried, ch)) {
+          font = carried;
+          missing = 0;
+          hasGlyph = 1;
+        }
+      }
+      dvkErrorClear();
+    }
     if (missing || !hasGlyph) {
       ZPText* marker = ch == 32 && !missing ? zpVisualAsText(zpTLFindBlankMarker(line)) : nullptr;
       ZPFont* substitute = marker ? nullptr : zpFontFindSubstitute(doc, font, ch);

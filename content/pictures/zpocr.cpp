@@ -214,9 +214,9 @@ int zpOcrStart(ZPOcrEngine* engine) {
 }
 
 int zpOcrApplyOptions(ZPOcrEngine* engine, const char* language, int32_t pdfStyle) {
-  if (pdfStyle != 0) {
-    DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", "Editable Text: not available in this version");
-    return DVK_ERR_NOT_AVAILABLE;
+  if (pdfStyle != 0 && pdfStyle != 1) {
+    DVKERR(DVK_ERR_INVALID_ARG, "unknown PDF style %d", pdfStyle);
+    return DVK_ERR_INVALID_ARG;
   }
   bool known = false;
   for (const char* name : kOcrLanguageNames) known = known || strcmp(name, language) == 0;
@@ -228,7 +228,7 @@ int zpOcrApplyOptions(ZPOcrEngine* engine, const char* language, int32_t pdfStyl
   for (const char* name : kOcrLanguageNames)
     result |= ocrFailed(setOption(engine, (std::string("Languages/") + name).c_str(), "0"));
   result |= ocrFailed(setOption(engine, (std::string("Languages/") + language).c_str(), "1"));
-  result |= ocrFailed(setOption(engine, "Saver/PDF/ImageLayer", "1"));
+  result |= ocrFailed(setOption(engine, "Saver/PDF/ImageLayer", pdfStyle == 0 ? "1" : "0"));
   if (result) {
     DVKERR(DVK_ERR_SYSTEM, "%s", "Cfg_SetOption failed");
     return DVK_ERR_SYSTEM;

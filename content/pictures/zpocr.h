@@ -1,7 +1,8 @@
 // Text recognition and scanning through the OCR engine library (platform/ocrbinding.h): the
 // engine started once and kept, a page range of a document recognised page by page (each page
 // drawn to a picture, recognised, saved by the engine as a one-page searchable PDF whose invisible
-// text lies over the page's picture, and put in the place of the page it was made from), and the
+// text lies over the page's picture, or whose words are set visibly without the picture, and put
+// in the place of the page it was made from), and the
 // pages of a scanned image turned into PDF pages, with or without recognised text.
 #pragma once
 #include <cstdint>
@@ -59,7 +60,8 @@ void zpOcrEngineRelease(ZPOcrEngine* engine);
 // DVK_ERR_SYSTEM ("libtvocr.so load failed").
 int zpOcrStart(ZPOcrEngine* engine);
 // Switches the language on (its English name; the others off) and sets the PDF style: 0 the page's
-// picture with invisible text. Style 1 (editable text) is refused as not available. 0 or an error.
+// picture with invisible text over it, 1 the recognised words set visibly in a standard font with
+// no picture. 0 or an error.
 int zpOcrApplyOptions(ZPOcrEngine* engine, const char* language, int32_t pdfStyle);
 // A scan turned into pictures only: the saver keeps the image layer. 0 or an error.
 int zpOcrApplyPicturesOnly(ZPOcrEngine* engine);

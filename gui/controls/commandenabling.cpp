@@ -259,6 +259,8 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_GRIDGUIDES_SPACING: return Enabled(s.docLoaded);
     case ID_OBJECT_DUPLICATEACROSSPAGES:
     case ID_OBJECT_DELETEACROSSPAGES: return Enabled(s.pageView && s.currentPage && s.objectToolHasSelection);
+    // Every page view has its in-place text editor; the stamps are refreshed from its current page's document.
+    case ID_FIELDS: return Enabled(HasCurrentPage(s) && s.viewDocLoaded);
     case ID_GRID_SHOWGUIDES:
       return s.showGuides ? WithText(Enabled(s.docLoaded), 1008, "Hide Guides")
                           : WithText(Enabled(s.docLoaded), 1007, "Show Guides");
@@ -288,6 +290,8 @@ CommandUpdate EvaluateCommandRule(unsigned id, const CommandState& s) {
     case ID_FILE_NEW_ALT:
     case ID_SHORTCUTS: return Untouched();
     case ID_HELP_CHECKFORUPDATES: return s.updateCheckRemoved ? Enabled(false) : Untouched();
+    // A scan makes a document of its own: no document need be open.
+    case ID_FILE_CREATE_FROM_SCANNER:
     case ID_MANAGETRUSTEDCERTS: return Enabled(true);
     case ID_ENCRYPT_XML: {
       CommandUpdate u;

@@ -1,4 +1,5 @@
 // Document information commands: properties, user configuration, field macros, hiding text.
+#include "annots/zpheaderfooter_stamp.h"
 #include "document/zpdocapi.h"
 #include "edit/zphidetext.h"
 #include "gui/controls/messagebox.h"
@@ -11,6 +12,7 @@
 #include "gui/view/docprogress.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
+#include "gui/view/unekselectobj.h"
 #include "gui/view/viewhost.h"
 #include "runtime/diag.h"
 
@@ -38,9 +40,40 @@ void CMainFrame::OnDocProperties() {
   if (dialog.DoModal() != IDOK) SkipActiveViewPaints(1);
 }
 
-// Field texts (page numbers, dates, Bates numbers) live in the editor's text fields, which the
-// find-and-replace engine refreshes; neither exists in this version.
-void CMainFrame::OnUpdateFields() { ReportCommandNotInVersion("CMainFrame::OnUpdateFields"); }
+// The field texts (page numbers, page counts, dates, Bates numbers) are those of the header and
+// footer stamps, which keep their items: every stamped page is stamped again for where it is now.
+void CMainFrame::OnUpdateFields() {
+  COrvaloUnekDoc* doc = GetFrameDoc(this);
+  DVKDoc* editor = doc ? doc->GetEditorDoc() : nullptr;
+  if (!editor) return;
+  COrvaloUnekView* view = GetFrameView(this);
+  // The stamped pages are read again from their contents: the text editor closes and the objects
+  // selected on them are let go first.
+  if (view) {
+    if (view->FindTextEditor()) view->EndTools(true);
+    if (UnekSelectObj* tool = view->GetSelectObj()) tool->ResetSelection();
+  }
+  ZPFieldUpdateReport report{};
+  int rc = 0;
+  {
+    DocProgressScope progress(view ? view->GetCanvas() : this, GetDocRunway(),
+                              wxString::FromUTF8(GetCommandName(ID_FIELDS)));
+    rc = progress.Error();
+    if (!rc) rc = dvkDocUpdateFieldMacros(editor, nullptr, 0, nullptr, nullptr, 0, -1, &report);
+  }
+  // Pages refreshed before a failure or a Stop keep their new fields.
+  if (report.refreshed) {
+    doc->SetModifiedFlag();
+    if (view) {
+      view->RedrawEditedPages();
+      view->SetCurPage(view->GetCurPageNum());
+    }
+  }
+  if (rc && rc != DVK_ERR_CANCEL) {
+    ShowMessageUtf8("Unable to update fields", false, true);
+  }
+  dvkErrorClear();
+}
 
 void CMainFrame::OnHideAllText() {
   COrvaloUnekDoc* doc = GetFrameDoc(this);

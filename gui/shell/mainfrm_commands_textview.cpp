@@ -9,6 +9,15 @@
 #include "pdf/zpsettings.h"
 #include "text/zptline.h"
 
+namespace {
+// A view switch changed what every page shows: the view and its comparison view draw again.
+void RedrawSwitched(COrvaloUnekView* view) {
+  if (!view) return;
+  view->RedrawAll();
+  view->InvalidateComparisonView();
+}
+}  // namespace
+
 void CMainFrame::OnToggleTextFrames() {
   AppPrefs* prefs = GetAppPrefs();
   COrvaloUnekView* view = ActiveView();
@@ -43,16 +52,9 @@ void CMainFrame::OnToggleShowInvisibles() {
     else zpTLHideInvisibles(editor->Cursor().CaretLine());
     editor->InvalidateChain(editor->Cursor().CaretLine(), true);
   }
+  // The renderers take the switch at their next drawing (the page view hands it to its worker).
+  RedrawSwitched(view);
 }
-
-namespace {
-// A view switch changed what every page shows: the view and its comparison view draw again.
-void RedrawSwitched(COrvaloUnekView* view) {
-  if (!view) return;
-  view->RedrawAll();
-  view->InvalidateComparisonView();
-}
-}  // namespace
 
 void CMainFrame::OnToggleOutlines() {
   if (!GetActiveMdiWindow()) return;

@@ -10,6 +10,7 @@
 #include "analysis/dvkcomparedoc.h"
 #include "document/zpdocapi.h"
 #include "gui/controls/filewindows.h"
+#include "gui/view/displayswitches.h"
 #include "gui/view/dvkoffscreenclass.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
@@ -92,6 +93,11 @@ CComparisonView::~CComparisonView() {
 
 int CComparisonView::RunningWorkers() const { return m_pRenderer ? 1 : 0; }
 
+std::shared_ptr<const OCPicture> CComparisonView::GetShownPagePicture(int32_t page) const {
+  if (!m_pRenderer || !m_pPageView) return nullptr;
+  return m_pRenderer->Find(page, m_pPageView->GetLayout().GetZoomFactor(), 0);
+}
+
 ZPDoc* CComparisonView::Comparison() const {
   ZPDoc* pdf = m_pPageView ? m_pPageView->GetPdfDoc() : nullptr;
   return pdf ? zpDocGetComparisonDoc(pdf) : nullptr;
@@ -130,9 +136,7 @@ void CComparisonView::StartWorker() {
     });
   });
   // The worker's own engine context draws as the page view's thread is set now.
-  m_nWorkerShowFields = zpGetShowFields();
-  m_nWorkerShowOutlines = zpGetShowOutlines();
-  m_pRenderer->SetDisplaySwitches(m_nWorkerShowFields, m_nWorkerShowOutlines);
+  m_pRenderer->SetDisplaySwitches(CurrentDisplaySwitches());
 }
 
 void CComparisonView::MakeFileNameLabels() {
@@ -216,12 +220,14 @@ void CComparisonView::OnPaint(wxPaintEvent&) {
   m_bSelectedShown = false;
   ZPDoc* shown = ShownDoc(nullptr);
   if (!m_pPageView || !shown || m_pPageView->IsClosing()) return;
-  // "Show Fields" or the outline preview was switched: the pages are drawn again with the switch.
-  if (m_pRenderer && (zpGetShowFields() != m_nWorkerShowFields || zpGetShowOutlines() != m_nWorkerShowOutlines)) {
-    m_pRenderer.reset();
-    m_areas.clear();
-    m_rendererPath.clear();
-    StartWorker();
+  // A display switch changed (Show Fields, the outline preview, Show Invisibles, Show Changes):
+  // the worker forgets what it drew with the old ones, and the pages are drawn again.
+  if (m_pRenderer) {
+    const PageDisplaySwitches now = CurrentDisplaySwitches();
+    if (!(m_pRenderer->GetDisplaySwitches() == now)) {
+      m_pRenderer->SetDisplaySwitches(now);
+      m_areas.clear();
+    }
   }
   MakeFileNameLabels();
   COrvaloUnekViewLayout& layout = m_pPageView->GetLayout();
@@ -417,9 +423,13 @@ void CComparisonView::OnWheel(wxMouseEvent& event) {
 std::string CComparisonView::StateJson(const wxPoint& origin) const {
   const wxPoint at = ClientToScreen(wxPoint(0, 0)) - origin;
   const wxSize size = GetClientSize();
+  const PageDisplaySwitches switches = m_pRenderer ? m_pRenderer->GetDisplaySwitches() : PageDisplaySwitches{};
   std::string json = "{\"rect\": " + rectJson(ViewRect{0, 0, size.x, size.y}, at) +
                      ", \"showDifferences\": " + (m_bShowDifferences ? "true" : "false") +
-                     ", \"showFields\": " + std::to_string(m_nWorkerShowFields) +
+                     ", \"showFields\": " + std::to_string(switches.showFields) +
+                     ", \"showOutlines\": " + std::to_string(switches.showOutlines) +
+                     ", \"showInvisibles\": " + std::to_string(switches.showInvisibles) +
+                     ", \"showChanges\": " + std::to_string(switches.showChanges) +
                      ", \"band\": " + (m_nBand == 2 ? rectJson(BandRect(), at) : std::string("null")) + ", \"pages\": [";
   for (size_t i = 0; i < m_places.size(); i++)
     json += std::string(i ? ", " : "") + "{\"page\": " + std::to_string(m_places[i].page) +

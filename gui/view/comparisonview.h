@@ -72,10 +72,14 @@ class CComparisonView : public wxWindow {
   // The page view moved, zoomed or was drawn again: the view follows.
   void Follow();
 
-  // For the window tests: {"rect", "showDifferences", "showFields", "band", "pages": [{"page",
-  // "rect", "drawn"}], "marks": [rect...], "selected": rect or null}, rectangles in pixels from
-  // origin; showFields the switch the worker draws with, band the rubber band's rectangle or null.
+  // For the window tests: {"rect", "showDifferences", "showFields", "showOutlines",
+  // "showInvisibles", "showChanges", "band", "pages": [{"page", "rect", "drawn"}], "marks":
+  // [rect...], "selected": rect or null}, rectangles in pixels from origin; the show switches those
+  // the worker draws with (-1 without a worker), band the rubber band's rectangle or null.
   std::string StateJson(const wxPoint& origin) const;
+  // The worker's picture of the comparison's whole page at the page view's zoom (what a paint
+  // shows there), or null.
+  std::shared_ptr<const OCPicture> GetShownPagePicture(int32_t page) const;
   // Render workers that run (0 after the view stopped them).
   int RunningWorkers() const;
 
@@ -132,9 +136,6 @@ class CComparisonView : public wxWindow {
   // (client pixels).
   int m_nBand = 0;
   wxPoint m_bandStart, m_bandEnd;
-  // The page view's display switches (form fields, outline preview) the worker draws with: a
-  // change starts it again, so that no picture of the old switches stays.
-  int32_t m_nWorkerShowFields = -1, m_nWorkerShowOutlines = -1;
   // The page view's place at the last paint: a change repaints.
   int32_t m_lastScrollX = -1, m_lastScrollY = -1;
   double m_lastZoom = 0;

@@ -40,6 +40,7 @@
 #include "gui/features/ui/thumbnailpane.h"
 #include "gui/text/texttoolbar.h"
 #include "gui/view/croptool.h"
+#include "gui/view/displayswitches.h"
 #include "gui/view/docprogress.h"
 #include "gui/view/dvkoffscreenclass.h"
 #include "gui/view/orvalounekdoc.h"
@@ -298,6 +299,21 @@ void COrvaloUnekView::StartRenderer() {
         });
       },
       zpDocGetOrderLayerStates(Pdf()));
+  m_pRenderer->SetDisplaySwitches(CurrentDisplaySwitches());
+}
+
+void COrvaloUnekView::SyncDisplaySwitches() {
+  if (!m_pRenderer) return;
+  const PageDisplaySwitches now = CurrentDisplaySwitches();
+  if (m_pRenderer->GetDisplaySwitches() == now) return;
+  m_pRenderer->SetDisplaySwitches(now);
+  // The parts of large pages were drawn with the old switches: they show until drawn again.
+  for (auto& [page, area] : m_areaPictures) {
+    if (!area || !area->picture) continue;
+    area->previous = area->picture;
+    area->previousRect = area->rect;
+    area->picture.reset();
+  }
 }
 
 void COrvaloUnekView::ResetToolsForDocument(int page, int mode) {
@@ -583,6 +599,7 @@ void COrvaloUnekView::OnDraw(wxDC* dc) {
   ++m_nPaints;
   CatchUpClientSize();
   std::vector<int32_t> visible;
+  SyncDisplaySwitches();
   m_pPaintDC = dc;
   m_bDrawing = true;
   DrawPages(dc, &visible);
@@ -965,6 +982,8 @@ std::shared_ptr<const OCPicture> COrvaloUnekView::PatchPicture(ZPPage* record, c
   drawn->clear();
   ZPDoc* pdf = Pdf();
   if (!pdf || !record || base.IsEmpty()) return nullptr;
+  // Drawn here on the window thread, whose context has the other switches already.
+  ApplyShowChanges(pdf);
   // Rectangles that overlap are drawn as one when that draws no more pixels.
   for (const ZPRect& rect : changed) {
     ZPRect r = rect;

@@ -1291,6 +1291,9 @@ class COrvaloUnekView : public wxView, public CCmdTarget {
   void DrawPages(wxDC* dc, std::vector<int32_t>* visible);
   void DrawPage(OCMemDC& buffer, int32_t page, const ViewRect& r, const ViewRect& clip);
   void RequestMissingPages();
+  // The renderer draws with the window thread's display switches: a switch that changed since
+  // its pictures were drawn makes them go, and the pages are drawn again.
+  void SyncDisplaySwitches();
   void OnRendered(PageRenderResult&& result);
   void ReportRenderFailure(int32_t page, int code, const std::string& message);
   void UpdateVisiblePages(std::vector<int32_t>&& visible);

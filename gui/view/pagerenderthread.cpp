@@ -9,6 +9,7 @@
 #include "content/zplayer.h"
 #include "document/zpdoc.h"
 #include "document/zppage.h"
+#include "document/zpdoc_state.h"
 #include "pdf/zpd.h"
 #include "pdf/zpsettings.h"
 #include "render/rip.h"
@@ -268,11 +269,33 @@ std::set<int32_t> PageRenderThread::KeptPages() const {
   return kept_;
 }
 
-void PageRenderThread::SetDisplaySwitches(int32_t showFields, int32_t showOutlines) {
+void PageRenderThread::SetDisplaySwitches(const PageDisplaySwitches& switches) {
   std::lock_guard<std::mutex> lock(mutex_);
-  showFields_ = showFields;
-  showOutlines_ = showOutlines;
+  if (switches == switches_) return;
+  switches_ = switches;
+  // What was drawn with the old switches shows no more.
+  cache_.clear();
+  if (running_.view) running_.cancel = true;
 }
+
+PageDisplaySwitches PageRenderThread::GetDisplaySwitches() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return switches_;
+}
+
+namespace {
+
+// The switches in the worker's engine context and on its document.
+void applySwitches(const PageDisplaySwitches& s, ZPDoc* doc) {
+  if (s.showFields >= 0) zpSetShowFields(s.showFields);
+  if (s.showOutlines >= 0) zpSetShowOutlines(s.showOutlines);
+  if (s.showInvisibles >= 0) zpSetShowInvisibles(s.showInvisibles);
+  if (s.showChanges >= 0 && doc) zpDocSetShowChanges(doc, 0, s.showChanges);
+  if (s.changeColour >= 0)
+    zpSetChangeCol((s.changeColour >> 16) & 0xFF, (s.changeColour >> 8) & 0xFF, s.changeColour & 0xFF);
+}
+
+}  // namespace
 
 int PageRenderThread::CancelTest(void* user) {
   return static_cast<std::atomic<bool>*>(user)->load() ? 1 : 0;
@@ -316,7 +339,7 @@ void PageRenderThread::Work() {
   }
 
   std::map<int32_t, ZPPage*> loaded;
-  int32_t showFields = -1, showOutlines = -1;
+  PageDisplaySwitches switches;
   for (;;) {
     Job job;
     {
@@ -342,12 +365,10 @@ void PageRenderThread::Work() {
       running_.view = job.view;
       running_.request = job.request;
       running_.cancel = false;
-      showFields = showFields_;
-      showOutlines = showOutlines_;
+      switches = switches_;
     }
     PageRenderResult result;
-    if (showFields >= 0) zpSetShowFields(showFields);
-    if (showOutlines >= 0) zpSetShowOutlines(showOutlines);
+    applySwitches(switches, doc);
     if (doc) {
       result = Execute(doc, job, &loaded);
     } else {
@@ -366,8 +387,9 @@ void PageRenderThread::Work() {
       }
       running_.view = nullptr;
       running_.cancel = false;
-      // Whole pages of the kept set go into the cache, one picture a page.
-      if (result.status == 0 && !job.request.useArea && kept_.count(job.request.page))
+      // Whole pages of the kept set go into the cache, one picture a page, unless the switches
+      // changed while it was drawn.
+      if (result.status == 0 && !job.request.useArea && kept_.count(job.request.page) && switches == switches_)
         cache_[job.request.page] = CacheEntry{job.request.zoom, job.request.rotation, result.picture};
       if (stop_) break;
     }

@@ -54,6 +54,18 @@ struct PageRenderResult {
 };
 using PageRenderDone = std::function<void(PageRenderResult&&)>;
 
+// The display switches a drawing thread applies to its own engine context (and its document)
+// before each drawing: the window's thread keeps them in its context and its preferences, which
+// no other thread reads. -1 leaves a switch as the drawing thread has it.
+struct PageDisplaySwitches {
+  int32_t showFields = -1;      // zpSetShowFields: fields in text shaded
+  int32_t showOutlines = -1;    // zpSetShowOutlines: the outline preview
+  int32_t showInvisibles = -1;  // zpSetShowInvisibles: the marks of the control font drawn
+  int32_t showChanges = -1;     // zpDocSetShowChanges: 100000 shows changed text, 0 not
+  int32_t changeColour = -1;    // zpSetChangeCol: 0xRRGGBB of changed text
+  bool operator==(const PageDisplaySwitches& o) const = default;
+};
+
 // Draws one request of a page of doc into out through the screen run (without the icons of sticky
 // notes, which the annotation layer draws over it), cancelled through progress
 // (may be null). 0; DVK_ERR_CANCEL when progress cancelled the run; else the error (recorded). The
@@ -83,10 +95,11 @@ class PageRenderThread {
   // that are not asked for again are dropped (answered with DVK_ERR_CANCEL), and its running one is cancelled
   // unless it is among the new ones. A request already queued or being drawn is answered once, by
   // that drawing: a page that stays on screen is not drawn twice.
-  // The display switches the worker draws every later request with, in its own engine context:
-  // form fields (zpSetShowFields) and outline preview (zpSetShowOutlines); -1 leaves one as the
-  // worker's context has it.
-  void SetDisplaySwitches(int32_t showFields, int32_t showOutlines);
+  // The display switches the worker draws every later request with, in its own engine context
+  // and on its own document. Pictures drawn with other switches leave the cache, and a drawing
+  // under way with them is answered as superseded (DVK_ERR_CANCEL), so that none shows again.
+  void SetDisplaySwitches(const PageDisplaySwitches& switches);
+  PageDisplaySwitches GetDisplaySwitches() const;
   void Render(const void* view, const std::vector<PageRenderRequest>& requests);
   void Render(const void* view, const PageRenderRequest& request);
   // Drops view's queued requests and cancels its running one.
@@ -141,8 +154,8 @@ class PageRenderThread {
   std::vector<uint8_t> layerStates_;
   // The creating thread's field shading (zpGetShowWidgets), which the worker draws with.
   int32_t showWidgets_ = 0;
-  // The display switches of SetDisplaySwitches (guarded by mutex_), -1 for none.
-  int32_t showFields_ = -1, showOutlines_ = -1;
+  // The display switches of SetDisplaySwitches (guarded by mutex_).
+  PageDisplaySwitches switches_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_;

@@ -24,6 +24,7 @@
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
+#include "fonts/zpglyphnames.h"
 #include "fonts/zppdfafonts.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -620,6 +621,22 @@ int fixCatalog(ZPDoc* doc, const Rules& rules) {
 
 // ---- Fonts ----------------------------------------------------------------------------------
 
+// Conformance U: every character has a Unicode value, through its font's ToUnicode map or, in a
+// simple font, through the glyph name its code has. Text the engine wrote as Unicode values and
+// the control font's characters have theirs.
+bool unicodeKnown(const ZPText* text) {
+  ZPFont* font = text->font;
+  if ((text->flags & ZPTEXT_UNICODE) || zpFontIsSpecial(font) || zpFontGetToUnicode(font)) return true;
+  if (font->kind & ZPFONT_KIND_CID) return false;
+  for (uint64_t i = 0; text->chars && i < text->chars->count; i++) {
+    const uint16_t code = text->chars->chars[i].code;
+    const char* name = code < ZPFONT_CODES ? font->glyphNames[code] : nullptr;
+    uint32_t values[4];
+    if (!name || zpGlyphNameToUnicode(name, values, 4, 0) <= 0) return false;
+  }
+  return true;
+}
+
 // Every text is moved into a font the file can embed. A page whose content cannot be read to its
 // end cannot be made compliant.
 int convertPageText(Walk& w, ZPPage* page, int32_t index, std::set<ZPFont*>& replaced,
@@ -641,7 +658,16 @@ int convertPageText(Walk& w, ZPPage* page, int32_t index, std::set<ZPFont*>& rep
     if (text->font != font) replaced.insert(font);
   }
   for (ZPVisual* v = first; v; v = zpVisualWalkNext(v)) {
-    if (ZPText* text = zpVisualAsText(v); text && text->font && text->font->dict) used.insert(text->font->dict);
+    if (ZPText* text = zpVisualAsText(v)) {
+      if (text->font && text->font->dict) used.insert(text->font->dict);
+      if (w.rules.conformance == 'U' && text->font && !unicodeKnown(text)) {
+        char name[ZPFONT_NAME_WORK] = {0};
+        zpFontGetName(text->font, name, sizeof name);
+        return ruleFailure("PDF/A-" + std::to_string(w.rules.part) +
+                           "u requires a Unicode value for every character: font " + (name[0] ? name : "[none]") +
+                           " on page " + std::to_string(index + 1) + " has characters without one");
+      }
+    }
     // Device CMYK colours become the RGB colours the engine draws them as.
     bool changed = false;
     if (!zpPDFAVisualColoursToRGB(page, v, &changed)) {

@@ -1,7 +1,7 @@
 // libtvocr: the OCR engine library the program loads at run time, with the calls and status values
 // of the engine binding (engine, configuration, image, recognition, saver and scanner objects),
-// written over Tesseract 5 and Leptonica for recognition and searchable pages, SANE for scanners
-// and libtiff for the multi-page picture of a scan. Objects are named by 32-bit handles; a status
+// written over Tesseract 5 and Leptonica for recognition and searchable pages (editable-text pages
+// by tvocrtext.cpp), SANE for scanners and libtiff for the multi-page picture of a scan. Objects are named by 32-bit handles; a status
 // above 0x70000000 is an error, 0 and small values are success or counts.
 #include <leptonica/allheaders.h>
 #include <sane/sane.h>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/ocrlib/tvocr.h"
+#include "platform/ocrlib/tvocrtext.h"
 
 namespace {
 
@@ -159,6 +160,9 @@ struct Saver {
   std::string base;  // the renderer writes base + ".pdf"
   std::unique_ptr<tesseract::TessPDFRenderer> renderer;
   bool pages = false;
+  // Editable text: the words of each page set visibly, with no picture (the renderer is not used).
+  bool editable = false;
+  std::vector<TvOcrTextPage> textPages;
 };
 
 struct Scanner {
@@ -264,6 +268,59 @@ int recognise(Image* image, const std::string& languages, bool singleCharacter, 
     result = image->api->Recognize(nullptr);
   }
   return result == 0 ? 0 : TVOCR_ERR_RECOGNITION;
+}
+
+// The recognised words of the image's current page, in points, each with its line's baseline and
+// a font size from the line's letter heights.
+TvOcrTextPage recognisedWords(Image* image) {
+  TvOcrTextPage page{};
+  Pix* pix = pixaGetPix(image->pages, image->page, L_CLONE);
+  if (!pix) return page;
+  const double k = 72.0 / (pixGetXRes(pix) > 0 ? pixGetXRes(pix) : 300);
+  page.width = pixGetWidth(pix) * k;
+  page.height = pixGetHeight(pix) * k;
+  pixDestroy(&pix);
+  std::unique_ptr<tesseract::ResultIterator> it(image->api->GetIterator());
+  if (!it) return page;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  double size = 0;
+  bool lineKnown = false;
+  do {
+    if (it->Empty(tesseract::RIL_WORD)) continue;
+    if (!lineKnown || it->IsAtBeginningOf(tesseract::RIL_TEXTLINE)) {
+      lineKnown = true;
+      int l = 0, t = 0, r = 0, b = 0;
+      it->BoundingBox(tesseract::RIL_TEXTLINE, &l, &t, &r, &b);
+      if (!it->Baseline(tesseract::RIL_TEXTLINE, &x1, &y1, &x2, &y2)) {
+        x1 = l;
+        x2 = r;
+        y1 = y2 = b;
+      }
+      float height = 0, descenders = 0, ascenders = 0;
+      it->RowAttributes(&height, &descenders, &ascenders);
+      size = tvocrFontSize(height + descenders, ascenders > 0);
+      // Letter heights the layout could not measure: the line's box, from ascenders to descenders.
+      const double lineHeight = b - t;
+      if (!(size >= 0.4 * lineHeight && size <= 2.5 * lineHeight)) size = lineHeight / 0.925;
+    }
+    int l = 0, t = 0, r = 0, b = 0;
+    if (!it->BoundingBox(tesseract::RIL_WORD, &l, &t, &r, &b)) continue;
+    char* utf8 = it->GetUTF8Text(tesseract::RIL_WORD);
+    if (!utf8) continue;
+    TvOcrWord word{};
+    word.text = utf8;
+    delete[] utf8;
+    const double baseline = x2 != x1 ? y1 + (double)(l - x1) * (y2 - y1) / (x2 - x1) : y1;
+    word.left = l * k;
+    word.top = t * k;
+    word.right = r * k;
+    word.bottom = b * k;
+    word.baseline = baseline * k;
+    word.size = size * k;
+    word.spaceAfter = !it->IsAtFinalElement(tesseract::RIL_TEXTLINE, tesseract::RIL_WORD);
+    page.words.push_back(std::move(word));
+  } while (it->Next(tesseract::RIL_WORD));
+  return page;
 }
 
 Config* configOfImage(State& s, Image* image) {
@@ -625,7 +682,8 @@ int Img_GetImgText(int img, char16_t* text, int maxLen) {
   return widenInto(result, text, maxLen);
 }
 
-// Saver format 1: searchable PDF.
+// Saver format 1: PDF, each page its picture with the recognised text invisible over it, or with
+// the option "Saver/PDF/ImageLayer" = "0" the recognised words drawn without the picture.
 int Svr_Create(int cfg, int format, int* svr) {
   State& s = state();
   std::lock_guard lock(s.mutex);
@@ -663,12 +721,16 @@ int Svr_NewDocument(int svr) {
     unlink(saver->base.c_str());
     unlink((saver->base + ".pdf").c_str());
   }
+  saver->pages = false;
+  saver->textPages.clear();
+  saver->base.clear();
+  // Without the image layer the words are set visibly by the library's own writer.
+  saver->editable = !config->imageLayer();
+  if (saver->editable) return 0;
   saver->base = tempName("");
   if (saver->base.empty()) return TVOCR_ERR_WRITE;
-  // The text over the picture is invisible (render mode 3), so the page looks as the picture does;
-  // without the image layer only the text is written.
-  saver->renderer =
-      std::make_unique<tesseract::TessPDFRenderer>(saver->base.c_str(), tessdataFolder(), !config->imageLayer());
+  // The text over the picture is invisible (render mode 3), so the page looks as the picture does.
+  saver->renderer = std::make_unique<tesseract::TessPDFRenderer>(saver->base.c_str(), tessdataFolder(), false);
   if (!saver->renderer->happy() || !saver->renderer->BeginDocument("")) {
     saver->renderer.reset();
     return TVOCR_ERR_WRITE;
@@ -684,11 +746,18 @@ int Svr_AddPage(int svr, int img, int flags) {
   Saver* saver = find(s.savers, svr);
   Image* image = find(s.images, img);
   if (!saver || !image) return TVOCR_ERR_HANDLE;
-  if (!saver->renderer) return TVOCR_ERR_ARGUMENT;
+  if (!saver->renderer && !saver->editable) return TVOCR_ERR_ARGUMENT;
   if (image->run && !image->run->done) return TVOCR_BUSY;
   waitRun(image);
   if (image->run && image->run->status) return image->run->status;
   if (image->pagePicture.empty()) return TVOCR_ERR_NO_IMAGE;
+  if (saver->editable) {
+    // Without the picture a page that was not recognised would be lost, not saved.
+    if (!image->api) return TVOCR_ERR_ARGUMENT;
+    saver->textPages.push_back(recognisedWords(image));
+    saver->pages = true;
+    return 0;
+  }
   if (!image->api) {
     // A page without text: the picture alone, as the renderer would place it, with no text. An
     // engine that has read nothing gives the renderer an empty page of text.
@@ -723,8 +792,19 @@ int Svr_SaveToFile(int svr, const char16_t* path) {
   std::lock_guard lock(s.mutex);
   Saver* saver = find(s.savers, svr);
   if (!saver) return TVOCR_ERR_HANDLE;
-  if (!saver->renderer || !saver->pages) return TVOCR_ERR_ARGUMENT;
+  if ((!saver->renderer && !saver->editable) || !saver->pages) return TVOCR_ERR_ARGUMENT;
   std::string target = narrow(path);
+  if (saver->editable) {
+    const std::string pdf = tvocrTextPdf(saver->textPages);
+    FILE* out = target.empty() ? nullptr : fopen(target.c_str(), "wb");
+    bool ok = out && fwrite(pdf.data(), 1, pdf.size(), out) == pdf.size();
+    if (out && fclose(out) != 0) ok = false;
+    if (!ok) {
+      if (out) unlink(target.c_str());
+      return TVOCR_ERR_WRITE;
+    }
+    return 0;
+  }
   bool ended = saver->renderer->EndDocument();
   saver->renderer.reset();
   std::string made = saver->base + ".pdf";

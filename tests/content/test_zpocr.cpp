@@ -109,7 +109,9 @@ TEST_F(OcrRun, TheExistingTextQuestionDecidesEachPage) {
     ASSERT_FALSE(record.questions.empty());
     EXPECT_TRUE(record.questions[0]);
     for (size_t i = 1; i < record.questions.size(); ++i) EXPECT_FALSE(record.questions[i]);
-    if (c.answers == std::vector<int>{7}) EXPECT_NEAR(dvkProgressGetDone(progress), 100, 0.5);
+    if (c.answers == std::vector<int>{7}) {
+      EXPECT_NEAR(dvkProgressGetDone(progress), 100, 0.5);
+    }
     dvkProgressFree(progress);
   }
 }

@@ -81,6 +81,21 @@ TEST_F(StateTest, SuspendedChangeMarkingLeavesTheDocumentUnmodified) {
   EXPECT_EQ(zpDocNewGalleyId(m.doc), before + 1);
 }
 
+// The view's 100000 keeps its low 16 bits (34464): every change id up to that is marked, the
+// unchanged id 0 never; a document that shows no changes marks none.
+TEST_F(StateTest, ShownChangesMarkTheChangeIdsOfTheirRange) {
+  struct Case {
+    int show;
+    uint16_t id;
+    int marked;
+  } cases[] = {{100000, 0, 0}, {100000, 1, 1}, {100000, 34464, 1}, {100000, 34465, 0}, {0, 1, 0}, {3, 3, 1}, {3, 4, 0}};
+  for (const Case& c : cases) {
+    zpDocSetShowChanges(m.doc, 0, c.show);
+    EXPECT_EQ(zpDocMarksChange(m.doc, c.id), c.marked) << c.show << " " << c.id;
+  }
+  EXPECT_EQ(zpDocMarksChange(nullptr, 1), 0);
+}
+
 TEST_F(StateTest, AutosaveFilesLiveInTheUsersDataFolder) {
   char path[ZPDOC_AUTOSAVE_PATH_SIZE];
   ASSERT_EQ(zpDocMakeAutosavePath(path, "/docs/report.pdf"), 0);

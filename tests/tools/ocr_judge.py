@@ -7,6 +7,9 @@ when RESULT has the same word whose centre lies inside Tesseract's box grown by 
 ocr_judge.py make DIR: writes scan.pdf, an image-only file of two pages (text typeset by pdflatex,
 drawn by pdftoppm -r 300 into page-1.png and page-2.png, wrapped by img2pdf), and sane/, a SANE
 configuration folder that offers only the `test` backend (two devices, 75 dpi grid pictures).
+ocr_judge.py ink RESULT.pdf PAGE.png...: draws RESULT with pdftoppm at 72 dpi and, for each page N,
+prints "page N: inked F of T, stray S": F of Tesseract's T word boxes of PAGE (grown by 2 points)
+hold drawn pixels of RESULT, and S drawn pixels lie outside every box.
 ocr_judge.py psnr A.pdf B.pdf DPI: draws both with pdftoppm at DPI and prints the lowest PSNR of
 their pages in dB ("inf" when equal), or "sizes differ".
 """
@@ -57,6 +60,28 @@ def words(result, pngs):
                     found += 1
                     break
         print(f"page {n}: found {found} of {len(expected)}")
+
+
+def ink(result, pngs):
+    with tempfile.TemporaryDirectory() as work:
+        subprocess.run(["pdftoppm", "-r", "72", "-gray", result, os.path.join(work, "r")], check=True)
+        drawn = sorted(os.listdir(work))
+        for n, png in enumerate(pngs, 1):
+            picture = Image.open(os.path.join(work, drawn[n - 1]))
+            w, h = picture.size
+            pixels = picture.load()
+            boxes = [(int(x0 - 2), int(y0 - 2), int(x1 + 3), int(y1 + 3)) for _, x0, y0, x1, y1 in tesseract_words(png)]
+            inside = [[False] * w for _ in range(h)]
+            inked = 0
+            for x0, y0, x1, y1 in boxes:
+                dark = 0
+                for y in range(max(y0, 0), min(y1, h)):
+                    for x in range(max(x0, 0), min(x1, w)):
+                        inside[y][x] = True
+                        dark += pixels[x, y] < 128
+                inked += dark > 0
+            stray = sum(1 for y in range(h) for x in range(w) if pixels[x, y] < 128 and not inside[y][x])
+            print(f"page {n}: inked {inked} of {len(boxes)}, stray {stray}")
 
 
 def psnr(a, b, dpi):
@@ -120,5 +145,7 @@ if __name__ == "__main__":
         sys.exit(make(sys.argv[2]))
     if sys.argv[1] == "words":
         words(sys.argv[2], sys.argv[3:])
+    elif sys.argv[1] == "ink":
+        ink(sys.argv[2], sys.argv[3:])
     else:
         psnr(sys.argv[2], sys.argv[3], sys.argv[4])

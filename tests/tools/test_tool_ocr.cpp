@@ -72,6 +72,47 @@ TEST(ToolOcr, RecognisedPagesCarryTesseractsWordsAtTheirPlacesAndLookAsBefore) {
   EXPECT_NE(find.out.find("matches: 1"), std::string::npos) << find.out;
 }
 
+// "inked F of T, stray S" lines summed.
+void countInked(const std::string& lines, int* inked, int* total, int* stray) {
+  *inked = *total = *stray = 0;
+  for (size_t at = 0; (at = lines.find("inked ", at)) != std::string::npos; ++at) {
+    int f = 0, t = 0, s = 0;
+    if (sscanf(lines.c_str() + at, "inked %d of %d, stray %d", &f, &t, &s) == 3) {
+      *inked += f;
+      *total += t;
+      *stray += s;
+    }
+  }
+}
+
+// Editable text: no picture is left, and the words are drawn, in a font every reader has, where
+// the picture showed them.
+TEST(ToolOcr, EditableTextDrawsTheWordsAtTheirPlacesWithoutThePicture) {
+  ASSERT_EQ(ocrFiles().make().status, 0) << ocrFiles().make().out;
+  TempDir work;
+  const std::string out = work.file("out.pdf");
+  ToolRun r = tvtool("ocr " + q(ocrFiles().file("scan.pdf")) + " " + q(out) + " --editable");
+  ASSERT_EQ(r.status, 0) << r.out;
+  ToolRun check = run("qpdf --check " + q(out));
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_EQ(qpdfPages(out), 2);
+  EXPECT_EQ(images(out), "");
+  EXPECT_NE(runStdout("pdffonts " + q(out)).out.find("Helvetica"), std::string::npos);
+  const std::string pages = q(ocrFiles().file("page-1.png")) + " " + q(ocrFiles().file("page-2.png"));
+  int found = 0, total = 0;
+  const std::string words = judge("words " + q(out) + " " + pages);
+  countFound(words, &found, &total);
+  ASSERT_GT(total, 30) << words;
+  EXPECT_GE(found * 100, total * 95) << words;
+  int inked = 0, stray = 0;
+  const std::string ink = judge("ink " + q(out) + " " + pages);
+  countInked(ink, &inked, &total, &stray);
+  EXPECT_GE(inked * 100, total * 95) << ink;
+  EXPECT_EQ(stray, 0) << ink;
+  ToolRun find = tvtool("find " + q(out) + " zebras");
+  EXPECT_NE(find.out.find("matches: 1"), std::string::npos) << find.out;
+}
+
 TEST(ToolOcr, ARangeRecognisesItsPagesAlone) {
   ASSERT_EQ(ocrFiles().make().status, 0) << ocrFiles().make().out;
   TempDir work;

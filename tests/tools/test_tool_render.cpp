@@ -131,3 +131,44 @@ TEST_F(TvtoolRender, FailedPageIsNamedAndTheOthersAreDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pixels of a PNG that are pure red and pure blue, as "RED BLUE".
+std::string redAndBlue(const std::string& png) {
+  ToolRun r = run(std::string("/usr/bin/python3 -c \"import sys; from PIL import Image; "
+                              "p = list(Image.open(sys.argv[1]).convert('RGB').getdata()); "
+                              "print(p.count((255, 0, 0)), p.count((0, 0, 255)))\" ") +
+                  q(png));
+  return r.status == 0 ? r.out.substr(0, r.out.find('\n')) : "? ?";
+}
+
+}  // namespace
+
+// The page view's display switches on the command line: changed text (the change id a save
+// wrote) in red, the outline preview drawing the blue square as its outline only.
+TEST(TvtoolRenderSwitches, ShowChangesAndOutlinesDrawAsThePageViewDoes) {
+  TempDir dir;
+  const std::string content =
+      "0 0 1 rg 10 40 60 30 re f 0 g BT /F1 20 Tf 10 10 Td /DravikCID << /CI 1 >> DP (Hi) Tj ET";
+  writeFile(dir.file("in.pdf"),
+            makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 80] /Resources << /Font << /F1 5 0 R >> >> "
+                     "/Contents 4 0 R >>",
+                     "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                     "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  struct Case {
+    const char* options;
+    bool red;          // the changed text red
+    bool squareFilled;
+  } cases[] = {{"", false, true}, {"--show-changes", true, true}, {"--outlines", false, false}};
+  for (const Case& c : cases) {
+    const std::string out = dir.file(std::string("out") + (c.options[0] ? c.options + 2 : "plain") + ".png");
+    Outcome r = tv(dir, "render in.pdf 1 " + q(out) + " " + c.options);
+    ASSERT_EQ(r.status, 0) << c.options << ": " << r.err;
+    int red = -1, blue = -1;
+    ASSERT_EQ(sscanf(redAndBlue(out).c_str(), "%d %d", &red, &blue), 2) << c.options;
+    EXPECT_EQ(red > 20, c.red) << c.options << ": " << red << " red";
+    EXPECT_EQ(blue > 1500, c.squareFilled) << c.options << ": " << blue << " blue";
+  }
+}

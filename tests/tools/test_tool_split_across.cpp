@@ -172,6 +172,36 @@ TEST_F(ToolSplitAcross, ACloneInBatchesPutsTheCopiesWhereOneRunPutsThem) {
   EXPECT_EQ(pageText(batched, 3).find("Stamp"), std::string::npos);
 }
 
+// A page-number footer cloned from page 1 reads each page's own number there, not page 1's, once:
+// the copy and the page's own footer give way to the page's new one (also where everything in the
+// copy's place was deleted first, and in batches).
+TEST_F(ToolSplitAcross, AClonedFooterReadsTheNumberOfThePageItIsOn) {
+  const std::string in = dir.file("three.pdf");
+  const std::string stamped = dir.file("stamped.pdf");
+  writeFile(in, pagesPdf(3));
+  ToolRun r = tvtool("stamp " + q(in) + " " + q(stamped) + " --footer 'Page [PAGENUM] of [PAGECOUNT]'");
+  ASSERT_EQ(r.status, 0) << r.out;
+  const struct {
+    const char* options;
+    bool bodyKept;  // the footer's form spans the page: deleting in its place takes the page's text
+  } cases[] = {{"--clone", true}, {"--clone --delete-first", false}, {"--clone --batch 1", true}};
+  for (const auto& c : cases) {
+    const std::string out = dir.file("cloned.pdf");
+    r = tvtool("across " + q(stamped) + " " + q(out) + " 1 0 0 612 60 2-3 " + c.options);
+    ASSERT_EQ(r.status, 0) << c.options << r.out;
+    EXPECT_EQ(run("qpdf --check " + q(out)).status, 0) << c.options;
+    for (int page = 1; page <= 3; page++) {
+      const std::string text = pageText(out, page);
+      const std::string footer = "Page " + std::to_string(page) + " of 3";
+      EXPECT_NE(text.find(footer), std::string::npos) << c.options << " page " << page << ": " << text;
+      EXPECT_EQ(text.find("Page 1 of 3"), page == 1 ? text.find(footer) : std::string::npos)
+          << c.options << " page " << page << ": " << text;
+      EXPECT_EQ(text.find("Body " + std::to_string(page)) != std::string::npos, page == 1 || c.bodyKept)
+          << c.options << " page " << page << ": " << text;
+    }
+  }
+}
+
 TEST_F(ToolSplitAcross, AcrossRefusesUnclearModes) {
   const std::string in = dir.file("five.pdf");
   writeFile(in, pagesPdf(5));

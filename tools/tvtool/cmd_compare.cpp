@@ -1,11 +1,15 @@
-// tvtool compare A B OUT [--text] [--resolution DPI] [--password PW]
+// tvtool compare A B OUT [--text [--text-only]] [--ignore-images] [--ignore-text] [--resolution DPI]
+//                       [--password PW]
 //
 // Compares the pages of A and B. By pictures (the default): every page both files have is drawn
 // at DPI (150) and compared pixel by pixel; prints per page its mean absolute difference in percent
 // and how many pixels differ, then the average over the pages compared, and writes OUT, the
 // comparison document of difference pictures (differing pixels red), when anything differs. With
-// --text the lines of the pages are compared character by character; every difference is printed
-// and written to OUT, one a line: page, rectangle, kind, runs of differing positions, the text.
+// --text the paragraphs of the pages' text boxes are compared character by character (where
+// their lines break plays no part); every difference is printed and written to OUT, one a line:
+// page, rectangle, kind (changed, length, whole), runs of differing positions, the text. With
+// --text-only characters differ by their text alone, not by their size, font or colours. The
+// pictures leave out images with --ignore-images and text with --ignore-text.
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -50,6 +54,13 @@ int run(TvArgs& args) {
   job.path2 = args.positional[1];
   const char* out = args.positional[2];
   job.mode = args.has("text") ? DVK_COMPARE_TEXT : DVK_COMPARE_PIXELS;
+  if (args.has("text-only") && job.mode != DVK_COMPARE_TEXT)
+    return tvtoolUsageError(args.command, "--text-only belongs to the text comparison (--text)");
+  if ((args.has("ignore-images") || args.has("ignore-text")) && job.mode != DVK_COMPARE_PIXELS)
+    return tvtoolUsageError(args.command, "--ignore-images and --ignore-text belong to the comparison of pictures");
+  job.textOnly = args.has("text-only") ? 1 : 0;
+  job.ignoreImages = args.has("ignore-images") ? 1 : 0;
+  job.ignoreText = args.has("ignore-text") ? 1 : 0;
   if (const char* dpi = args.value("resolution")) {
     float value = 0;
     auto [end, ec] = std::from_chars(dpi, dpi + strlen(dpi), value);
@@ -94,15 +105,24 @@ int run(TvArgs& args) {
   return 0;
 }
 
-TvCommandRegistration registration({"compare", "A B OUT [--text] [--resolution DPI] [--password PW]",
+TvCommandRegistration registration({"compare",
+                                    "A B OUT [--text [--text-only]] [--ignore-images] [--ignore-text] "
+                                    "[--resolution DPI] [--password PW]",
                                     "compare two documents page by page",
                                     "By pictures: per page the mean absolute difference in percent and the pixels that\n"
                                     "differ, the average over the pages compared, and OUT, a document of difference\n"
-                                    "pictures, written when anything differs. With --text: the differing lines,\n"
+                                    "pictures, written when anything differs. With --text: the differing paragraphs,\n"
                                     "printed and written to OUT.\n"
-                                    "  --text              compare the text of the lines\n"
+                                    "  --text              compare the text of the paragraphs\n"
+                                    "  --text-only         characters differ by their text alone (with --text)\n"
+                                    "  --ignore-images     draw the pictures without images\n"
+                                    "  --ignore-text       draw the pictures without text\n"
                                     "  --resolution DPI    dots per inch of the pictures (150)\n",
-                                    {"A", "B", "OUT"}, 3, 3, {{"text", 0, nullptr}, {"resolution", 1, nullptr}}, true,
+                                    {"A", "B", "OUT"}, 3, 3, {{"text", 0, nullptr},
+                                     {"text-only", 0, nullptr},
+                                     {"ignore-images", 0, nullptr},
+                                     {"ignore-text", 0, nullptr},
+                                     {"resolution", 1, nullptr}}, true,
                                     run});
 
 }  // namespace

@@ -1,15 +1,17 @@
-// tvtool ocr IN OUT [RANGE] [--lang LANG] [--max-dpi N] [--skip-text]
+// tvtool ocr IN OUT [RANGE] [--lang LANG] [--max-dpi N] [--skip-text] [--editable]
 //   Recognises the text of the pages of RANGE (from 1; all pages unless given) through the OCR
 //   engine library and saves the document as OUT: each page is drawn at its images' resolution
 //   (at most N dots per inch, 600 unless given), recognised in LANG (an English language name,
 //   "English" unless given) and replaced by the engine's searchable page, whose invisible text lies
-//   over the page's picture. Prints "page N: recognised" for each page. With --skip-text a page that
-//   holds text already is left as it is ("page N: holds text").
+//   over the page's picture; with --editable by a page of the recognised words set visibly in a
+//   standard font, without the picture. Prints "page N: recognised" for each page. With
+//   --skip-text a page that holds text already is left as it is ("page N: holds text").
 // tvtool scan-devices
 //   Lists the scanners SANE offers, one a line as "device `NAME' is a VENDOR MODEL".
-// tvtool scan OUT [--device N] [--pages N] [--lang LANG | --no-ocr]
+// tvtool scan OUT [--device N] [--pages N] [--lang LANG | --no-ocr] [--editable]
 //   Scans from device N (from 0; 0 unless given) N times (1 unless given) and saves the pages, with
-//   text recognised in LANG or (--no-ocr) as pictures only, as the new document OUT.
+//   text recognised in LANG (with --editable as visible words without the picture) or (--no-ocr)
+//   as pictures only, as the new document OUT.
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -67,7 +69,7 @@ int runOcr(TvArgs& args) {
       for (int32_t i = 1; i <= doc->pageCount; ++i) pages.insert(i);
     }
     int rc = zpOcrStart(&c.engine);
-    if (!rc) rc = zpOcrApplyOptions(&c.engine, language, 0);
+    if (!rc) rc = zpOcrApplyOptions(&c.engine, language, args.has("editable") ? 1 : 0);
     if (rc) return rc;
     c.engine.doc = doc;
     c.engine.maxResolution = maxDpi;
@@ -86,13 +88,15 @@ int runOcr(TvArgs& args) {
 }
 
 TvCommandRegistration ocrRegistration(
-    {"ocr", "IN OUT [RANGE] [--lang LANG] [--max-dpi N] [--skip-text] [--password PW]",
+    {"ocr", "IN OUT [RANGE] [--lang LANG] [--max-dpi N] [--skip-text] [--editable] [--password PW]",
      "recognise the text of pages and save them searchable",
      "Each page of RANGE (all unless given) is drawn at its images' resolution (at most --max-dpi, 600), "
      "recognised in LANG (an English language name, English unless given) and replaced by a page of its picture "
-     "with the recognised text invisible over it. A page whose recognition fails is kept as it was. With "
-     "--skip-text pages that hold text already are left as they are.",
-     {"IN", "OUT", "RANGE"}, 2, 3, {{"lang", 1, nullptr}, {"max-dpi", 1, nullptr}, {"skip-text", 0, nullptr}}, true,
+     "with the recognised text invisible over it; with --editable by a page of the recognised words set visibly "
+     "in a standard font at their places, without the picture. A page whose recognition fails is kept as it "
+     "was. With --skip-text pages that hold text already are left as they are.",
+     {"IN", "OUT", "RANGE"}, 2, 3,
+     {{"lang", 1, nullptr}, {"max-dpi", 1, nullptr}, {"skip-text", 0, nullptr}, {"editable", 0, nullptr}}, true,
      runOcr});
 
 int runScanDevices(TvArgs&) {
@@ -125,11 +129,15 @@ int runScan(TvArgs& args) {
   const char* language = args.value("lang") ? args.value("lang") : "English";
   if (!knownLanguage(language)) return tvtoolUsageError(args.command, "unknown language %s", language);
   const bool recognise = !args.has("no-ocr");
+  if (!recognise && args.has("editable"))
+    return tvtoolUsageError(args.command, "--editable needs the text recognised (not --no-ocr)");
   EngineScope scope;
   if (scope.status) return tvtoolError();
   Controller c;
   int rc = zpOcrStart(&c.engine);
-  if (!rc) rc = recognise ? zpOcrApplyOptions(&c.engine, language, 0) : zpOcrApplyPicturesOnly(&c.engine);
+  if (!rc)
+    rc = recognise ? zpOcrApplyOptions(&c.engine, language, args.has("editable") ? 1 : 0)
+                   : zpOcrApplyPicturesOnly(&c.engine);
   c.engine.recogniseText = recognise ? 1 : 0;
   c.engine.insertAfter = -1;
   for (int32_t i = 0; !rc && i < times; ++i) {
@@ -151,11 +159,13 @@ int runScan(TvArgs& args) {
 }
 
 TvCommandRegistration scanRegistration(
-    {"scan", "OUT [--device N] [--pages N] [--lang LANG | --no-ocr]", "scan pages into a new document",
+    {"scan", "OUT [--device N] [--pages N] [--lang LANG | --no-ocr] [--editable]", "scan pages into a new document",
      "Scans --pages times (1) from device --device (0, in the order of scan-devices) and saves the pages as the "
-     "new document OUT, with the text recognised in LANG, or as pictures only with --no-ocr. A scan that "
-     "delivers nothing is a cancellation (error 31).",
-     {"OUT"}, 1, 1, {{"device", 1, nullptr}, {"pages", 1, nullptr}, {"lang", 1, nullptr}, {"no-ocr", 0, nullptr}},
+     "new document OUT, with the text recognised in LANG (with --editable set visibly without the picture), or "
+     "as pictures only with --no-ocr. A scan that delivers nothing is a cancellation (error 31).",
+     {"OUT"}, 1, 1,
+     {{"device", 1, nullptr}, {"pages", 1, nullptr}, {"lang", 1, nullptr}, {"no-ocr", 0, nullptr},
+      {"editable", 0, nullptr}},
      false, runScan});
 
 }  // namespace

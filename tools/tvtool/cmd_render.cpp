@@ -1,6 +1,9 @@
 // tvtool render FILE RANGE OUT [--dpi N] [--colour rgb|grey|cmyk|mono] [--pages RANGE]
-//               [--band-budget BYTES] [--password PW]
+//               [--band-budget BYTES] [--show-fields] [--show-changes] [--outlines] [--password PW]
 //
+// The display switches of the page view: --show-fields shades the characters of fields in text in
+// their fields' colours, --show-changes paints changed text (the change ids an edit's save wrote)
+// in the change colour (red), --outlines draws the outline preview.
 // Draws each page of RANGE (from 1) of FILE through the file run of the rasteriser: the page's crop box,
 // turned by its /Rotate and measured in its /UserUnit, at N dots per inch (72 unless given) on
 // white paper, into OUT as the picture its extension names (.png, .bmp, .jpg or .jpeg, .tif or
@@ -29,6 +32,7 @@
 
 #include "document/zpdoc.h"
 #include "content/zpvisual.h"
+#include "document/zpdoc_state.h"
 #include "document/zppage.h"
 #include "pdf/zpsettings.h"
 #include "render/dvkimagestream.h"
@@ -309,6 +313,9 @@ int tvtoolRender(TvArgs& args) {
   KeepClipsScope keepClips;
   ZPDoc* doc = zpDocOpen(args.positional[0]);
   if (!doc) return tvtoolError();
+  if (args.has("show-fields")) zpSetShowFields(1);
+  if (args.has("outlines")) zpSetShowOutlines(1);
+  if (args.has("show-changes")) zpDocSetShowChanges(doc, 0, 100000);
   const int32_t count = doc->pageCount;
   // The pages in the order RANGE names them, each once.
   std::vector<int32_t> pages;

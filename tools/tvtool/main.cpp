@@ -425,7 +425,8 @@ const std::vector<TvCommand>& commands() {
        "their font box, Type 3 fonts by their characters' pictures (scale 1 when they draw\n"
        "nothing), TrueType fonts always at 45; scale 0 for a font without a program.\n",
        {"FILE", "PAGE", "FONT", "CELLH", "CELLW"}, 5, 5, {}, true, tvtoolCharScale},
-      {"render", "FILE RANGE OUT [--dpi N] [--colour rgb|grey|cmyk|mono] [--pages RANGE] [--band-budget BYTES] [--password PW]",
+      {"render", "FILE RANGE OUT [--dpi N] [--colour rgb|grey|cmyk|mono] [--pages RANGE] [--band-budget BYTES] "
+                 "[--show-fields] [--show-changes] [--outlines] [--password PW]",
        "draw the pages of RANGE into PNG, BMP, JPEG or TIFF pictures named by OUT",
        "Each page's crop box, turned by its /Rotate, on white paper, as the picture OUT's extension\n"
        "names (.png, .bmp, .jpg, .tif; PNG for any other). The file is read\n"
@@ -437,10 +438,14 @@ const std::vector<TvCommand>& commands() {
        "                      pixel; not in a JPEG)\n"
        "  --pages RANGE       the pages of RANGE as the pages of one TIFF file OUT (PAGE not drawn)\n"
        "  --band-budget BYTES draw in bands of at most BYTES (else one band)\n"
+       "  --show-fields       shade the characters of fields in text in their fields' colours\n"
+       "  --show-changes      paint changed text (the change ids saved with it) in red\n"
+       "  --outlines          the outline preview: paths drawn as outlines\n"
        "A page that cannot be drawn prints its error (after 'page N: ' for a range) and its picture is\n"
        "not written; the other pages are still drawn, and the exit status is 1.\n",
        {"FILE", "RANGE", "OUT"}, 3, 3,
-       {{"dpi", 1, nullptr}, {"colour", 1, nullptr}, {"pages", 1, nullptr}, {"band-budget", 1, nullptr}}, true,
+       {{"dpi", 1, nullptr}, {"colour", 1, nullptr}, {"pages", 1, nullptr}, {"band-budget", 1, nullptr},
+        {"show-fields", 0, nullptr}, {"show-changes", 0, nullptr}, {"outlines", 0, nullptr}}, true,
        tvtoolRender},
       {"images", "FILE OUTDIR [--format png|tif|jpg|bmp] [--quality N] [--password PW]",
        "export every image of the document as a picture file in OUTDIR",

@@ -3,10 +3,12 @@
 #include <algorithm>
 
 #include <wx/artprov.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/dnd.h>
 #include <wx/filename.h>
-#include <wx/imaglist.h>
-#include <wx/listctrl.h>
+#include <wx/mstream.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/toolbar.h>
 
@@ -14,11 +16,14 @@
 #include "document/zpdoccollection.h"
 #include "gui/controls/filewindows.h"
 #include "gui/controls/messagebox.h"
+#include "gui/controls/themecolours.h"
 #include "gui/dialogs/docpropsdialog.h"
+#include "gui/features/ui/thumbnailcell.h"
+#include "gui/features/ui/thumbnailpane.h"
+#include "gui/features/ui/thumbnailrules.h"
 #include "gui/view/dravikwinutils.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
-#include "gui/view/pagerenderthread.h"
 #include "gui/view/viewhost.h"
 #include "platform/gui/dialog.h"
 #include "platform/gui/msgbox.h"
@@ -110,11 +115,109 @@ std::vector<std::string> CollectionDroppedFiles(const std::vector<std::string>& 
   return out;
 }
 
+CollectionCellLayout CollectionCellLayoutFor(int dpiX, int dpiY, wxSize page, wxSize text) {
+  const int dx = dpiX > 0 ? dpiX : 96, dy = dpiY > 0 ? dpiY : 96;
+  const CollectionCellGeometry g = CollectionCellGeometryFor(dx);
+  CollectionCellLayout out;
+  if (page.x > 0 && page.y > 0) {
+    int32_t w = 0, h = 0;
+    ThumbnailFit(page.x, page.y, g.picture, &w, &h);
+    out.picture = wxRect(g.offset + (g.picture - w) / 2, g.offset + (g.picture - h) / 2, w, h);
+  } else {
+    out.placeholder = true;
+    out.picture = wxRect(dx * 37 / 96, dy * 13 / 96, dx * 113 / 96 - dx * 37 / 96, dy * 120 / 96 - dy * 13 / 96);
+  }
+  const std::array<wxRect, 2> shadow = ThumbnailShadowRects(out.picture, std::max(1, dx * 2 / 96), std::max(1, dy * 2 / 96));
+  out.shadow[0] = shadow[0];
+  out.shadow[1] = shadow[1];
+  if (text.x > 0 && text.y > 0)
+    out.label = ThumbnailLabelRect(wxRect(0, 0, g.cell, g.cell), out.picture, text, dy * 4 / 96);
+  return out;
+}
+
+wxString CollectionLabelText(const std::string& utf8Name, int width,
+                             const std::function<int(const wxString&)>& measure) {
+  wxString name = wxString::FromUTF8(utf8Name);
+  // A name that is not UTF-8 (a hostile file's) shows its odd bytes rather than nothing.
+  if (name.empty() && !utf8Name.empty())
+    name = wxString(utf8Name.c_str(), wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_OCTAL));
+  // One line: a line break in a name would draw a second line over the cell below.
+  for (wxString::iterator it = name.begin(); it != name.end(); ++it)
+    if (wxUniChar(*it).GetValue() < 0x20 || wxUniChar(*it).GetValue() == 0x7F) *it = ' ';
+  if (name.empty() || measure(name) <= width) return name;
+  const wxString ellipsis = wxString::FromUTF8("\xE2\x80\xA6");
+  const auto cut = [&](size_t kept) { return name.Left((kept + 1) / 2) + ellipsis + name.Right(kept / 2); };
+  // The most characters that fit, the head keeping the odd one.
+  size_t low = 0, high = name.length() - 1;
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    if (measure(cut(mid)) <= width) low = mid;
+    else high = mid - 1;
+  }
+  return cut(low);
+}
+
+wxImage CollectionCellImage(const CollectionCellLayout& layout, int side, const wxImage& picture, const wxImage& label,
+                            const wxColour& fill) {
+  if (side <= 0) return wxImage();
+  wxImage cell(side, side);
+  cell.InitAlpha();
+  unsigned char* alpha = cell.GetAlpha();
+  std::fill(alpha, alpha + size_t(side) * size_t(side), 0);
+  const wxRect bounds(0, 0, side, side);
+  // Copies from an image of the rectangle's size, or fills with a colour, opaque.
+  const auto put = [&](const wxRect& at, const wxImage* from, const wxColour& colour) {
+    const wxRect r = at.Intersect(bounds);
+    for (int y = r.y; y < r.y + r.height; y++)
+      for (int x = r.x; x < r.x + r.width; x++) {
+        if (from) cell.SetRGB(x, y, from->GetRed(x - at.x, y - at.y), from->GetGreen(x - at.x, y - at.y), from->GetBlue(x - at.x, y - at.y));
+        else cell.SetRGB(x, y, colour.Red(), colour.Green(), colour.Blue());
+        cell.SetAlpha(x, y, 255);
+      }
+  };
+  if (!layout.picture.IsEmpty()) {
+    if (picture.IsOk() && picture.GetWidth() > 0 && picture.GetHeight() > 0) {
+      const wxImage sized = picture.GetSize() == layout.picture.GetSize()
+                                ? picture
+                                : picture.Scale(layout.picture.width, layout.picture.height, wxIMAGE_QUALITY_HIGH);
+      put(layout.picture, &sized, fill);
+    } else {
+      put(layout.picture, nullptr, fill);
+    }
+  }
+  for (const wxRect& strip : layout.shadow)
+    if (!strip.IsEmpty()) put(strip, nullptr, *wxBLACK);
+  if (!layout.label.IsEmpty() && label.IsOk() && label.GetSize() == layout.label.GetSize()) put(layout.label, &label, fill);
+  return cell;
+}
+
+wxImage CollectionCellShown(const wxImage& cell, const wxColour& background, const wxColour& highlight, bool selected) {
+  if (!cell.IsOk()) return wxImage();
+  const int w = cell.GetWidth(), h = cell.GetHeight();
+  wxImage out(w, h, false);
+  const wxColour under = selected ? highlight : background;
+  const auto mix = [](int a, int b, int weight) { return (a * weight + b * (255 - weight)) / 255; };
+  for (int y = 0; y < h; y++)
+    for (int x = 0; x < w; x++) {
+      const int a = cell.HasAlpha() ? cell.GetAlpha(x, y) : 255;
+      int r = mix(cell.GetRed(x, y), under.Red(), a), g = mix(cell.GetGreen(x, y), under.Green(), a),
+          b = mix(cell.GetBlue(x, y), under.Blue(), a);
+      if (selected && a > 0) {
+        r = (r + highlight.Red()) / 2;
+        g = (g + highlight.Green()) / 2;
+        b = (b + highlight.Blue()) / 2;
+      }
+      out.SetRGB(x, y, static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b));
+    }
+  return out;
+}
+
 // ---- The pane ---------------------------------------------------------------------------------
 
 namespace {
 
 constexpr int kListId = 3;
+constexpr int kDragTimer = 1;
 
 class CollectionDropTarget : public wxFileDropTarget {
  public:
@@ -129,6 +232,20 @@ class CollectionDropTarget : public wxFileDropTarget {
  private:
   CollectionPane* m_pane;
 };
+
+wxColour themeColour(int id) { return ColourFromRef(GetThemeColour(id)); }
+
+// The page of a member as its cell shows it: decoded from the worker's picture and fitted to the
+// picture size (a small page is not blown up past it either way).
+wxImage decodedPage(const ThumbnailPicture& picture, int side) {
+  wxMemoryInputStream stream(picture.jpeg.data(), picture.jpeg.size());
+  wxImage image;
+  if (picture.jpeg.empty() || !image.LoadFile(stream, wxBITMAP_TYPE_JPEG) || image.GetWidth() <= 0 || image.GetHeight() <= 0)
+    return wxImage();
+  int32_t w = 0, h = 0;
+  ThumbnailFit(image.GetWidth(), image.GetHeight(), side, &w, &h);
+  return image.GetWidth() == w && image.GetHeight() == h ? image : image.Scale(w, h, wxIMAGE_QUALITY_HIGH);
+}
 
 }  // namespace
 
@@ -149,18 +266,21 @@ CollectionPane::CollectionPane(wxWindow* parent, wxWindowID id)
   for (const Tool& t : tools)
     m_bar->AddTool(t.id, t.tip, wxArtProvider::GetBitmapBundle(t.art, wxART_TOOLBAR, icon), t.tip);
   m_bar->Realize();
-  m_list = new wxListCtrl(this, kListId, wxDefaultPosition, wxDefaultSize, wxLC_REPORT | wxLC_NO_HEADER);
-  m_list->InsertColumn(0, wxString());
+  m_list = new CollectionList(this, kListId);
   m_alive = std::make_shared<CollectionPane*>(this);
-  m_side = CollectionCellGeometryFor(GetDPI().x).picture;
-  m_images = new wxImageList(m_side, m_side, true, 8);
-  ResetImages();
-  m_list->SetImageList(m_images, wxIMAGE_LIST_SMALL);
   auto* sizer = new wxBoxSizer(wxVERTICAL);
   sizer->Add(m_bar, 0, wxEXPAND);
-  sizer->Add(m_list, 1, wxEXPAND | wxALL, FromDIP(1));
+  sizer->Add(m_list, 1, wxEXPAND | wxALL, std::max(1, GetDPI().x / 96));
   SetSizer(sizer);
   SetDropTarget(new CollectionDropTarget(this));
+  // A one-pixel frame around the list.
+  Bind(wxEVT_PAINT, [this](wxPaintEvent&) {
+    wxPaintDC dc(this);
+    const wxRect list = m_list->GetRect();
+    dc.SetPen(wxPen(themeColour(COLOR_BTNSHADOW)));
+    dc.SetBrush(*wxTRANSPARENT_BRUSH);
+    dc.DrawRectangle(wxRect(list).Inflate(1));
+  });
 
   m_bar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { OnAddItems(); }, ID_COLLECTION_ADD);
   m_bar->Bind(wxEVT_TOOL, [this](wxCommandEvent&) { DeleteSelectedMembers(); }, ID_COLLECTION_REMOVE);
@@ -177,114 +297,53 @@ CollectionPane::CollectionPane(wxWindow* parent, wxWindowID id)
     facts.portfolio = Portfolio() != nullptr;
     facts.mayAssemble = view && view->HasPermission(VIEW_PERM_ASSEMBLE);
     facts.docProperties = view && view->GetDocument() && view->GetDocument()->GetPdfDoc();
-    facts.selected = m_list->GetSelectedItemCount();
+    facts.selected = static_cast<int>(m_list->GetSelectedCount());
     event.Enable(CollectionPaneCommandEnabled(event.GetId(), facts));
-  });
-  m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &CollectionPane::OnSelected, this);
-  m_list->Bind(wxEVT_LIST_BEGIN_DRAG, &CollectionPane::OnBeginDrag, this);
-  m_list->Bind(wxEVT_LEFT_UP, &CollectionPane::OnDragUp, this);
-  m_list->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
-    m_list->SetColumnWidth(0, std::max(event.GetSize().x - FromDIP(4), FromDIP(40)));
-    event.Skip();
-  });
-  m_list->Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& event) {
-    const int key = event.GetKeyCode();
-    if ((key == WXK_DELETE || key == WXK_BACK) && m_list->GetSelectedItemCount() > 0) {
-      DeleteSelectedMembers();
-      return;
-    }
-    event.Skip();
   });
 }
 
 CollectionPane::~CollectionPane() {
-  StopRendering();
   *m_alive = nullptr;
-  m_list->SetImageList(nullptr, wxIMAGE_LIST_SMALL);
-  delete m_images;
+  WaitForWorker();
 }
 
-void CollectionPane::ResetImages() {
-  m_images->RemoveAll();
-  const wxSize size(m_side, m_side);
-  for (uint8_t kind : {uint8_t(ZPEXTFILE_PDF), uint8_t(ZPEXTFILE_PICTURE), uint8_t(ZPEXTFILE_MEDIA), uint8_t(ZPEXTFILE_OTHER)}) {
-    wxBitmap bitmap = wxArtProvider::GetBitmap(CollectionKindIcon(kind), wxART_OTHER, size);
-    if (!bitmap.IsOk()) bitmap = wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, size);
-    if (bitmap.IsOk() && bitmap.GetSize() != size) bitmap = wxBitmap(bitmap.ConvertToImage().Rescale(m_side, m_side));
-    m_images->Add(bitmap.IsOk() ? bitmap : wxBitmap(size));
-  }
-}
-
-void CollectionPane::StopRendering() {
+void CollectionPane::WaitForWorker() {
   m_generation++;
-  m_renderer.reset();  // waits for the worker to close its document
+  // The worker never waits for this thread (its answers are posted), so stopping it cannot hang.
+  if (m_worker) m_worker->Stop();
+  m_worker.reset();
 }
 
-void CollectionPane::RenderMembersFrom(int32_t from) {
-  m_renderer.reset();
+void CollectionPane::StartWorker() {
+  WaitForWorker();
   int32_t count = 0;
   ZPExternalFile* files = m_portfolio ? zpDocGetCollectionFiles(m_portfolio, &count) : nullptr;
-  int32_t member = from;
-  while (files && member < count && files[member].kind != ZPEXTFILE_PDF) member++;
-  if (!files || member >= count || !wxTheApp) return;
+  std::vector<ThumbnailWorker::Job> jobs;
+  for (int32_t i = 0; files && i < count && size_t(i) < m_records.size(); i++)
+    if (files[i].kind == ZPEXTFILE_PDF && !m_records[size_t(i)].page.IsOk() && files[i].openPath[0])
+      jobs.push_back(ThumbnailWorker::Job{uint64_t(i), files[i].openPath, 0});
+  if (jobs.empty() || !wxTheApp) return;
+  const int side = CollectionCellGeometryFor(GetDPI().x).picture;
   std::weak_ptr<CollectionPane*> alive = m_alive;
   const uint64_t generation = m_generation;
-  m_renderer = std::make_unique<PageRenderThread>(
-      dvkGlobalGet(), std::string(files[member].openPath), std::string(), [alive, generation, member](PageRenderResult&& result) {
-        if (!wxTheApp) return;
-        auto shared = std::make_shared<PageRenderResult>(std::move(result));
-        wxTheApp->CallAfter([alive, generation, member, shared] {
+  m_worker = std::make_unique<ThumbnailWorker>(
+      dvkGlobalGet(), std::string(), side, std::move(jobs), [alive, generation, side](ThumbnailWorker::Result&& result) {
+        if (!wxTheApp || !result.picture) return;
+        auto shared = std::make_shared<ThumbnailWorker::Result>(std::move(result));
+        wxTheApp->CallAfter([alive, generation, side, shared] {
           std::shared_ptr<CollectionPane*> pane = alive.lock();
-          if (pane && *pane && (*pane)->m_generation == generation) (*pane)->OnMemberRendered(member, *shared);
+          if (!pane || !*pane || (*pane)->m_generation != generation) return;
+          CollectionPane& self = **pane;
+          const size_t member = size_t(shared->id);
+          if (member >= self.m_records.size()) return;
+          CollectionInfo& record = self.m_records[member];
+          record.page = decodedPage(*shared->picture, side);
+          // The cell is made again with the page (its label stays).
+          record.cell = wxImage();
+          self.m_list->RefreshRow(member);
+          if (ViewAppState* app = GetViewAppState()) app->WriteTestState();
         });
       });
-  // A page of a usual size fills the picture; the drawing is fitted to it afterwards.
-  PageRenderRequest request;
-  request.page = 0;
-  request.zoom = double(m_side) / 792.0;
-  m_renderer->Render(this, request);
-}
-
-wxImage CollectionMemberCell(const wxImage& page, int side, int shadow) {
-  if (!page.IsOk() || page.GetWidth() <= 0 || page.GetHeight() <= 0 || side <= 0 || shadow < 0 || shadow > side / 4)
-    return wxImage();
-  const int room = side - shadow;
-  const double scale = std::min(double(room) / page.GetWidth(), double(room) / page.GetHeight());
-  const int w = std::clamp(int(page.GetWidth() * scale), 1, room), h = std::clamp(int(page.GetHeight() * scale), 1, room);
-  wxImage fitted = page.Scale(w, h, wxIMAGE_QUALITY_HIGH);
-  wxImage cell(side, side);
-  cell.InitAlpha();
-  unsigned char* alpha = cell.GetAlpha();
-  std::fill(alpha, alpha + size_t(side) * size_t(side), 0);
-  const int left = (room - w) / 2, top = (room - h) / 2;
-  cell.Paste(fitted, left, top);
-  const auto opaque = [&](int x0, int y0, int x1, int y1, bool black) {
-    for (int y = y0; y < y1; y++)
-      for (int x = x0; x < x1; x++) {
-        if (black) cell.SetRGB(x, y, 0, 0, 0);
-        cell.SetAlpha(x, y, 255);
-      }
-  };
-  opaque(left, top, left + w, top + h, false);
-  // The shadow: a strip on the right from a little under the top, and one along the bottom.
-  opaque(left + w, top + std::min(shadow, h), left + w + shadow, top + h + shadow, true);
-  opaque(left + std::min(shadow, w), top + h, left + w, top + h + shadow, true);
-  return cell;
-}
-
-void CollectionPane::OnMemberRendered(int32_t member, PageRenderResult& result) {
-  if (result.status == 0 && result.picture && !result.picture->IsEmpty() && member < m_list->GetItemCount()) {
-    const wxImage cell = CollectionMemberCell(result.picture->ToImage(), m_side, std::max(1, FromDIP(2)));
-    const int image = cell.IsOk() ? m_images->Add(wxBitmap(cell)) : -1;
-    if (image >= 0) {
-      m_list->SetItemImage(member, image);
-      if (size_t(member) < m_pictured.size()) m_pictured[size_t(member)] = true;
-    }
-  }
-  // The next member once this worker is done with its document.
-  CallAfter([this, member, generation = m_generation] {
-    if (generation == m_generation) RenderMembersFrom(member + 1);
-  });
 }
 
 COrvaloUnekView* CollectionPane::ActiveView() const {
@@ -314,33 +373,31 @@ int CollectionPane::LoadCollection(COrvaloUnekDoc* doc) {
   m_portfolio = portfolio;
   int32_t count = 0;
   ZPExternalFile* files = zpDocGetCollectionFiles(portfolio, &count);
-  const int32_t shown = pdf != portfolio ? zpDocGetCollectionIndex(pdf) : -1;
+  if (!files) count = 0;
+  m_records.assign(size_t(std::max(count, 0)), CollectionInfo());
+  for (int32_t i = 0; i < count; i++) m_records[size_t(i)].kind = files[i].kind;
   m_filling = true;
-  for (int32_t i = 0; files && i < count; i++) {
-    const int image = files[i].kind == ZPEXTFILE_PDF       ? 0
-                      : files[i].kind == ZPEXTFILE_PICTURE ? 1
-                      : files[i].kind == ZPEXTFILE_MEDIA   ? 2
-                                                           : 3;
-    m_list->InsertItem(i, wxString::FromUTF8(files[i].name), image);
-    if (i == shown) m_list->SetItemState(i, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+  m_list->SetItemCount(m_records.size());
+  const int32_t shown = pdf != portfolio ? zpDocGetCollectionIndex(pdf) : -1;
+  if (shown >= 0 && shown < count) {
+    m_list->Select(size_t(shown), true);
+    m_list->MakeCurrent(shown);
   }
   m_filling = false;
-  m_pictured.assign(size_t(count > 0 ? count : 0), false);
-  m_list->SetColumnWidth(0, std::max(m_list->GetClientSize().x - FromDIP(4), FromDIP(40)));
-  RenderMembersFrom(0);
+  m_list->RefreshAll();
+  StartWorker();
   return 0;
 }
 
 void CollectionPane::Clear(bool redraw) {
-  StopRendering();
+  WaitForWorker();
   m_filling = true;
-  m_list->DeleteAllItems();
+  m_list->DeselectAll();
+  m_list->SetItemCount(0);
   m_filling = false;
   m_doc = nullptr;
   m_portfolio = nullptr;
-  m_dragged.clear();
-  m_pictured.clear();
-  ResetImages();
+  m_records.clear();
   if (redraw) Refresh();
 }
 
@@ -349,32 +406,34 @@ int CollectionPane::Reload(COrvaloUnekDoc* doc) {
   return LoadCollection(doc);
 }
 
-std::vector<int32_t> CollectionPane::SelectedMembers() const {
-  std::vector<int32_t> out;
-  for (long item = m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); item >= 0;
-       item = m_list->GetNextItem(item, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-    out.push_back(static_cast<int32_t>(item));
-  return out;
+void CollectionPane::DropCells() {
+  for (CollectionInfo& record : m_records) record.cell = wxImage();
 }
+
+std::vector<int32_t> CollectionPane::SelectedMembers() const { return m_list->SelectedItems(); }
 
 void CollectionPane::Select(const std::vector<int32_t>& members) {
   m_filling = true;
-  for (long i = 0; i < m_list->GetItemCount(); i++) m_list->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+  m_list->DeselectAll();
   for (int32_t m : members)
-    if (m >= 0 && m < m_list->GetItemCount()) m_list->SetItemState(m, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    if (m >= 0 && m < m_list->GetItemCount()) m_list->Select(size_t(m), true);
+  if (!members.empty() && members.front() >= 0 && members.front() < m_list->GetItemCount()) m_list->MakeCurrent(members.front());
   m_filling = false;
+  m_list->RefreshAll();
 }
 
-void CollectionPane::OnSelected(wxListEvent& event) {
+void CollectionPane::OnSelected(int32_t index) {
   if (m_filling) return;
   COrvaloUnekView* view = ActiveView();
   COrvaloUnekDoc* doc = view ? view->GetDocument() : nullptr;
   ZPDoc* pdf = doc ? doc->GetPdfDoc() : nullptr;
-  const auto index = static_cast<int32_t>(event.GetIndex());
   if (!pdf || doc != m_doc || (zpDocGetCollectionParent(pdf) && zpDocGetCollectionIndex(pdf) == index)) return;
   // The switch runs after the list has finished its own selection handling.
   CallAfter([this, doc, index] {
     if (doc != m_doc) return;
+    // Asked twice before the first switch ran: shown already.
+    ZPDoc* now = doc->GetPdfDoc();
+    if (now && zpDocGetCollectionParent(now) && zpDocGetCollectionIndex(now) == index) return;
     // Through the view, which keeps the user's tool across the switch.
     COrvaloUnekView* shown = doc->GetPageView();
     if ((shown ? shown->OpenCollectionMember(index) : doc->OpenCollectionMember(index)) != 0) {
@@ -382,27 +441,25 @@ void CollectionPane::OnSelected(wxListEvent& event) {
       dvkErrorClear();
     }
     // The keys stay with the list the user clicked (Delete, the arrows).
-    if (index < m_list->GetItemCount()) m_list->EnsureVisible(index);
+    if (index < m_list->GetItemCount() && !m_list->IsVisible(size_t(index))) m_list->ScrollToRow(size_t(index));
     m_list->SetFocus();
   });
 }
 
-void CollectionPane::OnBeginDrag(wxListEvent&) {
-  m_dragged = SelectedMembers();
-  if (!m_dragged.empty()) m_list->CaptureMouse();
-}
-
-void CollectionPane::OnDragUp(wxMouseEvent& event) {
-  event.Skip();
-  if (m_dragged.empty()) return;
-  if (m_list->HasCapture()) m_list->ReleaseMouse();
-  int flags = 0;
-  const long drop = m_list->HitTest(event.GetPosition(), flags);
-  std::vector<int32_t> dragged;
-  dragged.swap(m_dragged);
-  if (drop < 0) return;
-  COrvaloUnekView* view = ActiveView();
-  if (view && view->GetDocument() == m_doc) ReorderMembers(view, dragged, static_cast<int32_t>(drop));
+void CollectionPane::MoveSelection(int key) {
+  ThumbnailKey move;
+  switch (key) {
+    case WXK_LEFT: move = THUMB_KEY_LEFT; break;
+    case WXK_RIGHT: move = THUMB_KEY_RIGHT; break;
+    case WXK_UP: move = THUMB_KEY_UP; break;
+    case WXK_DOWN: move = THUMB_KEY_DOWN; break;
+    default: return;
+  }
+  const int32_t item = ThumbnailSelectionAfterKey(SelectedMembers(), m_list->GetItemCount(), move);
+  if (item < 0) return;
+  Select({item});
+  if (!m_list->IsVisible(size_t(item))) m_list->ScrollToRow(size_t(item));
+  OnSelected(item);
 }
 
 void CollectionPane::ReorderMembers(COrvaloUnekView* view, const std::vector<int32_t>& dragged, int32_t drop) {
@@ -412,14 +469,29 @@ void CollectionPane::ReorderMembers(COrvaloUnekView* view, const std::vector<int
   const std::vector<CollectionMove> moves =
       CollectionReorderMoves(dragged, drop, zpDocGetCollectionCount(portfolio), &order);
   if (moves.empty()) return;
+  WaitForWorker();
+  bool moved = true;
   for (const CollectionMove& move : moves)
-    if (view->MoveCollectionMember(portfolio, move.from, move.to, move.before) != 0) break;
+    if (view->MoveCollectionMember(portfolio, move.from, move.to, move.before) != 0) {
+      moved = false;
+      break;
+    }
+  // The members keep their drawn pages at their new places.
+  std::vector<wxImage> pages;
+  for (int32_t old : order) pages.push_back(size_t(old) < m_records.size() ? m_records[size_t(old)].page : wxImage());
   COrvaloUnekDoc* doc = m_doc;
-  Reload(doc);
+  Clear(false);
+  LoadCollection(doc);
+  if (moved && pages.size() == m_records.size()) {
+    WaitForWorker();
+    for (size_t i = 0; i < pages.size(); i++) m_records[i].page = pages[i];
+    StartWorker();
+  }
   // The moved members stay selected at their new places.
   std::vector<int32_t> now;
   for (int32_t member : dragged)
     now.push_back(static_cast<int32_t>(std::find(order.begin(), order.end(), member) - order.begin()));
+  std::sort(now.begin(), now.end());
   Select(now);
   Refresh();
 }
@@ -427,7 +499,7 @@ void CollectionPane::ReorderMembers(COrvaloUnekView* view, const std::vector<int
 void CollectionPane::DeleteSelectedMembers() {
   COrvaloUnekView* view = ActiveView();
   if (!view || !m_portfolio || view->GetDocument() != m_doc) return;
-  if (m_list->GetSelectedItemCount() <= 0) return;
+  if (m_list->GetSelectedCount() == 0) return;
   if (AfxMessageBox("Are you sure that you want to delete the selected document/s from the portfolio?",
                     MB_YESNO | MB_ICONQUESTION) != IDYES)
     return;
@@ -508,26 +580,281 @@ void CollectionPane::OnItemProperties() {
   if (answer != IDOK) SkipActiveViewPaints(1);
 }
 
+// ---- The cells
+
+wxImage CollectionPane::LoadMemberThumbnail(int32_t item) const {
+  return item >= 0 && size_t(item) < m_records.size() ? m_records[size_t(item)].page : wxImage();
+}
+
+// The kind's picture: the placeholder rectangle in the window colour with a thin frame and the
+// kind's icon in its middle.
+wxImage CollectionPane::LoadKindBitmap(uint8_t kind, const wxSize& size) const {
+  if (size.x <= 0 || size.y <= 0) return wxImage();
+  wxImage card(size.x, size.y, false);
+  const wxColour paper = themeColour(COLOR_WINDOW), frame = themeColour(COLOR_BTNSHADOW);
+  card.SetRGB(wxRect(size), paper.Red(), paper.Green(), paper.Blue());
+  for (int x = 0; x < size.x; x++) {
+    card.SetRGB(x, 0, frame.Red(), frame.Green(), frame.Blue());
+    card.SetRGB(x, size.y - 1, frame.Red(), frame.Green(), frame.Blue());
+  }
+  for (int y = 0; y < size.y; y++) {
+    card.SetRGB(0, y, frame.Red(), frame.Green(), frame.Blue());
+    card.SetRGB(size.x - 1, y, frame.Red(), frame.Green(), frame.Blue());
+  }
+  const int side = std::max(1, std::min(size.x, size.y) * 2 / 3);
+  wxBitmap bitmap = wxArtProvider::GetBitmap(CollectionKindIcon(kind), wxART_OTHER, wxSize(side, side));
+  if (!bitmap.IsOk()) bitmap = wxArtProvider::GetBitmap(wxART_NORMAL_FILE, wxART_OTHER, wxSize(side, side));
+  if (!bitmap.IsOk()) return card;
+  wxImage icon = bitmap.ConvertToImage();
+  if (icon.GetWidth() != side || icon.GetHeight() != side) icon.Rescale(side, side, wxIMAGE_QUALITY_HIGH);
+  const int left = (size.x - side) / 2, top = (size.y - side) / 2;
+  for (int y = 0; y < side; y++)
+    for (int x = 0; x < side; x++) {
+      const int a = icon.HasAlpha() ? icon.GetAlpha(x, y) : (icon.HasMask() && icon.IsTransparent(x, y) ? 0 : 255);
+      const auto over = [a](int top, int under) { return static_cast<unsigned char>((top * a + under * (255 - a)) / 255); };
+      card.SetRGB(left + x, top + y, over(icon.GetRed(x, y), paper.Red()), over(icon.GetGreen(x, y), paper.Green()),
+                  over(icon.GetBlue(x, y), paper.Blue()));
+    }
+  return card;
+}
+
+wxImage CollectionPane::BuildMemberMask(int32_t item, const wxImage& picture, bool placeholder) {
+  CollectionInfo& record = m_records[size_t(item)];
+  const int dpiX = GetDPI().x, dpiY = GetDPI().y;
+  const CollectionCellGeometry g = CollectionCellGeometryFor(dpiX);
+  // The label in the default GUI font, ScaleY(12) pixels high, window text on the window colour.
+  wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+  font.SetPixelSize(wxSize(0, std::max(1, (dpiY > 0 ? dpiY : 96) * 12 / 96)));
+  wxBitmap scratch(1, 1);
+  wxMemoryDC measureDc(scratch);
+  measureDc.SetFont(font);
+  if (!record.labelMade) {
+    int32_t count = 0;
+    ZPExternalFile* files = m_portfolio ? zpDocGetCollectionFiles(m_portfolio, &count) : nullptr;
+    const std::string name = files && item < count ? files[item].name : "";
+    record.label = CollectionLabelText(name, g.cell - std::max(1, dpiX * 4 / 96),
+                                       [&](const wxString& text) { return measureDc.GetTextExtent(text).x; });
+    record.labelMade = true;
+  }
+  const wxSize text = record.label.empty() ? wxSize() : measureDc.GetTextExtent(record.label);
+  measureDc.SelectObject(wxNullBitmap);
+  const CollectionCellLayout layout =
+      CollectionCellLayoutFor(dpiX, dpiY, placeholder ? wxSize() : picture.GetSize(), text);
+  wxImage label;
+  if (!layout.label.IsEmpty()) {
+    wxBitmap drawn(layout.label.width, layout.label.height, 24);
+    wxMemoryDC dc(drawn);
+    dc.SetBackground(wxBrush(themeColour(COLOR_WINDOW)));
+    dc.Clear();
+    dc.SetFont(font);
+    dc.SetTextForeground(themeColour(COLOR_WINDOWTEXT));
+    dc.DrawText(record.label, 0, 0);
+    dc.SelectObject(wxNullBitmap);
+    label = drawn.ConvertToImage();
+  }
+  const wxImage shown = placeholder ? LoadKindBitmap(record.kind, layout.picture.GetSize()) : picture;
+  return CollectionCellImage(layout, g.cell, shown, label, themeColour(COLOR_WINDOW));
+}
+
+const wxImage& CollectionPane::OnGetDispInfo(int32_t item) {
+  CollectionInfo& record = m_records[size_t(item)];
+  if (!record.cell.IsOk()) {
+    const wxImage page = LoadMemberThumbnail(item);
+    // A member without its page (not a PDF, or not drawn yet) shows its kind in the placeholder.
+    record.placeholder = !page.IsOk();
+    record.cell = BuildMemberMask(item, page, record.placeholder);
+  }
+  return record.cell;
+}
+
+wxRect CollectionPane::CellRect(int32_t member) const {
+  if (member < 0 || member >= m_list->GetItemCount()) return wxRect();
+  const wxRect row = m_list->GetItemRect(size_t(member));
+  return row.IsEmpty() ? wxRect() : m_list->CellIn(row);
+}
+
+// ---- The list
+
+CollectionList::CollectionList(CollectionPane* pane, wxWindowID id)
+    : wxVListBox(pane, id, wxDefaultPosition, wxDefaultSize, wxLB_MULTIPLE | wxBORDER_NONE), m_pane(pane),
+      m_dragTimer(this, kDragTimer) {
+  SetBackgroundColour(themeColour(COLOR_BTNSHADOW));
+  Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
+    const int item = event.GetSelection();
+    if (item >= 0 && IsSelected(size_t(item))) m_pane->OnSelected(int32_t(item));
+  });
+  Bind(wxEVT_LEFT_DOWN, &CollectionList::OnLeftDown, this);
+  // A press soon after a click comes as a double click: it may start a drag all the same.
+  Bind(wxEVT_LEFT_DCLICK, &CollectionList::OnLeftDown, this);
+  Bind(wxEVT_MOTION, &CollectionList::OnMotion, this);
+  Bind(wxEVT_LEFT_UP, &CollectionList::OnLeftUp, this);
+  Bind(wxEVT_KEY_DOWN, &CollectionList::OnKeyDown, this);
+  Bind(wxEVT_TIMER, &CollectionList::OnDragTimer, this, kDragTimer);
+  Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
+    m_dragging = m_pressed = false;
+    m_dragTimer.Stop();
+    m_dropTarget = -1;
+    m_dragged.clear();
+    Refresh();
+  });
+}
+
+wxCoord CollectionList::OnMeasureItem(size_t) const { return CollectionCellGeometryFor(GetDPI().x).cell; }
+
+wxRect CollectionList::CellIn(const wxRect& row) const {
+  const int cell = CollectionCellGeometryFor(GetDPI().x).cell;
+  return wxRect(row.x + (row.width - cell) / 2, row.y, cell, cell);
+}
+
+void CollectionList::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const {
+  // The whole row is the highlight when selected (or the drop target), as the cell's transparent parts.
+  const bool highlighted = IsSelected(n) || int32_t(n) == m_dropTarget;
+  const wxColour colour = highlighted ? themeColour(COLOR_HIGHLIGHT) : GetBackgroundColour();
+  dc.SetPen(*wxTRANSPARENT_PEN);
+  dc.SetBrush(wxBrush(colour));
+  dc.DrawRectangle(rect);
+}
+
+void CollectionList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
+  if (n >= m_pane->m_records.size()) return;
+  const wxImage& cell = m_pane->OnGetDispInfo(int32_t(n));
+  if (!cell.IsOk()) return;
+  const bool highlighted = IsSelected(n) || int32_t(n) == m_dropTarget;
+  const wxImage shown = CollectionCellShown(cell, GetBackgroundColour(), themeColour(COLOR_HIGHLIGHT), highlighted);
+  dc.DrawBitmap(wxBitmap(shown), CellIn(rect).GetTopLeft());
+}
+
+std::vector<int32_t> CollectionList::SelectedItems() const {
+  std::vector<int32_t> items;
+  unsigned long cookie = 0;
+  for (int item = GetFirstSelected(cookie); item != wxNOT_FOUND; item = GetNextSelected(cookie))
+    items.push_back(int32_t(item));
+  std::sort(items.begin(), items.end());
+  return items;
+}
+
+int32_t CollectionList::ItemAt(const wxPoint& point) const {
+  const int item = VirtualHitTest(point.y);
+  return item == wxNOT_FOUND ? -1 : int32_t(item);
+}
+
+void CollectionList::OnLeftDown(wxMouseEvent& event) {
+  m_pressAt = event.GetPosition();
+  m_pressed = true;
+  m_pressKept = false;
+  const int32_t item = ItemAt(m_pressAt);
+  // A press on a selected member may start dragging the whole selection: the list keeps it.
+  if (item >= 0 && IsSelected(size_t(item)) && !event.ShiftDown() && !event.ControlDown()) {
+    m_pressKept = true;
+    SetFocus();
+    return;
+  }
+  event.Skip();
+}
+
+void CollectionList::OnMotion(wxMouseEvent& event) {
+  event.Skip();
+  if (!m_pressed || !event.LeftIsDown()) return;
+  if (!m_dragging) {
+    const wxPoint d = event.GetPosition() - m_pressAt;
+    if (std::abs(d.x) < FromDIP(4) && std::abs(d.y) < FromDIP(4)) return;
+    const int32_t from = ItemAt(m_pressAt);
+    if (!m_pane->m_portfolio || from < 0) return;
+    if (!IsSelected(size_t(from))) {
+      DeselectAll();
+      Select(size_t(from), true);
+    }
+    m_dragged = SelectedItems();
+    m_dragging = true;
+    if (!HasCapture()) CaptureMouse();
+    m_dragTimer.Start(75);
+  }
+  const int32_t target = ItemAt(event.GetPosition());
+  if (target != m_dropTarget) {
+    m_dropTarget = target;
+    Refresh();
+  }
+}
+
+void CollectionList::OnDragTimer(wxTimerEvent&) {
+  if (!m_dragging) return;
+  // Near the top or the bottom the list scrolls.
+  const wxPoint at = ScreenToClient(wxGetMousePosition());
+  if (at.y < FromDIP(10)) ScrollRows(-1);
+  else if (at.y > GetClientSize().y - FromDIP(10)) ScrollRows(1);
+}
+
+void CollectionList::OnLeftUp(wxMouseEvent& event) {
+  const bool wasDragging = m_dragging;
+  const int32_t pressed = ItemAt(m_pressAt);
+  m_pressed = false;
+  if (!wasDragging) {
+    // A click on a member of a selection it kept: that member alone is selected now, and shown.
+    const int32_t item = ItemAt(event.GetPosition());
+    if (m_pressKept && item >= 0 && item == pressed && IsSelected(size_t(item)) && !event.ShiftDown() &&
+        !event.ControlDown()) {
+      DeselectAll();
+      Select(size_t(item), true);
+      DoSetCurrent(item);
+      Refresh();
+      m_pane->OnSelected(item);
+    }
+    event.Skip();
+    return;
+  }
+  m_dragging = false;
+  m_dragTimer.Stop();
+  if (HasCapture()) ReleaseMouse();
+  const int32_t drop = ItemAt(event.GetPosition());
+  m_dropTarget = -1;
+  Refresh();
+  const std::vector<int32_t> dragged = std::move(m_dragged);
+  m_dragged.clear();
+  COrvaloUnekView* view = m_pane->ActiveView();
+  if (drop >= 0 && view && view->GetDocument() == m_pane->m_doc && !dragged.empty())
+    m_pane->ReorderMembers(view, dragged, drop);
+}
+
+void CollectionList::OnKeyDown(wxKeyEvent& event) {
+  const int key = event.GetKeyCode();
+  // Delete and Backspace act on a selection only; without one the key goes on.
+  if ((key == WXK_DELETE || key == WXK_BACK || key == WXK_NUMPAD_DELETE) && GetSelectedCount() > 0) {
+    m_pane->DeleteSelectedMembers();
+    return;
+  }
+  if (!event.ShiftDown() && (key == WXK_LEFT || key == WXK_RIGHT || key == WXK_UP || key == WXK_DOWN)) {
+    m_pane->MoveSelection(key);
+    return;
+  }
+  event.Skip();
+}
+
+// ---- The window tests' state
+
 std::string CollectionPane::StateJson(const wxPoint& origin) const {
+  const auto place = [&](const wxRect& r) {
+    if (r.IsEmpty() || !m_list->IsShownOnScreen()) return std::string("null");
+    const wxRect client(wxPoint(0, 0), m_list->GetClientSize());
+    const wxRect seen = r.Intersect(client);
+    if (seen.IsEmpty()) return std::string("null");
+    const wxPoint at = m_list->ClientToScreen(seen.GetTopLeft()) - origin;
+    return "[" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.x + seen.width) + ", " +
+           std::to_string(at.y + seen.height) + "]";
+  };
   std::string json = "[";
   int32_t count = 0;
   ZPExternalFile* files = m_portfolio ? zpDocGetCollectionFiles(m_portfolio, &count) : nullptr;
-  for (long i = 0; i < m_list->GetItemCount(); i++) {
-    wxRect r;
-    std::string rect = "null";
-    if (m_list->IsShownOnScreen() && m_list->GetItemRect(i, r)) {
-      const wxRect client(wxPoint(0, 0), m_list->GetClientSize());
-      if (client.Intersects(r)) {
-        const wxPoint at = m_list->ClientToScreen(r.GetTopLeft()) - origin;
-        rect = "[" + std::to_string(at.x) + ", " + std::to_string(at.y) + ", " + std::to_string(at.x + r.width) + ", " +
-               std::to_string(at.y + r.height) + "]";
-      }
-    }
-    const int kind = files && i < count ? files[i].kind : 0;
-    json += (i ? ", " : "") + std::string("{\"name\": ") + dvkJsonQuote(m_list->GetItemText(i).utf8_string()) +
-            ", \"kind\": " + std::to_string(kind) + ", \"selected\": " +
-            (m_list->GetItemState(i, wxLIST_STATE_SELECTED) ? "true" : "false") + ", \"picture\": " +
-            (size_t(i) < m_pictured.size() && m_pictured[size_t(i)] ? "true" : "false") + ", \"rect\": " + rect + "}";
+  for (size_t i = 0; i < m_records.size(); i++) {
+    const CollectionInfo& record = m_records[i];
+    const bool onScreen = m_list->IsVisible(i);
+    const std::string name = files && int32_t(i) < count ? files[i].name : "";
+    json += (i ? ", " : "") + std::string("{\"name\": ") + dvkJsonQuote(name) + ", \"kind\": " + std::to_string(record.kind) +
+            ", \"label\": " + (record.labelMade ? dvkJsonQuote(record.label.utf8_string()) : std::string("null")) +
+            ", \"selected\": " + (m_list->IsSelected(i) ? "true" : "false") + ", \"picture\": " +
+            (record.page.IsOk() ? "true" : "false") + ", \"placeholder\": " +
+            (record.cell.IsOk() ? (record.placeholder ? "true" : "false") : "null") + ", \"rect\": " +
+            place(onScreen ? m_list->GetItemRect(i) : wxRect()) + ", \"cell\": " +
+            place(CellRect(int32_t(i))) + "}";
   }
   return json + "]";
 }

@@ -3,21 +3,21 @@
 // are added (tool bar or dropped files), removed, reordered by dragging, exported and inspected.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <wx/colour.h>
+#include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/panel.h>
+#include <wx/timer.h>
+#include <wx/vlbox.h>
 
 class COrvaloUnekDoc;
 class COrvaloUnekView;
-class PageRenderThread;
-struct PageRenderResult;
-class wxImageList;
-class wxListCtrl;
-class wxListEvent;
-class wxMouseEvent;
+class ThumbnailWorker;
 class wxToolBar;
 struct ZPDoc;
 
@@ -39,10 +39,35 @@ struct CollectionCellGeometry {
 };
 CollectionCellGeometry CollectionCellGeometryFor(int dpi);
 
-// A member's cell picture of side × side pixels: the page fitted into side − shadow pixels and
-// centred, a drop shadow of shadow pixels on its right and along its bottom (black, opaque), the
-// rest transparent. An empty image for a page or side that is empty, or a shadow outside 0..side/4.
-wxImage CollectionMemberCell(const wxImage& page, int side, int shadow);
+// Where the parts of a member's cell go, in the cell's pixels. The picture is the member's first
+// page fitted into the picture size and centred on it, or, for a member without one (not a PDF, or
+// a PDF not drawn yet), the fixed placeholder rectangle {37, 13, 113, 120} at 96 DPI that holds its
+// kind's picture. The shadow lies on the picture's right and along its bottom, the label under it.
+struct CollectionCellLayout {
+  wxRect picture;
+  wxRect shadow[2];
+  wxRect label;  // empty for an empty text
+  bool placeholder = false;
+};
+// page: the drawn page's size in pixels, or 0 x 0 without one; text: the label's size.
+CollectionCellLayout CollectionCellLayoutFor(int dpiX, int dpiY, wxSize page, wxSize text);
+
+// The text under a cell: the member's display name on one line (control characters become
+// spaces), shortened in the middle to "head…tail" when it is wider than width pixels as measure
+// measures it, so that the start and the extension stay; "…" when not even one character fits.
+wxString CollectionLabelText(const std::string& utf8Name, int width, const std::function<int(const wxString&)>& measure);
+
+// A member's cell of side × side pixels with its mask as the alpha channel: the picture (scaled to
+// the layout's picture when it has another size, or the fill colour where there is none) and the
+// label (its text drawn on an image of the label's size) opaque, the shadow opaque black, the rest
+// transparent. An empty image for a side that is not positive.
+wxImage CollectionCellImage(const CollectionCellLayout& layout, int side, const wxImage& picture, const wxImage& label,
+                            const wxColour& fill);
+
+// The cell as the list shows it, without alpha: where the mask is transparent the list's background;
+// a selected cell (or the drop target of a drag) lies on the highlight colour and its opaque parts
+// are blended half with it.
+wxImage CollectionCellShown(const wxImage& cell, const wxColour& background, const wxColour& highlight, bool selected);
 
 // The freedesktop icon name that stands for a member of the kind (ZPEXTFILE_*): the first page of
 // a PDF member is a document, then picture, media and other files.
@@ -82,6 +107,19 @@ std::vector<CollectionMove> CollectionReorderMoves(const std::vector<int32_t>& d
 std::vector<std::string> CollectionDroppedFiles(const std::vector<std::string>& paths);
 
 // ---- The pane ---------------------------------------------------------------------------------
+// One member of the portfolio in portfolio order. The kind and the drawn page come from the
+// member; the cell and the label are a cache, made when the cell is first drawn.
+struct CollectionInfo {
+  uint8_t kind = 0;          // ZPEXTFILE_*
+  wxImage page;              // the first page of a PDF member, fitted to the picture size; empty until drawn
+  wxImage cell;              // the cell with its mask (alpha), empty until made
+  bool placeholder = false;  // the cell shows the placeholder rectangle
+  bool labelMade = false;
+  wxString label;
+};
+
+class CollectionList;
+
 class CollectionPane : public wxPanel {
  public:
   CollectionPane(wxWindow* parent, wxWindowID id);
@@ -106,47 +144,89 @@ class CollectionPane : public wxPanel {
   bool ShowsDocument(const COrvaloUnekDoc* doc) const { return doc && doc == m_doc; }
   // Whether the list shows that portfolio for that document as it is now.
   bool Shows(COrvaloUnekDoc* doc, ZPDoc* portfolio) const;
+  // Stops the worker; the next LoadCollection starts it again.
+  void WaitForWorker();
 
-  // The list's rows as shown, for the window tests: a JSON array of {"name", "kind", "selected",
-  // "picture", "rect"} with picture true once a PDF member shows its first page and rect [left,
-  // top, right, bottom] in pixels from origin (null while off the screen).
+  // The list's rows as shown, for the window tests: a JSON array of {"name", "kind", "label",
+  // "selected", "picture", "placeholder", "rect", "cell"} with picture true once a PDF member shows
+  // its first page, label the text under the cell, rect the row and cell the member's cell, each
+  // [left, top, right, bottom] in pixels from origin (null while off the screen).
   std::string StateJson(const wxPoint& origin) const;
   // The member indexes selected, ascending.
   std::vector<int32_t> SelectedMembers() const;
-  wxListCtrl* GetList() const { return m_list; }
+  CollectionList* GetList() const { return m_list; }
+  const std::vector<CollectionInfo>& Records() const { return m_records; }
+  // The member's cell in the list's client pixels; empty while it is off the screen.
+  wxRect CellRect(int32_t member) const;
 
   void DeleteSelectedMembers();
   void ReorderMembers(COrvaloUnekView* view, const std::vector<int32_t>& dragged, int32_t drop);
   void OnAddItems();
   void OnItemProperties();
   void AddDroppedFiles(const std::vector<std::string>& paths);
+  // The arrow keys without Shift, as in the thumbnail list: the member after or before the
+  // selection is selected alone and shown.
+  void MoveSelection(int key);
 
  private:
+  friend class CollectionList;
   COrvaloUnekView* ActiveView() const;
   ZPDoc* Portfolio() const;
-  void OnSelected(wxListEvent& event);
-  void OnBeginDrag(wxListEvent& event);
-  void OnDragUp(wxMouseEvent& event);
+  // A member became selected in the list: it is shown in the document window.
+  void OnSelected(int32_t index);
   void Select(const std::vector<int32_t>& members);
-  // The first pages of PDF members are drawn one member at a time, each on a worker that opens the
-  // member's own file (never the document the window edits); from is the first member to look at.
-  void RenderMembersFrom(int32_t from);
-  void OnMemberRendered(int32_t member, PageRenderResult& result);
-  void StopRendering();
-  void ResetImages();
+  // The first pages of PDF members are drawn by a worker that opens the members' own files (never
+  // the document the window edits).
+  void StartWorker();
+  // The member's cell, made when it has none (its picture, its mask and its label).
+  const wxImage& OnGetDispInfo(int32_t item);
+  wxImage LoadMemberThumbnail(int32_t item) const;
+  wxImage LoadKindBitmap(uint8_t kind, const wxSize& size) const;
+  wxImage BuildMemberMask(int32_t item, const wxImage& picture, bool placeholder);
+  void DropCells();
 
   wxToolBar* m_bar = nullptr;
-  wxListCtrl* m_list = nullptr;
-  wxImageList* m_images = nullptr;
+  CollectionList* m_list = nullptr;
   COrvaloUnekDoc* m_doc = nullptr;
   ZPDoc* m_portfolio = nullptr;
-  std::vector<int32_t> m_dragged;
-  std::vector<bool> m_pictured;  // per row: the row shows its first page
-  std::unique_ptr<PageRenderThread> m_renderer;
+  std::vector<CollectionInfo> m_records;
+  std::unique_ptr<ThumbnailWorker> m_worker;
   uint64_t m_generation = 0;     // answers of an older list are dropped
   std::shared_ptr<CollectionPane*> m_alive;
-  int m_side = 0;                // the picture's side in pixels
   bool m_filling = false;
+};
+
+// The list inside the pane: one square cell per member, owner drawn, many selectable; a drag of
+// the selection onto another member reorders the portfolio.
+class CollectionList : public wxVListBox {
+ public:
+  CollectionList(CollectionPane* pane, wxWindowID id);
+  void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
+  void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const override;
+  wxCoord OnMeasureItem(size_t n) const override;
+  int GetItemCount() const { return int(GetRowCount()); }
+  std::vector<int32_t> SelectedItems() const;
+  // The cell of a row of the rectangle (the cell is centred in its row).
+  wxRect CellIn(const wxRect& row) const;
+  int32_t DropTarget() const { return m_dropTarget; }
+  void MakeCurrent(int32_t n) { DoSetCurrent(int(n)); }
+
+ private:
+  void OnLeftDown(wxMouseEvent& event);
+  void OnMotion(wxMouseEvent& event);
+  void OnLeftUp(wxMouseEvent& event);
+  void OnKeyDown(wxKeyEvent& event);
+  void OnDragTimer(wxTimerEvent& event);
+  int32_t ItemAt(const wxPoint& point) const;
+
+  CollectionPane* m_pane;
+  wxPoint m_pressAt;
+  bool m_pressed = false;
+  bool m_pressKept = false;  // the press was on a selected member, which the list left selected
+  bool m_dragging = false;
+  std::vector<int32_t> m_dragged;
+  int32_t m_dropTarget = -1;
+  wxTimer m_dragTimer;
 };
 
 // The portfolio pane's state for the window tests ("null" when pane is not the portfolio pane).

@@ -103,6 +103,11 @@ int COcrEngine::RunInDialog(const wxString& title) {
   COCRProgDialog dialog(this, m_pParent);
   dialog.m_strTitle = title;
   dialog.DoModal();
+  // A dialog answered without being shown (a test's answer) never painted: its run is still to do.
+  if (dialog.m_bWorkPending) {
+    dialog.m_bWorkPending = 0;
+    dialog.Run(nullptr);
+  }
   return dialog.m_nResult;
 }
 

@@ -22,6 +22,7 @@
 #include "document/zppagelabel.h"
 #include "gui/controls/cmdroute.h"
 #include "gui/controls/messagebox.h"
+#include "gui/features/ui/thumbnailcell.h"
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "gui/view/pagerenderthread.h"
@@ -619,11 +620,7 @@ void ThumbnailList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
     picture = wxRect(cell.x + g.offset + (g.picture - bitmap->GetWidth()) / 2,
                      cell.y + g.offset + (g.picture - bitmap->GetHeight()) / 2, bitmap->GetWidth(), bitmap->GetHeight());
     dc.DrawBitmap(*bitmap, picture.GetTopLeft());
-    // A drop shadow on the right and along the bottom.
-    dc.SetPen(*wxTRANSPARENT_PEN);
-    dc.SetBrush(*wxBLACK_BRUSH);
-    dc.DrawRectangle(picture.GetRight() + 1, picture.y + FromDIP(2), FromDIP(2), picture.height);
-    dc.DrawRectangle(picture.x + FromDIP(2), picture.GetBottom() + 1, picture.width, FromDIP(2));
+    DrawThumbnailShadow(dc, picture, FromDIP(2), FromDIP(2));
   } else {
     // A page not drawn (yet, or without a source) is an empty cell.
     dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_3DSHADOW)));
@@ -644,8 +641,7 @@ void ThumbnailList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
   dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
   dc.SetTextForeground(IsSelected(n) ? wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHTTEXT)
                                      : wxSystemSettings::GetColour(wxSYS_COLOUR_BTNTEXT));
-  const wxSize extent = dc.GetTextExtent(shown);
-  dc.DrawText(shown, rect.x + rect.width / 2 - extent.x / 2, picture.GetBottom() + FromDIP(4) + FromDIP(2));
+  dc.DrawText(shown, ThumbnailLabelRect(rect, picture, dc.GetTextExtent(shown), FromDIP(4)).GetTopLeft());
 }
 
 std::vector<int32_t> ThumbnailList::SelectedItems() const {

@@ -2,7 +2,8 @@
 // document window: Document Properties shows the file's facts and writes edited Info entries that
 // pdfinfo reads from the saved file; User Restrictions writes its boxes into the document, where
 // the saved and reopened file has them; Hide all text leaves saved pages without visible text that
-// readers still find; Update Fields says it is not available.
+// readers still find; Update Fields stamps the header and footer stamps again after a page is
+// deleted.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -20,7 +21,9 @@
 #include <wx/textctrl.h>
 
 #include "document/doc_testutil.h"
+#include "annots/zpheaderfooter.h"
 #include "content/zpvisual.h"
+#include "document/dvkheaderitem.h"
 #include "document/zpdoc.h"
 #include "document/zpdoc_restrict.h"
 #include "document/zpdoc_state.h"
@@ -43,6 +46,7 @@
 #include "platform/gui/msgbox.h"
 #include "platform/gui/profile.h"
 #include "runtime/diag.h"
+#include "runtime/ichar.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -398,14 +402,47 @@ void HideAllTextLeavesNoVisibleText() {
   std::string text = run("pdftotext " + q(out) + " -").out;
   EXPECT_NE(text.find("Page 1"), std::string::npos) << text;
   EXPECT_NE(text.find("Page 2"), std::string::npos) << text;
+}
 
-  // Field texts need the text editor's fields: the command says it is not available.
-  dvkErrorClear();
+// Three pages stamped with "Page N of M" and Bates numbers; the second page deleted in the window
+// leaves the stamps stale until Update Fields stamps them again for where they are now.
+void UpdateFieldsRenumbersTheStampsAfterAPageIsDeleted() {
+  FrameWorld world;
+  ASSERT_NE(world.frame, nullptr);
+  for (const char* tool : {"gs", "pdftotext", "qpdf"})
+    if (!have(tool)) GTEST_SKIP() << tool << " is needed";
+  const std::string in = world.dir.file("in.pdf"), stamped = world.dir.file("stamped.pdf");
+  ASSERT_EQ(ghostscriptPdf(in, "1 1 3 { pop showpage } for").status, 0);
+  DVKHeaderItem item{};
+  item.position = 7;
+  item.text = utf8toistrAlloc("Page [PAGENUM] of [PAGECOUNT] B[BATES]");
+  item.marginBottom = 36;
+  item.fontSize = 10;
+  item.lastPage = -1;
+  item.startNumber = 1;
+  item.batesDigits = 3;
+  item.batesNumber = 5;
+  const char* paths[] = {in.c_str()};
+  ZPHeaderFooterReport report{};
+  ASSERT_EQ(dvkHeaderFooterAddToFiles(&item, 1, paths, 1, stamped.c_str(), 1.0f, &report), 0) << dvkErrorGetMessage();
+  zpHeaderFooterReportFree(&report);
+  zpHeaderFooterSettingsFree(&item);
+
+  OpenFile file(stamped);
+  ASSERT_NE(file.pdf, nullptr) << dvkErrorGetMessage();
+  const int32_t second[] = {1};
+  file.view->DeletePages(second, 1);
+  ASSERT_EQ(file.pdf->pageCount, 2);
+  const std::string stale = world.dir.file("stale.pdf"), out = world.dir.file("updated.pdf");
+  ASSERT_TRUE(file.save(stale));
+  EXPECT_EQ(pdfPageTexts(stale), (std::vector<std::string>{"Page 1 of 3 B005", "Page 3 of 3 B007"}));
+  file.doc->Modify(false);
   EXPECT_TRUE(world.command(ID_FIELDS));
-  EXPECT_EQ(dvkErrorGetCode(), DVK_ERR_NOT_IN_VERSION);
-  ASSERT_EQ(world.messages.size(), 1u);
-  EXPECT_NE(world.messages[0].find("not available"), std::string::npos) << world.messages[0];
-  dvkErrorClear();
+  EXPECT_TRUE(world.messages.empty()) << world.allMessages();
+  EXPECT_TRUE(file.doc->IsModified());
+  ASSERT_TRUE(file.save(out));
+  EXPECT_EQ(run("qpdf --check " + q(out)).status, 0);
+  EXPECT_EQ(pdfPageTexts(out), (std::vector<std::string>{"Page 1 of 2 B005", "Page 2 of 2 B006"}));
 }
 
 // A portfolio member that is no PDF: its name, its extracted file, the type by the file's
@@ -507,6 +544,11 @@ TEST(DocInfoCommands, EncryptedFilesKeepTheirInfoUnlessOpenedByTheOwnerUnderXvfb
 TEST(DocInfoCommands, UserRestrictionsAreWrittenSavedAndReadBackUnderXvfb) {
   if (IsInnerDisplayRun(kInner)) return UserRestrictionsAreWrittenSavedAndReadBack();
   ExpectPassesUnderXvfb(kInner, "DocInfoCommands.UserRestrictionsAreWrittenSavedAndReadBackUnderXvfb");
+}
+
+TEST(DocInfoCommands, UpdateFieldsRenumbersTheStampsAfterAPageIsDeletedUnderXvfb) {
+  if (IsInnerDisplayRun(kInner)) return UpdateFieldsRenumbersTheStampsAfterAPageIsDeleted();
+  ExpectPassesUnderXvfb(kInner, "DocInfoCommands.UpdateFieldsRenumbersTheStampsAfterAPageIsDeletedUnderXvfb");
 }
 
 TEST(DocInfoCommands, HideAllTextLeavesNoVisibleTextUnderXvfb) {

@@ -128,7 +128,7 @@ TEST(Enabling, WithoutADocumentExactlyTheDocumentFreeCommandsAreEnabled) {
       ID_MDI_NEXTWINDOW, ID_RELOAD_DOCUMENT, ID_MANAGETRUSTEDCERTS, ID_SHOW_FIND_RESULTS, ID_TOGGLE_TEXT_FIELDS,
       ID_TOGGLE_OUTLINES, ID_VIEW_RULERS, ID_EDIT_FINDREPLACEINFILES, ID_FILE_NEW, ID_FILE_NEW_ALT, ID_SHORTCUTS,
       ID_HELP_CHECKFORUPDATES, ID_VIEW_BOOKMARKS, ID_VIEW_LAYERS, ID_VIEW_ANNOTATIONS, ID_VIEW_THUMBNAILS,
-      ID_ENCRYPT_XML};
+      ID_ENCRYPT_XML, ID_FILE_CREATE_FROM_SCANNER};
   const CommandState none;
   std::set<unsigned> enabled;
   for (const auto& e : CMainFrame::GetMessageMap()) {
@@ -242,6 +242,16 @@ TEST(Enabling, ViewTestsAnswerOnlyWithACurrentPage) {
   asked.clear();
   EXPECT_FALSE(IsEnabled(ID_EDIT_UNDO, s));
   EXPECT_TRUE(asked.empty());
+}
+
+TEST(Enabling, UpdateFieldsNeedsAPageViewWithACurrentPage) {
+  CommandState s = OpenDocument(2);
+  EXPECT_TRUE(IsEnabled(ID_FIELDS, s));
+  s.currentPage = false;
+  EXPECT_FALSE(IsEnabled(ID_FIELDS, s));
+  s = OpenDocument(2);
+  s.pageView = s.viewDocLoaded = false;
+  EXPECT_FALSE(IsEnabled(ID_FIELDS, s));
 }
 
 TEST(Enabling, ObjectCommandsFollowTheViewsSelectionTests) {

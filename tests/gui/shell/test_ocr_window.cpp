@@ -1,7 +1,9 @@
 // Text recognition and scanning on a real frame under Xvfb: Recognise Text on the image-only file
 // of tests/tools/ocr_judge.py makes its text searchable and keeps its pages; Insert From Scanner
-// scans from SANE's test backend (a configuration folder of the
-// test's own) into the open document; a scan the device cancels adds nothing and shows nothing. Dialogs are answered through the modal hook, message boxes in turn.
+// scans from SANE's test backend (a configuration folder of the test's own) into the open
+// document; a scan the device cancels adds nothing and shows nothing. Dialogs are answered through
+// the modal hook, message boxes in turn. Create PDF From Scanner runs in the real program, started
+// with no document, its dialogs and questions answered by the program's test answers.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -18,6 +20,7 @@
 #include "gui/controls/resource.h"
 #include "gui/features/ui/ocrdialogs.h"
 #include "gui/shell/framedoc_testutil.h"
+#include "gui/shell/window_testutil.h"
 #include "gui/view/texteditor.h"
 #include "gui/view/viewhost.h"
 #include "pdf/zpserialise.h"
@@ -43,9 +46,10 @@ struct Answers {
 
   int Answer(CDialog& dialog) {
     if (auto* progress = dynamic_cast<COCRProgDialog*>(&dialog)) {
+      // Answered without being shown, as a test's answer is: the command runs the work itself.
+      (void)progress;
       ++runs;
-      progress->Run(nullptr);
-      return IDCANCEL;
+      return IDOK;
     }
     ++dialogs;
     if (auto* ocr = dynamic_cast<COCRPDFDlg*>(&dialog)) {
@@ -198,4 +202,42 @@ void RunInner() {
 TEST(OcrWindow, RecogniseTextAndScannerCommandsOnARealFrame) {
   if (IsInnerDisplayRun(kInner)) return RunInner();
   ExpectPassesUnderXvfb(kInner, "OcrWindow.RecogniseTextAndScannerCommandsOnARealFrame");
+}
+
+// Two scans without recognition (Yes, then No to "Continue Scanning?") with no document open: the
+// first page opens as a new untitled document, the second goes after it; Save, which asks an
+// untitled document for its file, writes the two pictures of the test backend as pages.
+TEST(OcrWindow, CreateFromScannerOpensTheScansAsANewUntitledDocument) {
+  if (!have("xvfb-run") || !exists("/usr/bin/python3")) GTEST_SKIP() << "xvfb-run and python3 are needed";
+  ASSERT_EQ(ocrFiles().make().status, 0) << ocrFiles().make().out;
+  WindowUser user;
+  // The save asks for the author's name when the profile has none.
+  run("mkdir -p " + q(user.home + "/.config/TaveloPDF"));
+  writeFile(user.home + "/.config/TaveloPDF/TaveloPDF.ini", "[GeneralInfo]\nUserName=Ada Lovelace\n");
+  const std::string file = user.dir.file("scanned.pdf");
+  const std::string keep = taveloBuildDir() + "/tests/tvkeepmodules.so";
+  std::vector<std::string> env = {"TAVELO_OCR_LIBRARY=" + taveloBinDir() + "/ocr/libtvocr.so",
+                                  "SANE_CONFIG_DIR=" + ocrFiles().folder() + "/sane",
+                                  "TAVELO_TEST_COMMANDS=" + std::to_string(ID_FILE_CREATE_FROM_SCANNER),
+                                  "TAVELO_TEST_KEYS=Cmd=" + std::to_string(ID_FILE_SAVE),
+                                  "TAVELO_TEST_ANSWERS=form=[ ];ok;yes;ok;no;file=" + file};
+  // The test backend's allocations are named for the leak check only while it stays mapped.
+  if (access(keep.c_str(), R_OK) == 0) env.push_back("LD_PRELOAD=" + keep);
+  Child window = startWindow(user, {}, env);
+  const std::string state = user.statePath();
+  const auto why = [&] {
+    return readFile(state) + readFile(user.state + "/dialogs.json") + readFile(user.dir.file("window.log"));
+  };
+  ASSERT_TRUE(waitForState(state, "s['driver'] == 'keys done' and s['view']['fullyDrawn'] and len(s['keys']) == 1", 180))
+      << why();
+  // The dialog, two runs, the two questions and the chooser, in that order.
+  const std::string answered = stateQuery(state, "[d['answer'] for d in json.load(open('" + user.state +
+                                                     "/dialogs.json'))]");
+  EXPECT_EQ(answered, "['form', 'ok', 'yes', 'ok', 'no', 'file']") << why();
+  EXPECT_EQ(stateQuery(state, "s['document']['pageCount']"), "2") << why();
+  ASSERT_TRUE(waitForFilledFile(file, 60)) << why();
+  EXPECT_EQ(stateQuery(state, "s['messages']"), "['Continue Scanning?', 'Continue Scanning?']") << why();
+  EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
+  EXPECT_EQ(runStdout("pdfimages -list " + q(file) + " | awk 'NR > 2 {print $1, $4, $5, $6, $8}'").out,
+            "1 236 295 gray 8\n2 236 295 gray 8\n");
 }

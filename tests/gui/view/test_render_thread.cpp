@@ -301,3 +301,62 @@ TEST_F(RenderThread, BadFilesAndPagesAreAnsweredWithAnError) {
   ASSERT_EQ(got.size(), n);
   EXPECT_NE(got.back().status, 0);
 }
+
+// The worker draws with the display switches it is given, in its own engine context and on its own
+// document, never with what the thread that made it has; a change drops the pictures of the old
+// switches from the cache.
+TEST_F(RenderThread, DisplaySwitchesChangeWhatTheWorkerDrawsAndEmptyItsCache) {
+  const std::string content =
+      "0 0 1 rg 10 40 60 30 re f 0 g BT /F1 20 Tf 10 10 Td /DravikCID << /CI 1 >> DP (Hi) Tj ET";
+  const std::string path = dir.file("switched.pdf");
+  writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 100 80] /Resources << /Font << /F1 5 0 R >> >> "
+                           "/Contents 4 0 R >>",
+                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream",
+                           "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
+  auto r = renderer(path);
+  r->Keep({0});
+  int view = 0;
+  size_t asked = 0;
+  const auto draw = [&](const PageDisplaySwitches& switches) -> std::shared_ptr<const OCPicture> {
+    r->SetDisplaySwitches(switches);
+    EXPECT_EQ(r->Find(0, 1, 0), nullptr) << "a picture of other switches stayed";
+    r->Render(&view, wholePage(0));
+    std::vector<PageRenderResult> got = answers.wait(++asked);
+    if (got.size() != asked || got.back().status != 0) return nullptr;
+    return got.back().picture;
+  };
+  const auto count = [](const OCPicture& p, uint32_t rgb) {
+    int n = 0;
+    for (int32_t y = 0; y < p.Height(); y++)
+      for (int32_t x = 0; x < p.Width(); x++) n += p.RGBAt(x, y) == rgb;
+    return n;
+  };
+  PageDisplaySwitches off;
+  off.showFields = off.showOutlines = off.showInvisibles = off.showChanges = 0;
+  off.changeColour = 0xFF0000;
+  auto plain = r->Find(0, 1, 0);
+  EXPECT_EQ(plain, nullptr);
+  plain = draw(off);
+  ASSERT_NE(plain, nullptr);
+  const int blue = count(*plain, 0x0000FF);
+  EXPECT_GT(blue, 1500);
+  EXPECT_EQ(count(*plain, 0xFF0000), 0);
+
+  PageDisplaySwitches changes = off;
+  changes.showChanges = 100000;
+  auto changed = draw(changes);
+  ASSERT_NE(changed, nullptr);
+  EXPECT_GT(count(*changed, 0xFF0000), 20);
+  EXPECT_EQ(r->GetDisplaySwitches(), changes);
+
+  PageDisplaySwitches outlines = off;
+  outlines.showOutlines = 1;
+  auto outlined = draw(outlines);
+  ASSERT_NE(outlined, nullptr);
+  EXPECT_LT(count(*outlined, 0x0000FF), blue / 4);
+
+  auto again = draw(off);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(sameShare(*again, *plain), 1.0);
+}

@@ -9,7 +9,8 @@
 
 namespace {
 
-// Two pages of lines; on page 2 of the second file "brown" reads "green".
+// Two pages of lines, each its own paragraph (two leading spaces start one); on page 2 of the
+// second file "brown" reads "green".
 bool makePair(const TempDir& dir, const std::string& one, const std::string& two) {
   const std::string script =
       "import sys\n"
@@ -20,7 +21,7 @@ bool makePair(const TempDir& dir, const std::string& one, const std::string& two
       "        c.setFont('Helvetica', 14)\n"
       "        for line in range(30):\n"
       "            w = word if page == 1 and line == 20 else 'brown'\n"
-      "            c.drawString(72, 720 - line * 20, 'Line %d of page %d: the quick %s fox' % (line + 1, page + 1, w))\n"
+      "            c.drawString(72, 720 - line * 20, '  Line %d of page %d: the quick %s fox' % (line + 1, page + 1, w))\n"
       "        c.showPage()\n"
       "    c.save()\n";
   const std::string py = dir.file("pair.py");
@@ -54,8 +55,8 @@ TEST(CompareXdo, TheDifferencesPaneListsThePageAndAClickShowsThePlaceInBothViews
   ASSERT_TRUE(waitForState(state, std::string(kViewDrawn) + " and s['driver'] == 'keys done' and " + kCompared, 120))
       << readFile(state) << readFile(log);
 
-  // One difference, on page 2, reading as the second file's line.
-  EXPECT_EQ(stateQuery(state, "'|'.join('%d %s' % (e['depth'], e['label']) for e in s['differences'])"),
+  // One difference, on page 2, reading as the second file's paragraph.
+  EXPECT_EQ(stateQuery(state, "'|'.join('%d %s' % (e['depth'], e['label'].strip()) for e in s['differences'])"),
             "1 Page 2: Text difference|2 Line 21 of page 2: the quick green fox");
   EXPECT_EQ(stateQuery(state, "[p['shown'] for p in s['panes'] if p['name'] == 'Differences']"), "[True]");
   EXPECT_EQ(stateQuery(state, "s['comparison']['showDifferences']"), "True");
