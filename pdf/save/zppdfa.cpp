@@ -97,7 +97,7 @@ struct Findings {
 
 // ---- Images ---------------------------------------------------------------------------------
 
-bool readDecoded(ZPDoc* doc, ZPStream* stream, std::string* out) {
+bool readDecoded(ZPDoc* doc, ZPStream* stream, std::string* out, int64_t limit = kMaxDecoded) {
   if (!stream->feed && zpStreamOpenFile(doc, stream, nullptr) != 0) return false;
   if (zpStreamReset(stream) != 0) return false;
   char chunk[65536];
@@ -109,7 +109,7 @@ bool readDecoded(ZPDoc* doc, ZPStream* stream, std::string* out) {
     if (n < 0 && dvkErrorGetCode() != 0) ok = false;
     if (n <= 0) break;
     out->append(chunk, static_cast<size_t>(n));
-    if (static_cast<int64_t>(out->size()) > kMaxDecoded) {
+    if (static_cast<int64_t>(out->size()) > limit) {
       ok = false;
       break;
     }
@@ -280,6 +280,71 @@ void noteTransparency(Walk& w, const std::string& what) {
 }
 
 int walkResources(Walk& w, ZPDict* resources, int depth);
+
+// Content larger than this is not scanned for colours (and counts as using CMYK).
+constexpr int64_t kMaxScanned = 64LL << 20;
+
+// Whether content paints with device CMYK: the k and K operators, or DeviceCMYK (CMYK, in an
+// inline image) named as an operand. Strings, comments and inline image data are passed over.
+bool contentUsesCmyk(const std::string& c) {
+  const size_t n = c.size();
+  auto white = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\f' || ch == 0; };
+  auto delimiter = [](char ch) { return ch && strchr("()<>[]{}/%", ch) != nullptr; };
+  for (size_t i = 0; i < n;) {
+    const char ch = c[i];
+    if (white(ch)) {
+      i++;
+    } else if (ch == '%') {
+      while (i < n && c[i] != '\n' && c[i] != '\r') i++;
+    } else if (ch == '(') {
+      for (int depth = 0; i < n; i++) {
+        if (c[i] == '\\') {
+          i++;
+        } else if (c[i] == '(') {
+          depth++;
+        } else if (c[i] == ')' && --depth == 0) {
+          i++;
+          break;
+        }
+      }
+    } else if (ch == '<' && i + 1 < n && c[i + 1] != '<') {
+      const size_t end = c.find('>', i);
+      i = end == std::string::npos ? n : end + 1;
+    } else if (delimiter(ch) && ch != '/') {
+      i++;
+    } else {
+      const size_t start = i;
+      if (ch == '/') i++;
+      while (i < n && !white(c[i]) && !delimiter(c[i])) i++;
+      const std::string token = c.substr(start, i - start);
+      if (token == "k" || token == "K" || token == "/DeviceCMYK" || token == "/CMYK") return true;
+      if (token == "ID") {
+        // The samples run to the EI that stands alone.
+        size_t at = i;
+        for (;;) {
+          at = c.find("EI", at);
+          if (at == std::string::npos || (at > 0 && white(c[at - 1]) && (at + 2 >= n || white(c[at + 2])))) break;
+          at += 2;
+        }
+        i = at == std::string::npos ? n : at + 2;
+      }
+    }
+  }
+  return false;
+}
+
+bool streamUsesCmyk(ZPDoc* doc, ZPStream* stream) {
+  std::string content;
+  if (!stream || !stream->dict) return false;
+  ZPObj* length = resolve(doc, zpDictProbe(stream->dict, "Length"));
+  if (length && zpObjGetInt(length) > kMaxScanned) return true;
+  // Content that cannot be read to its end, or is too large to scan, is not taken to be free of CMYK.
+  if (!readDecoded(doc, stream, &content, kMaxScanned)) {
+    dvkErrorClear();
+    return true;
+  }
+  return contentUsesCmyk(content);
+}
 
 int fixExtGState(Walk& w, ZPDict* gs) {
   for (const char* key : {"TR", "HTP"}) removeKey(gs, key);
@@ -481,13 +546,27 @@ int walkResources(Walk& w, ZPDict* resources, int depth) {
       if (shading && spaceUsesCmyk(w.doc, zpDictProbe(shading, "ColorSpace"))) noteCmyk(w, "a CMYK shading");
     }
   }
-  // Patterns and Type 3 fonts draw with resources of their own.
+  // Patterns and Type 3 fonts draw with resources of their own, and with content no picture or
+  // colour conversion reaches: device CMYK in it is named.
   for (const char* kind : {"Pattern", "Font"}) {
     ZPDict* group = zpDocGetDict(w.doc, zpDictProbe(resources, kind));
     if (!rc) dvkErrorClear();
     for (ZPDictEntry* e = group ? zpDictFirstEntry(group) : nullptr; e && !rc; e = zpDictNextEntry(e)) {
-      ZPDict* item = dictOf(resolve(w.doc, &e->value));
+      ZPObj* value = resolve(w.doc, &e->value);
+      ZPDict* item = dictOf(value);
       if (!item || !w.seen.insert(item).second) continue;
+      if (value->kind == ZPOBJ_STREAM && streamUsesCmyk(w.doc, value->payload.stream))
+        noteCmyk(w, "a CMYK colour in a pattern's content");
+      if (ZPDict* procs = zpDocGetDict(w.doc, zpDictProbe(item, "CharProcs"))) {
+        for (ZPDictEntry* g = zpDictFirstEntry(procs); g; g = zpDictNextEntry(g)) {
+          ZPObj* proc = resolve(w.doc, &g->value);
+          if (proc && proc->kind == ZPOBJ_STREAM && streamUsesCmyk(w.doc, proc->payload.stream)) {
+            noteCmyk(w, "a CMYK colour in a Type 3 glyph");
+            break;
+          }
+        }
+      }
+      dvkErrorClear();
       if (ZPDict* gs = zpDocGetDict(w.doc, zpDictProbe(item, "ExtGState")); gs && w.seen.insert(gs).second)
         rc = fixExtGState(w, gs);
       ZPDict* inner = zpDocGetDict(w.doc, zpDictProbe(item, "Resources"));

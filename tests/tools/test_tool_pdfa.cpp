@@ -195,20 +195,44 @@ TEST(PdfaSave, DeviceCmykColoursAndImagesBecomeRgb) {
   EXPECT_NE(run("pdftotext " + q(dir.file("pattern-1b.pdf")) + " -").out.find("Pattern after"), std::string::npos);
 }
 
-// A CMYK image whose colour-key mask names CMYK values cannot be written as RGB: the save names
-// the rule and leaves no file.
-TEST(PdfaSave, ACmykImageWithAColourKeyMaskIsRefused) {
+// Device CMYK the conversion cannot make RGB fails the save naming the rule and leaves no file: a
+// CMYK image whose colour-key mask names CMYK values, a tiling pattern whose cell paints with k.
+// The same pattern with k only in a comment and a string is no CMYK and is saved.
+TEST(PdfaSave, CmykColoursThatCannotBeMadeRgbAreRefused) {
   TempDir dir;
-  const std::string in = rawPage(dir, "keyed", "q 160 0 0 40 20 20 cm /Im0 Do Q", "/XObject << /Im0 6 0 R >>", "",
-                                 "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 "
-                                 "/ColorSpace /DeviceCMYK /Mask [0 0 0 0 0 0 0 0] /Filter /ASCIIHexDecode|"
-                                 "00000000ff000000>");
-  const std::string out = dir.file("out.pdf");
-  ToolRun s = tvtool("save " + q(in) + " " + q(out) + " --pdfa 1b");
-  EXPECT_EQ(s.status, 1) << s.out;
-  EXPECT_NE(s.out.find("device CMYK colours need a CMYK output intent"), std::string::npos) << s.out;
-  EXPECT_NE(s.out.find("page 1: a CMYK image"), std::string::npos) << s.out;
-  EXPECT_FALSE(exists(out));
+  const std::string pattern = "/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 10 10] /XStep 10 /YStep 10 "
+                              "/Resources << >>|";
+  const std::string tiled = "q /Pattern cs /P0 scn 20 20 200 100 re f Q BT /F1 18 Tf 30 170 Td (Tiled) Tj ET";
+  struct Case {
+    const char* name;
+    std::string in;
+    const char* named;  // nullptr: saved
+  } cases[] = {
+      {"keyed",
+       rawPage(dir, "keyed", "q 160 0 0 40 20 20 cm /Im0 Do Q", "/XObject << /Im0 6 0 R >>", "",
+               "/Type /XObject /Subtype /Image /Width 2 /Height 1 /BitsPerComponent 8 /ColorSpace /DeviceCMYK "
+               "/Mask [0 0 0 0 0 0 0 0] /Filter /ASCIIHexDecode|00000000ff000000>"),
+       "page 1: a CMYK image"},
+      {"pattern", rawPage(dir, "pattern", tiled, "/Pattern << /P0 6 0 R >>", "", pattern + "0 1 0 0 k 0 0 5 5 re f"),
+       "page 1: a CMYK colour in a pattern's content"},
+      {"not-cmyk",
+       rawPage(dir, "not-cmyk", tiled, "/Pattern << /P0 6 0 R >>", "",
+               pattern + "0 1 0 rg 0 0 5 5 re f % 0 1 0 0 k\nBT (1 k K) Tj ET"),
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string out = dir.file(std::string(c.name) + "-out.pdf");
+    ToolRun s = tvtool("save " + q(c.in) + " " + q(out) + " --pdfa 2b");
+    if (!c.named) {
+      EXPECT_EQ(s.status, 0) << c.name << ": " << s.out;
+      EXPECT_EQ(run(rules() + " check " + q(c.in) + " " + q(out) + " 2b").status, 0) << c.name;
+      continue;
+    }
+    EXPECT_EQ(s.status, 1) << c.name << ": " << s.out;
+    EXPECT_NE(s.out.find("device CMYK colours need a CMYK output intent"), std::string::npos) << s.out;
+    EXPECT_NE(s.out.find(c.named), std::string::npos) << s.out;
+    EXPECT_FALSE(exists(out)) << c.name;
+  }
 }
 
 // Form fields whose appearances draw their text with fonts the file does not embed (reportlab's
