@@ -176,6 +176,8 @@ int zpPDFAFixAppearance(ZPPage* page, ZPDict* annot, ZPStream* form, bool* cmykL
       DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", "a CMYK colour of the appearance cannot be made RGB");
       return DVK_ERR_NOT_AVAILABLE;
     }
+    // A form the appearance draws holds the visual: it is written again too.
+    if (changed) zpFormMarkModified(page, v);
     ZPText* text = zpVisualAsText(v);
     if (!text || !text->font || !text->font->dict) continue;
     if (int rc = zpPdfaFontRewriteChar(page, v, annot, resources)) return rc;
