@@ -5,7 +5,9 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +20,7 @@
 #include "content/zppath.h"
 #include "content/zptextvisual.h"
 #include "content/zpvisual.h"
+#include "content/zpvisual_style.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
@@ -32,6 +35,8 @@
 #include "pdf/zpjp2000.h"
 #include "pdf/zpobjarray.h"
 #include "pdf/zpsettings.h"
+#include "pdf/save/zppdfaappear.h"
+#include "pdf/save/zppdfaflatten.h"
 #include "pdf/zpstring.h"
 #include "runtime/diag.h"
 #include "runtime/dvkbuffer.h"
@@ -92,7 +97,7 @@ struct Findings {
 
 // ---- Images ---------------------------------------------------------------------------------
 
-bool readDecoded(ZPDoc* doc, ZPStream* stream, std::string* out) {
+bool readDecoded(ZPDoc* doc, ZPStream* stream, std::string* out, int64_t limit = kMaxDecoded) {
   if (!stream->feed && zpStreamOpenFile(doc, stream, nullptr) != 0) return false;
   if (zpStreamReset(stream) != 0) return false;
   char chunk[65536];
@@ -104,7 +109,7 @@ bool readDecoded(ZPDoc* doc, ZPStream* stream, std::string* out) {
     if (n < 0 && dvkErrorGetCode() != 0) ok = false;
     if (n <= 0) break;
     out->append(chunk, static_cast<size_t>(n));
-    if (static_cast<int64_t>(out->size()) > kMaxDecoded) {
+    if (static_cast<int64_t>(out->size()) > limit) {
       ok = false;
       break;
     }
@@ -240,6 +245,7 @@ struct Walk {
   int32_t page = 0;
   bool inAppearance = false;
   bool defaultCmyk = false;  // the page's resources give DefaultCMYK a profile
+  ZPPage* pageRecord = nullptr;
 };
 
 // Whether a colour space names DeviceCMYK, itself or as the base or alternate of another.
@@ -260,11 +266,6 @@ bool spaceUsesCmyk(ZPDoc* doc, ZPObj* space, int depth = 0) {
   return false;
 }
 
-bool colourUsesCmyk(const ZPColour* colour) {
-  for (int i = 0; colour && i < 8; i++, colour = colour->base)
-    if (colour->kind == ZP_CS_DEVICE_CMYK) return true;
-  return false;
-}
 
 // The output intent this conversion gives is sRGB: device CMYK colours have no meaning under it.
 void noteCmyk(Walk& w, const std::string& what) {
@@ -274,10 +275,76 @@ void noteCmyk(Walk& w, const std::string& what) {
 
 void noteTransparency(Walk& w, const std::string& what) {
   if (w.rules.transparency() || !w.findings->transparency.empty()) return;
-  w.findings->transparency = "page " + std::to_string(w.page + 1) + ": " + what;
+  w.findings->transparency =
+      "page " + std::to_string(w.page + 1) + ": " + what + (w.inAppearance ? " in an annotation's appearance" : "");
 }
 
 int walkResources(Walk& w, ZPDict* resources, int depth);
+
+// Content larger than this is not scanned for colours (and counts as using CMYK).
+constexpr int64_t kMaxScanned = 64LL << 20;
+
+// Whether content paints with device CMYK: the k and K operators, or DeviceCMYK (CMYK, in an
+// inline image) named as an operand. Strings, comments and inline image data are passed over.
+bool contentUsesCmyk(const std::string& c) {
+  const size_t n = c.size();
+  auto white = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\f' || ch == 0; };
+  auto delimiter = [](char ch) { return ch && strchr("()<>[]{}/%", ch) != nullptr; };
+  for (size_t i = 0; i < n;) {
+    const char ch = c[i];
+    if (white(ch)) {
+      i++;
+    } else if (ch == '%') {
+      while (i < n && c[i] != '\n' && c[i] != '\r') i++;
+    } else if (ch == '(') {
+      for (int depth = 0; i < n; i++) {
+        if (c[i] == '\\') {
+          i++;
+        } else if (c[i] == '(') {
+          depth++;
+        } else if (c[i] == ')' && --depth == 0) {
+          i++;
+          break;
+        }
+      }
+    } else if (ch == '<' && i + 1 < n && c[i + 1] != '<') {
+      const size_t end = c.find('>', i);
+      i = end == std::string::npos ? n : end + 1;
+    } else if (delimiter(ch) && ch != '/') {
+      i++;
+    } else {
+      const size_t start = i;
+      if (ch == '/') i++;
+      while (i < n && !white(c[i]) && !delimiter(c[i])) i++;
+      const std::string token = c.substr(start, i - start);
+      if (token == "k" || token == "K" || token == "/DeviceCMYK" || token == "/CMYK") return true;
+      if (token == "ID") {
+        // The samples run to the EI that stands alone.
+        size_t at = i;
+        for (;;) {
+          at = c.find("EI", at);
+          if (at == std::string::npos || (at > 0 && white(c[at - 1]) && (at + 2 >= n || white(c[at + 2])))) break;
+          at += 2;
+        }
+        i = at == std::string::npos ? n : at + 2;
+      }
+    }
+  }
+  return false;
+}
+
+bool streamUsesCmyk(ZPDoc* doc, ZPStream* stream) {
+  std::string content;
+  if (!stream || !stream->dict) return false;
+  ZPObj* length = resolve(doc, zpDictProbe(stream->dict, "Length"));
+  if (length && zpObjGetInt(length) > kMaxScanned) return true;
+  // Content that cannot be read to its end, or is too large to scan, is not taken to be free of CMYK.
+  if (!readDecoded(doc, stream, &content, kMaxScanned)) {
+    dvkErrorClear();
+    return true;
+  }
+  return contentUsesCmyk(content);
+}
 
 int fixExtGState(Walk& w, ZPDict* gs) {
   for (const char* key : {"TR", "HTP"}) removeKey(gs, key);
@@ -318,6 +385,96 @@ int fixForm(Walk& w, ZPStream* form, int depth) {
   return resources ? walkResources(w, resources, depth + 1) : 0;
 }
 
+// A DeviceCMYK image (8 bits a component, or an Indexed space over DeviceCMYK) written again as
+// DeviceRGB through the engine's CMYK conversion, its Decode array applied; its stream keeps its
+// place, so every reference to it stays. False when the image is of another form (its caller
+// names the rule then).
+bool convertCmykImage(ZPDoc* doc, ZPStream* image) {
+  ZPDict* dict = image->dict;
+  ZPObj* space = resolve(doc, zpDictProbe(dict, "ColorSpace"));
+  ZPObj* bits = resolve(doc, zpDictProbe(dict, "BitsPerComponent"));
+  ZPObj* width = resolve(doc, zpDictProbe(dict, "Width"));
+  ZPObj* height = resolve(doc, zpDictProbe(dict, "Height"));
+  if (!space || !bits || !width || !height || zpDictProbe(dict, "ImageMask")) return false;
+  // A colour-key mask names CMYK values.
+  if (ZPObj* mask = resolve(doc, zpDictProbe(dict, "Mask")); mask && mask->kind != ZPOBJ_STREAM) return false;
+  const int64_t w = zpObjGetInt(width), h = zpObjGetInt(height);
+  if (w <= 0 || h <= 0 || w * h > kMaxDecoded / 4) return false;
+  auto toRgb = [](const float* cmyk, uint8_t* out) {
+    ZPColour in{}, rgb{};
+    zpColourSetCMYK(&in, cmyk[0], cmyk[1], cmyk[2], cmyk[3]);
+    zpColourToRGB(&rgb, &in);
+    for (int c = 0; c < 3; c++)
+      out[c] = static_cast<uint8_t>(std::lround(std::clamp(rgb.components[c], 0.0f, 1.0f) * 255));
+  };
+  if (space->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(space->payload.name), "DeviceCMYK") == 0) {
+    if (zpObjGetInt(bits) != 8) return false;
+    float decode[8] = {0, 1, 0, 1, 0, 1, 0, 1};
+    if (ZPArray* d = zpObjGetArray(resolve(doc, zpDictProbe(dict, "Decode")))) {
+      if (d->count != 8) return false;
+      for (int i = 0; i < 8; i++)
+        if (!zpObjGetFiniteNumber(resolve(doc, &d->items[i]), &decode[i])) return false;
+    }
+    std::string samples;
+    if (!readDecoded(doc, image, &samples) || static_cast<int64_t>(samples.size()) < w * h * 4) return false;
+    std::string rgb(static_cast<size_t>(w * h * 3), '\0');
+    // Neighbouring pixels often repeat: the last conversion is reused.
+    uint32_t last = 0;
+    uint8_t lastRgb[3] = {255, 255, 255};
+    bool have = false;
+    for (int64_t i = 0; i < w * h; i++) {
+      const auto* p = reinterpret_cast<const uint8_t*>(samples.data()) + i * 4;
+      const uint32_t key = static_cast<uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
+      if (!have || key != last) {
+        float cmyk[4];
+        for (int c = 0; c < 4; c++) cmyk[c] = decode[2 * c] + p[c] / 255.0f * (decode[2 * c + 1] - decode[2 * c]);
+        toRgb(cmyk, lastRgb);
+        last = key;
+        have = true;
+      }
+      memcpy(&rgb[static_cast<size_t>(i) * 3], lastRgb, 3);
+    }
+    if (setDeflated(image, rgb) != 0) return false;
+    removeKey(dict, "Decode");
+    zpDictPutName(dict, "ColorSpace", "DeviceRGB");
+    return true;
+  }
+  // [/Indexed /DeviceCMYK hival lookup]: the lookup table becomes RGB entries.
+  ZPArray* list = zpObjGetArray(space);
+  ZPObj* family = list && list->count == 4 ? resolve(doc, &list->items[0]) : nullptr;
+  ZPObj* base = family ? resolve(doc, &list->items[1]) : nullptr;
+  ZPObj* hival = base ? resolve(doc, &list->items[2]) : nullptr;
+  ZPObj* lookup = hival ? resolve(doc, &list->items[3]) : nullptr;
+  if (!lookup || family->kind != ZPOBJ_NAME || strcmp(zpNameGetStr(family->payload.name), "Indexed") != 0 ||
+      base->kind != ZPOBJ_NAME || strcmp(zpNameGetStr(base->payload.name), "DeviceCMYK") != 0)
+    return false;
+  const int64_t entries = zpObjGetInt(hival) + 1;
+  if (entries < 1 || entries > 256) return false;
+  std::string table;
+  if (lookup->kind == ZPOBJ_STRING) {
+    size_t n = 0;
+    const char* bytes = zpObjGetString(lookup, &n);
+    if (bytes) table.assign(bytes, n);
+  } else if (lookup->kind == ZPOBJ_STREAM && lookup->payload.stream) {
+    if (!readDecoded(doc, lookup->payload.stream, &table)) return false;
+  }
+  if (static_cast<int64_t>(table.size()) < entries * 4) return false;
+  std::string rgb(static_cast<size_t>(entries * 3), '\0');
+  for (int64_t i = 0; i < entries; i++) {
+    float cmyk[4];
+    for (int c = 0; c < 4; c++) cmyk[c] = static_cast<uint8_t>(table[static_cast<size_t>(i * 4 + c)]) / 255.0f;
+    toRgb(cmyk, reinterpret_cast<uint8_t*>(&rgb[static_cast<size_t>(i) * 3]));
+  }
+  ZPArray* indexed = zpArrayCreate(doc, 4);
+  ZPString* text = indexed ? zpStringCreate(zpDocFile(doc)->pool, rgb.data(), rgb.size()) : nullptr;
+  if (!text) return false;
+  ZPObj item;
+  if (zpArraySet(indexed, 0, family) || zpArraySet(indexed, 1, zpObjSetName("DeviceRGB", &item)) ||
+      zpArraySet(indexed, 2, hival) || zpArraySet(indexed, 3, zpObjSetString(text, &item)))
+    return false;
+  return zpDictPutArray(dict, "ColorSpace", indexed) == 0;
+}
+
 int fixImage(Walk& w, ZPStream* image) {
   ZPDict* dict = image->dict;
   for (const char* key : {"Interpolate", "OPI", "Alternates"}) removeKey(dict, key);
@@ -332,7 +489,9 @@ int fixImage(Walk& w, ZPStream* image) {
   if (rc) return rc;
   ZPObj* smask = resolve(w.doc, zpDictProbe(dict, "SMask"));
   if (smask && smask->kind == ZPOBJ_STREAM) noteTransparency(w, "image soft mask");
-  if (spaceUsesCmyk(w.doc, zpDictProbe(dict, "ColorSpace"))) noteCmyk(w, "a CMYK image");
+  if (spaceUsesCmyk(w.doc, zpDictProbe(dict, "ColorSpace")) && !w.defaultCmyk && !convertCmykImage(w.doc, image))
+    noteCmyk(w, "a CMYK image");
+  dvkErrorClear();
   return 0;
 }
 
@@ -375,13 +534,39 @@ int walkResources(Walk& w, ZPDict* resources, int depth) {
     for (ZPDictEntry* e = zpDictFirstEntry(objects); e && !rc; e = zpDictNextEntry(e)) rc = walkXObject(w, &e->value, depth);
   }
   if (!rc) dvkErrorClear();
-  // Patterns and Type 3 fonts draw with resources of their own.
+  // Shadings in device CMYK that no picture took the place of.
+  for (const char* kind : {"Shading", "Pattern"}) {
+    if (rc) break;
+    ZPDict* group = zpDocGetDict(w.doc, zpDictProbe(resources, kind));
+    dvkErrorClear();
+    for (ZPDictEntry* e = group ? zpDictFirstEntry(group) : nullptr; e; e = zpDictNextEntry(e)) {
+      ZPDict* item = dictOf(resolve(w.doc, &e->value));
+      ZPDict* shading = item ? dictOf(resolve(w.doc, zpDictProbe(item, "Shading"))) : nullptr;
+      if (!shading && item && zpDictProbe(item, "ShadingType")) shading = item;
+      if (shading && spaceUsesCmyk(w.doc, zpDictProbe(shading, "ColorSpace"))) noteCmyk(w, "a CMYK shading");
+    }
+  }
+  // Patterns and Type 3 fonts draw with resources of their own, and with content no picture or
+  // colour conversion reaches: device CMYK in it is named.
   for (const char* kind : {"Pattern", "Font"}) {
     ZPDict* group = zpDocGetDict(w.doc, zpDictProbe(resources, kind));
     if (!rc) dvkErrorClear();
     for (ZPDictEntry* e = group ? zpDictFirstEntry(group) : nullptr; e && !rc; e = zpDictNextEntry(e)) {
-      ZPDict* item = dictOf(resolve(w.doc, &e->value));
+      ZPObj* value = resolve(w.doc, &e->value);
+      ZPDict* item = dictOf(value);
       if (!item || !w.seen.insert(item).second) continue;
+      if (value->kind == ZPOBJ_STREAM && streamUsesCmyk(w.doc, value->payload.stream))
+        noteCmyk(w, "a CMYK colour in a pattern's content");
+      if (ZPDict* procs = zpDocGetDict(w.doc, zpDictProbe(item, "CharProcs"))) {
+        for (ZPDictEntry* g = zpDictFirstEntry(procs); g; g = zpDictNextEntry(g)) {
+          ZPObj* proc = resolve(w.doc, &g->value);
+          if (proc && proc->kind == ZPOBJ_STREAM && streamUsesCmyk(w.doc, proc->payload.stream)) {
+            noteCmyk(w, "a CMYK colour in a Type 3 glyph");
+            break;
+          }
+        }
+      }
+      dvkErrorClear();
       if (ZPDict* gs = zpDocGetDict(w.doc, zpDictProbe(item, "ExtGState")); gs && w.seen.insert(gs).second)
         rc = fixExtGState(w, gs);
       ZPDict* inner = zpDocGetDict(w.doc, zpDictProbe(item, "Resources"));
@@ -434,6 +619,24 @@ int fixAnnot(Walk& w, ZPDict* annot, const char* subtype) {
     removeKey(ap, "D");
     removeKey(ap, "R");
     ZPObj* normal = resolve(w.doc, zpDictProbe(ap, "N"));
+    // An appearance whose text is drawn with fonts the file does not embed, or that paints device
+    // CMYK, is drawn again with embeddable fonts and RGB colours; where that cannot be done, the
+    // walk below names the font (a colour left is named when the appearance is checked after).
+    auto refont = [&](ZPObj* value) {
+      ZPObj* v = resolve(w.doc, value);
+      ZPStream* form = v && v->kind == ZPOBJ_STREAM ? v->payload.stream : nullptr;
+      bool cmykLeft = false;
+      if (form && w.pageRecord && w.seen.count(form) == 0 &&
+          zpPDFAFixAppearance(w.pageRecord, annot, form, &cmykLeft) != 0) {
+        dvkErrorClear();
+        if (cmykLeft) noteCmyk(w, "a CMYK colour in an annotation's appearance");
+      }
+    };
+    if (normal && normal->kind == ZPOBJ_STREAM) {
+      refont(normal);
+    } else if (ZPDict* states = normal ? dictOf(normal) : nullptr) {
+      for (ZPDictEntry* e = zpDictFirstEntry(states); e; e = zpDictNextEntry(e)) refont(&e->value);
+    }
     w.inAppearance = true;
     if (normal && normal->kind == ZPOBJ_STREAM) {
       rc = walkXObject(w, normal, 0);
@@ -543,15 +746,16 @@ int convertPageText(Walk& w, ZPPage* page, int32_t index, std::set<ZPFont*>& rep
                            "u requires a Unicode value for every character: font " + (name[0] ? name : "[none]") +
                            " on page " + std::to_string(index + 1) + " has characters without one");
       }
-      if ((text->fillColour.useMark != -1 && colourUsesCmyk(&text->fillColour)) ||
-          (text->strokeColour.useMark != -1 && colourUsesCmyk(&text->strokeColour)))
-        noteCmyk(w, "a CMYK text colour");
-    } else if (v->type == ZPVISUAL_PATH) {
-      const ZPPath* path = reinterpret_cast<const ZPPath*>(v);
-      if ((path->fillColour.useMark != -1 && colourUsesCmyk(&path->fillColour)) ||
-          (path->strokeColour.useMark != -1 && colourUsesCmyk(&path->strokeColour)))
-        noteCmyk(w, "a CMYK path colour");
     }
+    // Device CMYK colours become the RGB colours the engine draws them as.
+    bool changed = false;
+    if (!zpPDFAVisualColoursToRGB(page, v, &changed)) {
+      noteCmyk(w, v->type == ZPVISUAL_PATH ? "a CMYK path colour" : "a CMYK text colour");
+      continue;
+    }
+    if (!changed) continue;
+    zpFormMarkModified(page, v);
+    zpPageSetEdited(page);
   }
   return 0;
 }
@@ -779,6 +983,9 @@ int zpDocHasPDFAOutputIntent(ZPDoc* doc) {
 }
 
 int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn inlineImage, void* editorDoc) {
+  // Transparent content is drawn with the engine's own rasteriser (zppdfaflatten.h), which needs
+  // nothing of the editor; inline images are converted in place as image XObjects are.
+  (void)render;
   (void)inlineImage;
   (void)editorDoc;
   if (!doc) {
@@ -810,6 +1017,7 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
     ZPPage* page = zpDocGetPage(doc, n);
     if (!page) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
     walk.page = n;
+    walk.pageRecord = page;
     {
       ZPDict* resources = zpPageGetResources(page);
       ZPDict* spaces = resources ? zpDocGetDict(doc, zpDictProbe(resources, "ColorSpace")) : nullptr;
@@ -823,6 +1031,16 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
       removeKey(dict, "PresSteps");
       if (!rules.transparency()) removeKey(dict, "Group");
       rc = fixPageAnnots(walk, dict);
+    }
+    // Part 1 knows no transparency: what the page draws with it becomes opaque pictures, as do
+    // shadings and inline images in device CMYK in every part.
+    if (!rc) {
+      ZPPdfaFlattenCounts counts{};
+      rc = zpPDFAFlattenPage(page, kPdfaFlattenDpi, !rules.transparency(), &counts);
+      if (!rc && counts.transparentLeft > 0)
+        noteTransparency(walk, std::to_string(counts.transparentLeft) + " transparent objects not drawn as pictures");
+      if (!rc && counts.shadingsLeft > 0)
+        noteCmyk(walk, std::to_string(counts.shadingsLeft) + " CMYK shadings or inline images not drawn as pictures");
     }
     if (!rc) rc = walkResources(walk, zpPageGetResources(page), 0);
     if (!rc) dvkErrorClear();
@@ -838,14 +1056,10 @@ int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn in
   if (!findings.cmyk.empty())
     return ruleFailure("PDF/A: device CMYK colours need a CMYK output intent, and this conversion gives an sRGB one (" +
                        findings.cmyk + ")");
-  // Transparent content would have to be drawn as pictures; without a way to draw them the
-  // conversion names the rule rather than write a file that breaks it.
-  if (!findings.transparency.empty() && !render)
+  // What the pages draw with transparency is pictures by now; what is left (an annotation's
+  // appearance, a pattern's content) the conversion names rather than write a file that breaks it.
+  if (!findings.transparency.empty())
     return ruleFailure("PDF/A-1 does not allow transparency (" + findings.transparency + ")");
-  if (!findings.transparency.empty()) {
-    DVKERR(DVK_ERR_NOT_AVAILABLE, "%s", zpGStrTr("Drawing transparent content as pictures for PDF/A is not available"));
-    return DVK_ERR_NOT_AVAILABLE;
-  }
   int rc = fixCatalog(doc, rules);
   if (progress) dvkProgressMessage(progress, 1, "%s", zpGStrTr("Adding PDF/A colour profile"));
   if (!rc) rc = addOutputIntent(doc);

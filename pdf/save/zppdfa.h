@@ -18,8 +18,10 @@ enum { ZPPDFA_ERR_RULE = 35 };
 // other non-zero value 1B.
 void zpPDFAGetPart(int32_t mode, int32_t* part, char* conformance);
 
-// Converts the document for the thread's PDF/A mode (zpGetSavePDFA). The render and inline-image
-// callbacks may be null (then transparency a part 1 file may not hold fails the conversion). An
+// Converts the document for the thread's PDF/A mode (zpGetSavePDFA). For part 1 what the pages
+// draw with transparency is drawn into opaque pictures by the engine's rasteriser (the render and
+// inline-image callbacks of the editor are not needed and may be null); transparency left where
+// no picture can take its place (an annotation's appearance) fails the conversion naming it. An
 // encrypted document is refused with 35 before anything changes; any other failure leaves the
 // changes made so far in memory. 0 or the error.
 int zpDocConvertToPDFA(ZPDoc* doc, ZPPdfaRenderFn render, ZPPdfaInlineImageFn inlineImage, void* editorDoc);

@@ -256,15 +256,15 @@ int zpSerialiseRun(ZPSerialiser* ctx) {
       zpDocRemovePerms(doc);
     }
   }
-  if (opt[ZPSAVE_OPT_AS_IS] || !keep) {
-    zpDocRemovePerms(doc);
-    if (zpGetOptimise() && !opt[ZPSAVE_OPT_AS_IS] && !keep) {
-      int32_t rebuilt = doc->file.xrefRebuilt;
-      doc->file.xrefRebuilt = 1;
-      rc = zpDocPruneForSave(doc);
-      doc->file.xrefRebuilt = rebuilt;
-      if (rc) return failed(rc);
-    }
+  if (opt[ZPSAVE_OPT_AS_IS] || !keep) zpDocRemovePerms(doc);
+  // A PDF/A file holds only what its catalog and pages reach: an object nothing refers to any more
+  // (content the conversion drew as a picture) would still be read against the file's rules.
+  if (!opt[ZPSAVE_OPT_AS_IS] && ((zpGetOptimise() && !keep) || pdfaMode)) {
+    int32_t rebuilt = doc->file.xrefRebuilt;
+    doc->file.xrefRebuilt = 1;
+    rc = zpDocPruneForSave(doc);
+    doc->file.xrefRebuilt = rebuilt;
+    if (rc) return failed(rc);
   }
   zpser::markStructureObjects(doc);
   // Fonts that took new characters write their changed CIDToGIDMap and ToUnicode data.

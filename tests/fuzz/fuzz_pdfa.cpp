@@ -1,6 +1,7 @@
 // libFuzzer target: arbitrary bytes opened as a PDF document and converted for a PDF/A save (the
 // first byte picks part 1 or part 2): annotations, actions, resources walked through forms,
-// patterns and Type 3 fonts, images decoded and written again, fonts moved, the output intent and
+// patterns and Type 3 fonts, images decoded and written again, transparent content drawn into
+// pictures (part 1), device CMYK colours and images made RGB, fonts moved, the output intent and
 // the XMP metadata made from the Info dictionary's texts and dates.
 #include <cstddef>
 #include <cstdint>

@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 """Judges PDF/A files by the rules one checks, each with an independent tool, and makes the files
-to convert at test time.
+to convert at test time. The output intent is sRGB: device CMYK is a broken rule.
 
   pdfa_rules.py check SOURCE PDFA PART    rules of one converted file; prints the broken ones
   pdfa_rules.py jpx OUT JP2 [MASKINDATA]   a page drawing the JPEG 2000 file over a red square
-  pdfa_rules.py corpus TVTOOL DIR [N] [--no-render]
+  pdfa_rules.py page OUT CONTENT RESOURCES [PAGEKEYS [OBJECT...]]
+                                          a 300 x 200 page of the content, Helvetica as /F1,
+                                          objects from 6 on ("DICT|DATA": a stream)
+  pdfa_rules.py corpus TVTOOL DIR [N] [--no-render] [--min-passed M]
                                           makes files (reportlab, pdflatex, LibreOffice, cairo),
                                           converts each to 1b and 2b and checks every conversion:
-                                          it passes every rule, or it fails naming a rule
+                                          it passes every rule, or it fails naming a rule (and at
+                                          least M pass)
 
 Exit status 0 when every file keeps its rules (or fails with the rule named), 1 otherwise.
 """
@@ -152,6 +156,27 @@ def image_rule(path, part):
     return ["%s image in a part 1 file" % c for line in lines for c in line.split()[8:9] if c in ("jpx", "jbig2")]
 
 
+CMYK_OPERATOR = re.compile(rb"^(?:[-+]?[0-9.]+[ \t]+){4}[kK][ \t]*$", re.M)
+
+
+def cmyk_rule(path):
+    """Device CMYK under the sRGB output intent: the DeviceCMYK space, or the k and K operators of
+    a content stream (every stream uncompressed by qpdf), unless a DefaultCMYK space says what its
+    components mean."""
+    r = run(["qpdf", "--qdf", "--object-streams=disable", path, "-"])
+    data = r.stdout
+    if b"/DefaultCMYK" in data:
+        return []
+    broken = []
+    if re.search(rb"/DeviceCMYK(?![A-Za-z0-9])", data):
+        broken.append("DeviceCMYK colour space")
+    if CMYK_OPERATOR.search(data):
+        broken.append("CMYK colour operator in a content stream")
+    if re.search(rb"/CS\s*/CMYK(?![A-Za-z0-9])", data):
+        broken.append("inline image in CMYK")
+    return broken
+
+
 def psnr(a, b):
     # Both PGM/PPM of the same size (pdftoppm), compared with ImageMagick.
     r = run(["compare", "-metric", "PSNR", a, b, "null:"])
@@ -199,7 +224,7 @@ def render_rule(source, path, work, dpi=40):
 def check(source, path, part, conformance, render=True):
     with tempfile.TemporaryDirectory() as work:
         return (xmp_rules(path, part, conformance) + icc_rule(path, work) + font_rule(path) + image_rule(path, part) +
-                json_rules(path, part) + (render_rule(source, path, work) if render else []))
+                cmyk_rule(path) + json_rules(path, part) + (render_rule(source, path, work) if render else []))
 
 
 # ---- Producers ------------------------------------------------------------------------------
@@ -320,6 +345,44 @@ def libreoffice_files(out, n):
     return [d[:-5] + ".pdf" for d in docs if os.path.exists(d[:-5] + ".pdf")]
 
 
+def write_pdf(out, objs):
+    pdf = b"%PDF-1.5\n"
+    offsets = []
+    for i, o in enumerate(objs):
+        offsets.append(len(pdf))
+        pdf += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
+    xref = len(pdf)
+    pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
+    for off in offsets:
+        pdf += b"%010d 00000 n \n" % off
+    pdf += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
+    open(out, "wb").write(pdf)
+
+
+def page_file(out, content, resources, extra=b"", more=()):
+    """One 300 x 200 page drawing content with the resources dictionary (text in Helvetica as /F1);
+    extra goes into the page dictionary (/Rotate 90); more are objects 6, 7, ... ("DICT|DATA" is a
+    stream of the dictionary's entries and the data)."""
+    content = content.encode() if isinstance(content, str) else content
+    resources = resources.encode() if isinstance(resources, str) else resources
+    extra = extra.encode() if isinstance(extra, str) else extra
+    objs = []
+    for o in more:
+        o = o.encode() if isinstance(o, str) else o
+        if b"|" in o:
+            d, data = o.split(b"|", 1)
+            o = b"<< " + d + b" /Length %d >>\nstream\n" % len(data) + data + b"\nendstream"
+        objs.append(o)
+    write_pdf(out, [
+        b"<< /Type /Catalog /Pages 2 0 R >>",
+        b"<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+        b"<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 200] /Resources << /Font << /F1 5 0 R >> " + resources +
+        b" >> /Contents 4 0 R " + extra + b">>",
+        b"<< /Length %d >>\nstream\n" % len(content) + content + b"\nendstream",
+        b"<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>",
+    ] + objs)
+
+
 def jpx_file(out, jp2, mask_in_data):
     data = open(jp2, "rb").read()
     content = b"q 0.9 0.2 0.2 rg 20 20 160 120 re f Q q 160 0 0 120 20 20 cm /Im0 Do Q"
@@ -368,7 +431,7 @@ def jpx_files(out):
     return made
 
 
-def corpus(tvtool, out, count, render=True):
+def corpus(tvtool, out, count, render=True, min_passed=0):
     per = max(1, count // 5)
     others = cairo_files(out, per) + latex_files(out, max(1, per // 2)) + libreoffice_files(out, max(1, per // 2))
     others += jpx_files(out)
@@ -399,7 +462,9 @@ def corpus(tvtool, out, count, render=True):
           (len(files), passed, failed, len(bad)))
     for line in bad:
         print("BROKEN " + line)
-    return 0 if not bad and len(files) >= count else 1
+    if passed < min_passed:
+        print("only %d conversions passed, %d expected" % (passed, min_passed))
+    return 0 if not bad and len(files) >= count and passed >= min_passed else 1
 
 
 def main():
@@ -409,12 +474,22 @@ def main():
         for line in broken:
             print(line)
         return 1 if broken else 0
+    if len(sys.argv) >= 5 and sys.argv[1] == "page":
+        page_file(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5] if len(sys.argv) > 5 else "", sys.argv[6:])
+        return 0
     if len(sys.argv) >= 4 and sys.argv[1] == "jpx":
         jpx_file(sys.argv[2], sys.argv[3], len(sys.argv) > 4 and sys.argv[4] == "1")
         return 0
     if len(sys.argv) >= 4 and sys.argv[1] == "corpus":
-        args = [a for a in sys.argv[2:] if a != "--no-render"]
-        return corpus(args[0], args[1], int(args[2]) if len(args) > 2 else 50, "--no-render" not in sys.argv)
+        args = sys.argv[2:]
+        min_passed = 0
+        if "--min-passed" in args:
+            at = args.index("--min-passed")
+            min_passed = int(args[at + 1])
+            del args[at:at + 2]
+        args = [a for a in args if a != "--no-render"]
+        return corpus(args[0], args[1], int(args[2]) if len(args) > 2 else 50, "--no-render" not in sys.argv,
+                      min_passed)
     print(__doc__)
     return 2
 
