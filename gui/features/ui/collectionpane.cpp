@@ -217,7 +217,6 @@ wxImage CollectionCellShown(const wxImage& cell, const wxColour& background, con
 namespace {
 
 constexpr int kListId = 3;
-constexpr int kDragTimer = 1;
 
 class CollectionDropTarget : public wxFileDropTarget {
  public:
@@ -675,28 +674,13 @@ wxRect CollectionPane::CellRect(int32_t member) const {
 
 // ---- The list
 
-CollectionList::CollectionList(CollectionPane* pane, wxWindowID id)
-    : wxVListBox(pane, id, wxDefaultPosition, wxDefaultSize, wxLB_MULTIPLE | wxBORDER_NONE), m_pane(pane),
-      m_dragTimer(this, kDragTimer) {
+CollectionList::CollectionList(CollectionPane* pane, wxWindowID id) : CellDragList(pane, id), m_pane(pane) {
   SetBackgroundColour(themeColour(COLOR_BTNSHADOW));
   Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
     const int item = event.GetSelection();
     if (item >= 0 && IsSelected(size_t(item))) m_pane->OnSelected(int32_t(item));
   });
-  Bind(wxEVT_LEFT_DOWN, &CollectionList::OnLeftDown, this);
-  // A press soon after a click comes as a double click: it may start a drag all the same.
-  Bind(wxEVT_LEFT_DCLICK, &CollectionList::OnLeftDown, this);
-  Bind(wxEVT_MOTION, &CollectionList::OnMotion, this);
-  Bind(wxEVT_LEFT_UP, &CollectionList::OnLeftUp, this);
   Bind(wxEVT_KEY_DOWN, &CollectionList::OnKeyDown, this);
-  Bind(wxEVT_TIMER, &CollectionList::OnDragTimer, this, kDragTimer);
-  Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
-    m_dragging = m_pressed = false;
-    m_dragTimer.Stop();
-    m_dropTarget = -1;
-    m_dragged.clear();
-    Refresh();
-  });
 }
 
 wxCoord CollectionList::OnMeasureItem(size_t) const { return CollectionCellGeometryFor(GetDPI().x).cell; }
@@ -708,7 +692,7 @@ wxRect CollectionList::CellIn(const wxRect& row) const {
 
 void CollectionList::OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const {
   // The whole row is the highlight when selected (or the drop target), as the cell's transparent parts.
-  const bool highlighted = IsSelected(n) || int32_t(n) == m_dropTarget;
+  const bool highlighted = IsSelected(n) || int32_t(n) == DropTarget();
   const wxColour colour = highlighted ? themeColour(COLOR_HIGHLIGHT) : GetBackgroundColour();
   dc.SetPen(*wxTRANSPARENT_PEN);
   dc.SetBrush(wxBrush(colour));
@@ -719,100 +703,18 @@ void CollectionList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
   if (n >= m_pane->m_records.size()) return;
   const wxImage& cell = m_pane->OnGetDispInfo(int32_t(n));
   if (!cell.IsOk()) return;
-  const bool highlighted = IsSelected(n) || int32_t(n) == m_dropTarget;
+  const bool highlighted = IsSelected(n) || int32_t(n) == DropTarget();
   const wxImage shown = CollectionCellShown(cell, GetBackgroundColour(), themeColour(COLOR_HIGHLIGHT), highlighted);
   dc.DrawBitmap(wxBitmap(shown), CellIn(rect).GetTopLeft());
 }
 
-std::vector<int32_t> CollectionList::SelectedItems() const {
-  std::vector<int32_t> items;
-  unsigned long cookie = 0;
-  for (int item = GetFirstSelected(cookie); item != wxNOT_FOUND; item = GetNextSelected(cookie))
-    items.push_back(int32_t(item));
-  std::sort(items.begin(), items.end());
-  return items;
-}
+bool CollectionList::MayDrag() const { return m_pane->m_portfolio != nullptr; }
 
-int32_t CollectionList::ItemAt(const wxPoint& point) const {
-  const int item = VirtualHitTest(point.y);
-  return item == wxNOT_FOUND ? -1 : int32_t(item);
-}
+void CollectionList::ItemClicked(int32_t item) { m_pane->OnSelected(item); }
 
-void CollectionList::OnLeftDown(wxMouseEvent& event) {
-  m_pressAt = event.GetPosition();
-  m_pressed = true;
-  m_pressKept = false;
-  const int32_t item = ItemAt(m_pressAt);
-  // A press on a selected member may start dragging the whole selection: the list keeps it.
-  if (item >= 0 && IsSelected(size_t(item)) && !event.ShiftDown() && !event.ControlDown()) {
-    m_pressKept = true;
-    SetFocus();
-    return;
-  }
-  event.Skip();
-}
-
-void CollectionList::OnMotion(wxMouseEvent& event) {
-  event.Skip();
-  if (!m_pressed || !event.LeftIsDown()) return;
-  if (!m_dragging) {
-    const wxPoint d = event.GetPosition() - m_pressAt;
-    if (std::abs(d.x) < FromDIP(4) && std::abs(d.y) < FromDIP(4)) return;
-    const int32_t from = ItemAt(m_pressAt);
-    if (!m_pane->m_portfolio || from < 0) return;
-    if (!IsSelected(size_t(from))) {
-      DeselectAll();
-      Select(size_t(from), true);
-    }
-    m_dragged = SelectedItems();
-    m_dragging = true;
-    if (!HasCapture()) CaptureMouse();
-    m_dragTimer.Start(75);
-  }
-  const int32_t target = ItemAt(event.GetPosition());
-  if (target != m_dropTarget) {
-    m_dropTarget = target;
-    Refresh();
-  }
-}
-
-void CollectionList::OnDragTimer(wxTimerEvent&) {
-  if (!m_dragging) return;
-  // Near the top or the bottom the list scrolls.
-  const wxPoint at = ScreenToClient(wxGetMousePosition());
-  if (at.y < FromDIP(10)) ScrollRows(-1);
-  else if (at.y > GetClientSize().y - FromDIP(10)) ScrollRows(1);
-}
-
-void CollectionList::OnLeftUp(wxMouseEvent& event) {
-  const bool wasDragging = m_dragging;
-  const int32_t pressed = ItemAt(m_pressAt);
-  m_pressed = false;
-  if (!wasDragging) {
-    // A click on a member of a selection it kept: that member alone is selected now, and shown.
-    const int32_t item = ItemAt(event.GetPosition());
-    if (m_pressKept && item >= 0 && item == pressed && IsSelected(size_t(item)) && !event.ShiftDown() &&
-        !event.ControlDown()) {
-      DeselectAll();
-      Select(size_t(item), true);
-      DoSetCurrent(item);
-      Refresh();
-      m_pane->OnSelected(item);
-    }
-    event.Skip();
-    return;
-  }
-  m_dragging = false;
-  m_dragTimer.Stop();
-  if (HasCapture()) ReleaseMouse();
-  const int32_t drop = ItemAt(event.GetPosition());
-  m_dropTarget = -1;
-  Refresh();
-  const std::vector<int32_t> dragged = std::move(m_dragged);
-  m_dragged.clear();
+void CollectionList::ItemsDropped(const std::vector<int32_t>& dragged, int32_t drop) {
   COrvaloUnekView* view = m_pane->ActiveView();
-  if (drop >= 0 && view && view->GetDocument() == m_pane->m_doc && !dragged.empty())
-    m_pane->ReorderMembers(view, dragged, drop);
+  if (view && view->GetDocument() == m_pane->m_doc) m_pane->ReorderMembers(view, dragged, drop);
 }
 
 void CollectionList::OnKeyDown(wxKeyEvent& event) {

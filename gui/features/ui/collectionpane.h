@@ -12,8 +12,8 @@
 #include <wx/gdicmn.h>
 #include <wx/image.h>
 #include <wx/panel.h>
-#include <wx/timer.h>
-#include <wx/vlbox.h>
+
+#include "gui/features/ui/celldraglist.h"
 
 class COrvaloUnekDoc;
 class COrvaloUnekView;
@@ -198,35 +198,23 @@ class CollectionPane : public wxPanel {
 
 // The list inside the pane: one square cell per member, owner drawn, many selectable; a drag of
 // the selection onto another member reorders the portfolio.
-class CollectionList : public wxVListBox {
+class CollectionList : public CellDragList {
  public:
   CollectionList(CollectionPane* pane, wxWindowID id);
   void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
   void OnDrawBackground(wxDC& dc, const wxRect& rect, size_t n) const override;
   wxCoord OnMeasureItem(size_t n) const override;
   int GetItemCount() const { return int(GetRowCount()); }
-  std::vector<int32_t> SelectedItems() const;
   // The cell of a row of the rectangle (the cell is centred in its row).
   wxRect CellIn(const wxRect& row) const;
-  int32_t DropTarget() const { return m_dropTarget; }
-  void MakeCurrent(int32_t n) { DoSetCurrent(int(n)); }
 
  private:
-  void OnLeftDown(wxMouseEvent& event);
-  void OnMotion(wxMouseEvent& event);
-  void OnLeftUp(wxMouseEvent& event);
+  bool MayDrag() const override;
+  void ItemClicked(int32_t item) override;
+  void ItemsDropped(const std::vector<int32_t>& dragged, int32_t drop) override;
   void OnKeyDown(wxKeyEvent& event);
-  void OnDragTimer(wxTimerEvent& event);
-  int32_t ItemAt(const wxPoint& point) const;
 
   CollectionPane* m_pane;
-  wxPoint m_pressAt;
-  bool m_pressed = false;
-  bool m_pressKept = false;  // the press was on a selected member, which the list left selected
-  bool m_dragging = false;
-  std::vector<int32_t> m_dragged;
-  int32_t m_dropTarget = -1;
-  wxTimer m_dragTimer;
 };
 
 // The portfolio pane's state for the window tests ("null" when pane is not the portfolio pane).

@@ -42,7 +42,6 @@
 namespace {
 
 constexpr int kResizeTimer = 10000;
-constexpr int kDragTimer = 1;
 constexpr size_t kKeptBitmaps = 96;
 
 int cancelTest(void* user) { return static_cast<const std::atomic<bool>*>(user)->load() ? 1 : 0; }
@@ -561,9 +560,7 @@ wxRect ThumbnailPane::ItemRect(int32_t item) const {
 
 // ---- The list
 
-ThumbnailList::ThumbnailList(ThumbnailPane* pane, wxWindowID id)
-    : wxVListBox(pane, id, wxDefaultPosition, wxDefaultSize, wxLB_MULTIPLE | wxBORDER_NONE), m_pPane(pane),
-      m_dragTimer(this, kDragTimer) {
+ThumbnailList::ThumbnailList(ThumbnailPane* pane, wxWindowID id) : CellDragList(pane, id), m_pPane(pane) {
   SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE));
   Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
     const int item = event.GetSelection();
@@ -571,22 +568,12 @@ ThumbnailList::ThumbnailList(ThumbnailPane* pane, wxWindowID id)
     COrvaloUnekView* view = m_pPane->FrameView();
     if (view && view->GetCurPageNum() != item) view->GoToPageNum(item + 1);
   });
-  Bind(wxEVT_LEFT_DOWN, &ThumbnailList::OnLeftDown, this);
-  Bind(wxEVT_MOTION, &ThumbnailList::OnMotion, this);
-  Bind(wxEVT_LEFT_UP, &ThumbnailList::OnLeftUp, this);
   Bind(wxEVT_KEY_DOWN, &ThumbnailList::OnKeyDown, this);
-  Bind(wxEVT_TIMER, &ThumbnailList::OnDragTimer, this, kDragTimer);
   // The "Pages" menu: the frame's page commands.
   Bind(wxEVT_CONTEXT_MENU, [this](wxContextMenuEvent&) {
     std::unique_ptr<wxMenu> menu = ThumbnailPane::NewPagesMenu();
     const int chosen = GetPopupMenuSelectionFromUser(*menu);
     if (chosen != wxID_NONE) ThumbnailPane::RunPagesMenuChoice(chosen);
-  });
-  Bind(wxEVT_MOUSE_CAPTURE_LOST, [this](wxMouseCaptureLostEvent&) {
-    m_bDragging = m_bPressed = false;
-    m_dragTimer.Stop();
-    m_nDropTarget = -1;
-    Refresh();
   });
 }
 
@@ -627,7 +614,7 @@ void ThumbnailList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(picture);
   }
-  if (int32_t(n) == m_nDropTarget) {
+  if (int32_t(n) == DropTarget()) {
     dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT), FromDIP(3)));
     dc.SetBrush(*wxTRANSPARENT_BRUSH);
     dc.DrawRectangle(picture.Inflate(FromDIP(3)));
@@ -644,93 +631,16 @@ void ThumbnailList::OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const {
   dc.DrawText(shown, ThumbnailLabelRect(rect, picture, dc.GetTextExtent(shown), FromDIP(4)).GetTopLeft());
 }
 
-std::vector<int32_t> ThumbnailList::SelectedItems() const {
-  std::vector<int32_t> items;
-  unsigned long cookie = 0;
-  for (int item = GetFirstSelected(cookie); item != wxNOT_FOUND; item = GetNextSelected(cookie))
-    items.push_back(int32_t(item));
-  std::sort(items.begin(), items.end());
-  return items;
-}
+bool ThumbnailList::MayDrag() const { return m_pPane->m_pDoc && m_pPane->m_pDoc->GetPdfDoc(); }
 
-int32_t ThumbnailList::ItemAt(const wxPoint& point) const {
-  const int item = VirtualHitTest(point.y);
-  return item == wxNOT_FOUND ? -1 : int32_t(item);
-}
-
-void ThumbnailList::OnLeftDown(wxMouseEvent& event) {
-  m_pressAt = event.GetPosition();
-  m_bPressed = true;
-  const int32_t item = ItemAt(m_pressAt);
-  // A press on a selected item may start dragging the whole selection: the list keeps it.
-  if (item >= 0 && IsSelected(size_t(item)) && !event.ShiftDown() && !event.ControlDown()) {
-    SetFocus();
-    return;
-  }
-  event.Skip();
-}
-
-void ThumbnailList::OnMotion(wxMouseEvent& event) {
-  event.Skip();
-  if (!m_bPressed || !event.LeftIsDown()) return;
-  if (!m_bDragging) {
-    const wxPoint d = event.GetPosition() - m_pressAt;
-    if (std::abs(d.x) < FromDIP(4) && std::abs(d.y) < FromDIP(4)) return;
-    ZPDoc* pdf = m_pPane->m_pDoc ? m_pPane->m_pDoc->GetPdfDoc() : nullptr;
-    const int32_t from = ItemAt(m_pressAt);
-    if (!pdf || from < 0) return;
-    if (!IsSelected(size_t(from))) {
-      DeselectAll();
-      Select(size_t(from), true);
-    }
-    m_dragged = SelectedItems();
-    m_bDragging = true;
-    if (!HasCapture()) CaptureMouse();
-    m_dragTimer.Start(75);
-  }
-  const int32_t target = ItemAt(event.GetPosition());
-  if (target != m_nDropTarget) {
-    m_nDropTarget = target;
-    Refresh();
-  }
-}
-
-void ThumbnailList::OnDragTimer(wxTimerEvent&) {
-  if (!m_bDragging) return;
-  // Near the top or the bottom the list scrolls, faster the further out the pointer is.
-  const wxPoint at = ScreenToClient(wxGetMousePosition());
-  const int height = GetClientSize().y;
-  if (at.y < FromDIP(10)) ScrollRows(-1);
-  else if (at.y > height - FromDIP(10)) ScrollRows(1);
-}
-
-void ThumbnailList::OnLeftUp(wxMouseEvent& event) {
-  const bool wasDragging = m_bDragging;
-  const int32_t pressed = ItemAt(m_pressAt);
-  m_bPressed = false;
-  if (!wasDragging) {
-    // A click on an item of a selection it kept: that item alone is selected now.
-    const int32_t item = ItemAt(event.GetPosition());
-    if (item >= 0 && item == pressed && IsSelected(size_t(item)) && !event.ShiftDown() && !event.ControlDown()) {
-      DeselectAll();
-      Select(size_t(item), true);
-      DoSetCurrent(int(item));
-      COrvaloUnekView* view = m_pPane->FrameView();
-      if (view && view->GetCurPageNum() != item) view->GoToPageNum(item + 1);
-    }
-    event.Skip();
-    return;
-  }
-  m_bDragging = false;
-  m_dragTimer.Stop();
-  if (HasCapture()) ReleaseMouse();
-  const int32_t drop = ItemAt(event.GetPosition());
-  m_nDropTarget = -1;
-  Refresh();
+void ThumbnailList::ItemClicked(int32_t item) {
   COrvaloUnekView* view = m_pPane->FrameView();
-  const std::vector<int32_t> dragged = std::move(m_dragged);
-  m_dragged.clear();
-  if (drop >= 0 && view && !dragged.empty()) view->DropReorderPages(dragged.data(), int32_t(dragged.size()), drop);
+  if (view && view->GetCurPageNum() != item) view->GoToPageNum(item + 1);
+}
+
+void ThumbnailList::ItemsDropped(const std::vector<int32_t>& dragged, int32_t drop) {
+  if (COrvaloUnekView* view = m_pPane->FrameView())
+    view->DropReorderPages(dragged.data(), int32_t(dragged.size()), drop);
 }
 
 void ThumbnailList::OnKeyDown(wxKeyEvent& event) {

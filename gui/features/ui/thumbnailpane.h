@@ -19,8 +19,8 @@
 #include <wx/bitmap.h>
 #include <wx/panel.h>
 #include <wx/timer.h>
-#include <wx/vlbox.h>
 
+#include "gui/features/ui/celldraglist.h"
 #include "gui/features/ui/thumbnailrules.h"
 
 class COrvaloUnekDoc;
@@ -178,31 +178,21 @@ class ThumbnailPane : public wxPanel {
   bool m_bSelecting = false;  // the pane itself selects: no page turn
 };
 
-// The list inside the pane (owner drawn, many items selectable).
-class ThumbnailList : public wxVListBox {
+// The list inside the pane (owner drawn, many items selectable); a drag of the selection onto
+// another page moves the pages.
+class ThumbnailList : public CellDragList {
  public:
   ThumbnailList(ThumbnailPane* pane, wxWindowID id);
   void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override;
   wxCoord OnMeasureItem(size_t n) const override;
-  std::vector<int32_t> SelectedItems() const;
-  bool Dragging() const { return m_bDragging; }
-  void MakeCurrent(size_t n) { DoSetCurrent(int(n)); }
 
  private:
-  void OnLeftDown(wxMouseEvent& event);
-  void OnMotion(wxMouseEvent& event);
-  void OnLeftUp(wxMouseEvent& event);
+  bool MayDrag() const override;
+  void ItemClicked(int32_t item) override;
+  void ItemsDropped(const std::vector<int32_t>& dragged, int32_t drop) override;
   void OnKeyDown(wxKeyEvent& event);
-  void OnDragTimer(wxTimerEvent& event);
-  int32_t ItemAt(const wxPoint& point) const;
 
   ThumbnailPane* m_pPane;
-  wxPoint m_pressAt;
-  bool m_bPressed = false;
-  bool m_bDragging = false;
-  std::vector<int32_t> m_dragged;
-  int32_t m_nDropTarget = -1;
-  wxTimer m_dragTimer;
 };
 
 // The frame's thumbnail pane (its docking pane "Thumbnails"), or null.

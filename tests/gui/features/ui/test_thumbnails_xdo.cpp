@@ -1,7 +1,7 @@
 // The thumbnail pane of the real program, driven with xdotool: a click on a thumbnail goes to its
-// page, Delete deletes the selected page and a drag moves one before another, as the saved file shows to qpdf and
-// pdftotext; the thumbnails of a long file are drawn on their worker while the page view keeps
-// turning pages.
+// page, Delete deletes the selected page and a drag moves one before another, as the saved file shows
+// to qpdf and pdftotext, also when the drag's press comes right after a click; the thumbnails of a
+// long file are drawn on their worker while the page view keeps turning pages.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -128,6 +128,47 @@ TEST_F(ThumbnailsXdo, AClickGoesToThePageDeleteAndADragChangeTheSavedFile) {
   for (int i = 0; i < 4; i++)
     EXPECT_NE(pageText(file, i + 1).find(expected[i]), std::string::npos) << i + 1 << ": " << pageText(file, i + 1);
   EXPECT_EQ(run("qpdf --check " + q(file)).status, 0);
+}
+
+// A press soon after a click comes as a double click: it still starts a drag, and the page moves.
+TEST_F(ThumbnailsXdo, ADragStartedRightAfterAClickMovesThePage) {
+  WindowUser user;
+  const std::string file = user.dir.file("three.pdf");
+  writeFile(file, bodyPagesPdf(3));
+  Child window = startWindow(user, {file}, {"TAVELO_TEST_VIEW_COMMANDS=40334"});
+  const std::string state = user.statePath();
+  const std::string log = user.dir.file("window.log");
+  ASSERT_TRUE(waitForState(state, std::string(kViewSettled) +
+                                      " and s['thumbnails'] and s['thumbnails']['rendered'] == 3 and "
+                                      "s['thumbnails']['items'][1]['rect'] and s['thumbnails']['selected'] == [0]",
+                           120))
+      << readFile(state) << readFile(log);
+  // The second thumbnail is selected first, again until the click lands where the cells settled.
+  std::string second;
+  bool shown = false;
+  for (int attempt = 0; attempt < 4 && !shown; attempt++) {
+    second = thumbnailPoint(state, 1);
+    ASSERT_FALSE(second.empty());
+    ASSERT_EQ(xdo(state, "mousemove " + second + " sleep 0.3 click 1").status, 0);
+    shown = waitForState(state, "s['view']['pageBox'] == '2 / 3' and s['thumbnails']['selected'] == [1]", 15);
+  }
+  ASSERT_TRUE(shown) << readFile(state) << readFile(log);
+  ASSERT_EQ(xdo(state, "sleep 1").status, 0);
+
+  // A click and at once a press on it, dragged onto the first thumbnail: it goes before it.
+  const std::string onto = thumbnailPoint(state, 0);
+  ASSERT_FALSE(onto.empty());
+  std::string steps = "mousemove " + second + " sleep 0.3 click 1 mousedown 1 sleep 0.2";
+  const int fromY = std::stoi(second.substr(second.find(' ') + 1));
+  const int toY = std::stoi(onto.substr(onto.find(' ') + 1));
+  const std::string x = second.substr(0, second.find(' '));
+  for (int i = 1; i <= 8; i++) steps += " mousemove " + x + " " + std::to_string(fromY + (toY - fromY) * i / 8) + " sleep 0.1";
+  steps += " sleep 0.3 mouseup 1 sleep 0.5";
+  ASSERT_EQ(xdo(state, steps).status, 0);
+  EXPECT_TRUE(waitForState(state, "s['thumbnails']['selected'] == [0] and s['thumbnails']['count'] == 3 and "
+                                  "s['document']['modified']",
+                           60))
+      << readFile(state) << readFile(log);
 }
 
 // A long file that opens with its thumbnails shown: the pictures come one by one from the worker,
