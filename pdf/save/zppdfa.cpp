@@ -26,6 +26,7 @@
 #include "fonts/zpfont.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zppdfafonts.h"
+#include "pdf/save/zppdfaobjects.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfilefeed.h"
@@ -46,6 +47,10 @@
 
 namespace {
 
+using zppdfa::dictOf;
+using zppdfa::resolve;
+using zppdfa::spaceUsesCmyk;
+
 // Decoded images larger than this are not re-encoded in memory.
 constexpr int64_t kMaxDecoded = 512LL << 20;
 // Nesting of resources (forms in forms, patterns) followed at most.
@@ -56,20 +61,6 @@ int ruleFailure(const std::string& text) {
   return ZPPDFA_ERR_RULE;
 }
 
-ZPObj* resolve(ZPDoc* doc, ZPObj* value) {
-  for (int hops = 0; value && value->kind == ZPOBJ_REF && hops < 8; hops++) {
-    value = zpDocGetObj(doc, value->payload.ref);
-    if (!value) dvkErrorClear();
-  }
-  return value && value->kind == ZPOBJ_REF ? nullptr : value;
-}
-
-ZPDict* dictOf(ZPObj* value) {
-  if (!value) return nullptr;
-  if (value->kind == ZPOBJ_DICT) return value->payload.dict;
-  if (value->kind == ZPOBJ_STREAM && value->payload.stream) return value->payload.stream->dict;
-  return nullptr;
-}
 
 const char* nameOf(ZPDoc* doc, ZPDict* dict, const char* key) {
   ZPObj* v = dict ? resolve(doc, zpDictProbe(dict, key)) : nullptr;
@@ -248,23 +239,6 @@ struct Walk {
   ZPPage* pageRecord = nullptr;
 };
 
-// Whether a colour space names DeviceCMYK, itself or as the base or alternate of another.
-bool spaceUsesCmyk(ZPDoc* doc, ZPObj* space, int depth = 0) {
-  ZPObj* v = resolve(doc, space);
-  if (!v || depth > 8) return false;
-  if (v->kind == ZPOBJ_NAME) {
-    const char* name = zpNameGetStr(v->payload.name);
-    return strcmp(name, "DeviceCMYK") == 0 || strcmp(name, "CMYK") == 0;
-  }
-  ZPArray* list = zpObjGetArray(v);
-  if (!list || list->count < 1) return false;
-  ZPObj* family = resolve(doc, &list->items[0]);
-  // A profile decides what its components mean.
-  if (family && family->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(family->payload.name), "ICCBased") == 0) return false;
-  for (int32_t i = 1; i < list->count; i++)
-    if (spaceUsesCmyk(doc, &list->items[i], depth + 1)) return true;
-  return false;
-}
 
 
 // The output intent this conversion gives is sRGB: device CMYK colours have no meaning under it.

@@ -19,6 +19,7 @@
 #include "document/zppage.h"
 #include "fonts/zpfont.h"
 #include "fonts/zppdfafonts.h"
+#include "pdf/save/zppdfaobjects.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -30,20 +31,8 @@
 
 namespace {
 
-ZPObj* resolve(ZPDoc* doc, ZPObj* value) {
-  for (int hops = 0; value && value->kind == ZPOBJ_REF && hops < 8; hops++) {
-    value = zpDocGetObj(doc, value->payload.ref);
-    if (!value) dvkErrorClear();
-  }
-  return value && value->kind == ZPOBJ_REF ? nullptr : value;
-}
-
-ZPDict* dictOf(ZPObj* value) {
-  if (!value) return nullptr;
-  if (value->kind == ZPOBJ_DICT) return value->payload.dict;
-  if (value->kind == ZPOBJ_STREAM && value->payload.stream) return value->payload.stream->dict;
-  return nullptr;
-}
+using zppdfa::dictOf;
+using zppdfa::resolve;
 
 // The reader's own preference for its layout data stays out of an appearance.
 struct NoPrivateInfo {

@@ -27,6 +27,7 @@
 #include "content/zpvisual_style.h"
 #include "document/zpdocapi.h"
 #include "document/zppage.h"
+#include "pdf/save/zppdfaobjects.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpobjarray.h"
@@ -39,6 +40,10 @@
 
 namespace {
 
+using zppdfa::dictOf;
+using zppdfa::resolve;
+using zppdfa::spaceUsesCmyk;
+
 // Pixels of one picture at most; a larger box is drawn at a lower resolution.
 constexpr double kMaxPixels = 16.0 * 1024 * 1024;
 // Groups nested deeper than this are drawn whole.
@@ -48,20 +53,6 @@ constexpr float kMargin = 1;
 // Visuals whose boxes come this close (points) share a picture.
 constexpr float kTouch = 2;
 
-ZPObj* resolve(ZPDoc* doc, ZPObj* value) {
-  for (int hops = 0; value && value->kind == ZPOBJ_REF && hops < 8; hops++) {
-    value = zpDocGetObj(doc, value->payload.ref);
-    if (!value) dvkErrorClear();
-  }
-  return value && value->kind == ZPOBJ_REF ? nullptr : value;
-}
-
-ZPDict* dictOf(ZPObj* value) {
-  if (!value) return nullptr;
-  if (value->kind == ZPOBJ_DICT) return value->payload.dict;
-  if (value->kind == ZPOBJ_STREAM && value->payload.stream) return value->payload.stream->dict;
-  return nullptr;
-}
 
 bool alphaBelowOne(ZPDoc* doc, ZPDict* gs, const char* key, bool* set) {
   ZPObj* v = resolve(doc, zpDictProbe(gs, key));
@@ -137,23 +128,6 @@ bool ownTransparency(ZPDoc* doc, ZPVisual* v) {
   return false;
 }
 
-// Whether a colour space names DeviceCMYK, itself or as the base or alternate of another (a
-// profile decides what its components mean).
-bool spaceUsesCmyk(ZPDoc* doc, ZPObj* space, int depth = 0) {
-  ZPObj* v = resolve(doc, space);
-  if (!v || depth > 8) return false;
-  if (v->kind == ZPOBJ_NAME) {
-    const char* name = zpNameGetStr(v->payload.name);
-    return strcmp(name, "DeviceCMYK") == 0 || strcmp(name, "CMYK") == 0;
-  }
-  ZPArray* list = zpObjGetArray(v);
-  if (!list || list->count < 1) return false;
-  ZPObj* family = resolve(doc, &list->items[0]);
-  if (family && family->kind == ZPOBJ_NAME && strcmp(zpNameGetStr(family->payload.name), "ICCBased") == 0) return false;
-  for (int32_t i = 1; i < list->count; i++)
-    if (spaceUsesCmyk(doc, &list->items[i], depth + 1)) return true;
-  return false;
-}
 
 // A shading dictionary (or a shading pattern's) whose colours are device CMYK.
 bool shadingUsesCmyk(ZPDoc* doc, ZPDict* dict) {
@@ -601,7 +575,7 @@ int zpPDFAFlattenPage(ZPPage* page, float dpi, bool transparency, ZPPdfaFlattenC
     dvkErrorClear();
     return 0;
   }
-  Flatten f{page, zpPageGetDoc(page), {zpPageGetDoc(page), page, transparency}, dpi, {}};
+  Flatten f{page, zpPageGetDoc(page), {zpPageGetDoc(page), page, transparency}, dpi, {}, 0, {}, {}};
   ZPRect crop{};
   if (!zpPageGetCropBox(page, &crop)) return dvkErrorCodeOr(DVK_ERR_NO_SUCH_OBJECT);
   f.crop = normalised(crop);
