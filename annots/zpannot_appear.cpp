@@ -15,6 +15,7 @@
 #include "content/zplayer.h"
 #include "content/zpvisual.h"
 #include "content/zpcontentrun.h"
+#include "content/zpcontentstate.h"
 #include "document/zppage.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -76,11 +77,23 @@ ZPAnnotPoolScope::ZPAnnotPoolScope(ZPPage* page, DVKChain* pool) : page_(page), 
     dvkErrorClear();
   }
   saved_ = page_->visPool;
-  if (pool) page_->visPool = pool;
+  if (!pool || !page_->run) return;
+  pool_ = pool;
+  page_->visPool = pool;
+  savedGStateWork_ = page_->run->gstateWork;
+  savedPathWork_ = page_->run->pathWork;
+  page_->run->gstateWork = nullptr;
+  page_->run->pathWork = nullptr;
 }
 
 ZPAnnotPoolScope::~ZPAnnotPoolScope() {
-  if (page_) page_->visPool = saved_;
+  if (!page_) return;
+  page_->visPool = saved_;
+  if (!pool_) return;
+  // The records made in pool go with it; pool must not clear the page's slots when it is freed.
+  if (pool_ != saved_) dvkChainForgetClearPointersIn(pool_, page_->run, sizeof(ZPContentState));
+  page_->run->gstateWork = savedGStateWork_;
+  page_->run->pathWork = savedPathWork_;
 }
 
 ZPAnnotQuietPage::ZPAnnotQuietPage(ZPPage* page) : doc_(page ? page->doc : nullptr), saved_(0) {

@@ -16,6 +16,8 @@ struct ZPVisual;
 
 // Points the page's pool for new visuals at pool while it lives: the visuals, groups and path
 // segments made for an appearance belong with the appearance, not with the page's display list.
+// The interpreter's working records (the shared ExtGState array, the path under construction)
+// are the scope's own too, so that the page never reuses one made in pool after pool is freed.
 // A page whose content is not read yet is read first, into its own pool.
 class ZPAnnotPoolScope {
  public:
@@ -27,6 +29,9 @@ class ZPAnnotPoolScope {
  private:
   ZPPage* page_;
   DVKChain* saved_;
+  DVKChain* pool_ = nullptr;
+  struct ZPExtGStateCache* savedGStateWork_ = nullptr;
+  struct ZPPathWork* savedPathWork_ = nullptr;
 };
 
 // Keeps work on an annotation's list (drawing, moving, writing its stream) from counting as an
