@@ -211,6 +211,12 @@ const char* dvkRealToShortest(float x) {
       memcpy(text + n, digits, size_t(count));
       n += size_t(count);
       for (int i = count; i < point; i++) text[n++] = '0';
+      // Beyond the integers a reader must take, a whole number keeps its point: read as an
+      // integer it overflows, and some readers then drop the object that holds it.
+      if (std::fabs(x) >= 2147483648.0f) {
+        text[n++] = '.';
+        text[n++] = '0';
+      }
     } else if (point <= 0) {
       text[n++] = '0';
       text[n++] = '.';

@@ -13,8 +13,10 @@ size_t dvkFixedToChars(char* out, size_t size, double x, int precision, double* 
 const char* dvkFloatToStr(double x);
 const char* dvkRealToStr(double x);
 // The fewest decimal digits that read back as the same float, in plain notation (PDF has no
-// exponent form): 0.0042, 0.0000001, 123456.7, 3, -0.5; negative zero is "0". The text lives in one of
-// the thread's number-text slots. NULL for a value that is not finite.
+// exponent form): 0.0042, 0.0000001, 123456.7, 3, -0.5; negative zero is "0"; a whole number of
+// magnitude 2^31 or more keeps a point ("3000000000.0"), so that no reader takes it for an integer
+// out of range. The text lives in one of the thread's number-text slots. NULL for a value that is
+// not finite.
 const char* dvkRealToShortest(float x);
 // Whether a printf format from outside holds exactly one conversion whose letter is one of
 // conversions (with flags, width, precision and, when allowLong, an 'l'), and otherwise only

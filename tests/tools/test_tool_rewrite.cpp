@@ -22,6 +22,7 @@
 #include "document/zppage.h"
 #include "pdf/zpserialise.h"
 #include "pdf/zpsettings.h"
+#include "pdf_bytes_testutil.h"
 #include "pdf_testutil.h"
 #include "raster_testutil.h"
 #include "text_fixtures.h"
@@ -725,6 +726,28 @@ TEST(ToolRewrite, RewritesOnlyThePagesOfTheRange) {
   for (const Reader& reader : kReaders)
     EXPECT_LE(differingShare(reader.draw(dir, in, 2, "old"), reader.draw(dir, out, 2, "new")), kMaxDifferingShare)
         << reader.name;
+}
+
+// A real beyond the integers (here 1e30, in a page's dictionary and among its path's operands) is
+// written with its point: read as an integer it would overflow, and qpdf drops the object holding
+// it, here the page.
+TEST(ToolRewrite, RealsBeyondTheIntegersStayRealsForEveryReader) {
+  TempDir dir;
+  const std::string in = dir.file("big.pdf");
+  const std::string content = "0 0 1 RG 10 10 m 1000000000000000019884624838656.0 10 l S";
+  writeFile(in, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                         "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 4 0 R "
+                         "/Big 1000000000000000019884624838656.0 >>",
+                         "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
+  ASSERT_EQ(run("qpdf --check " + q(in)).status, 0);
+  for (const char* command : {"save", "rewrite"}) {
+    const std::string out = dir.file(std::string(command) + ".pdf");
+    ToolRun r = tvtool(std::string(command) + " " + q(in) + " " + q(out));
+    ASSERT_EQ(r.status, 0) << command << r.out;
+    ToolRun check = run("qpdf --check " + q(out));
+    EXPECT_EQ(check.status, 0) << command << check.out;
+    EXPECT_EQ(runStdout("qpdf --show-npages " + q(out)).out, "1\n") << command;
+  }
 }
 
 // ---- extract-objects -----------------------------------------------------------------------------
