@@ -25,7 +25,7 @@ std::string pagesFile(const TempDir& dir, const std::string& name, int count) {
 // The window of that title on the program's display given the keys, "Add Files..." pressed once
 // for each file (each chooser is answered with the next path), then the OK button by its key.
 bool addFilesAndStart(const std::string& state, const std::string& title, int files, const std::string& okKey) {
-  std::string steps = "search --sync --name " + q(title) + " sleep 1 windowfocus --sync %1 sleep 0.5";
+  std::string steps = "search --sync --onlyvisible --name " + q(title) + " sleep 1 windowfocus --sync %1 sleep 0.5";
   for (int i = 0; i < files; i++) steps += " key alt+a sleep 1.5";
   return xdo(state, steps + " key " + okKey).status == 0;
 }

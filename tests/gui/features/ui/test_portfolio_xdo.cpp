@@ -66,7 +66,7 @@ TEST_F(PortfolioXdo, APortfolioOfAPdfAPictureAndATextFileListsItsThreeMembers) {
   const std::string state = user.statePath();
   const auto why = [&] { return readFile(state) + readFile(user.dir.file("window.log")); };
   ASSERT_TRUE(waitForState(state, "s.get('view') and s['view']['fullyDrawn']", 90)) << why();
-  ASSERT_EQ(xdo(state, "search --sync --name " + q("Choose Files for New Portfolio") +
+  ASSERT_EQ(xdo(state, "search --sync --onlyvisible --name " + q("Choose Files for New Portfolio") +
                            " sleep 1 windowfocus --sync %1 sleep 0.5 key alt+a sleep 1.5 key alt+a sleep 1.5 key alt+a "
                            "sleep 1.5 key alt+r")
                 .status,
