@@ -17,6 +17,11 @@ inline bool nearValue(double value, double target) {
 bool angleOfDelta(double dx, double dy, double* degrees) {
   if (dy != 0 && std::fabs(dy) < 0.01) dy = 0;
   if (dx == 0 && dy == 0) return false;
+  // The direction of most text: atan2 gives the zero of dy's sign, without its cost.
+  if (dy == 0 && dx > 0) {
+    *degrees = dy;
+    return true;
+  }
   double a = dvkRadToDeg(std::atan2(dy, dx));
   if (a < -179) a += 360;
   *degrees = a;

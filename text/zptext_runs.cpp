@@ -206,9 +206,8 @@ int zpTextIsAdjacent(const ZPVisual* prev, const ZPVisual* next, int rotation, f
   const ZPText* a = zpVisualAsText(prev);
   const ZPText* b = zpVisualAsText(next);
   if (!a || !b) return 0;
-  ZPQuad both{};
-  dvkQuadUnion(&both, &a->header.quad, &b->header.quad);
-  if (dvkQuadIsZero(&both)) return 0;
+  // Two runs without a place are not neighbours (their union would be empty too).
+  if (dvkQuadIsZero(&a->header.quad) && dvkQuadIsZero(&b->header.quad)) return 0;
   double angle = dvkQuadAngle(&a->header.quad);
   ZPQuad qa = upright(a->header.quad, angle), qb = upright(b->header.quad, angle);
   // Corners: 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
@@ -247,16 +246,18 @@ int zpTextCanMerge(const ZPVisual* prev, const ZPVisual* next, int rotation) {
   if (!a || !b || countOf(a) == 0 || countOf(b) == 0) return 0;
   if (a->undoStamp != b->undoStamp || a->ci != b->ci || zpTextHasField(prev) || zpTextHasField(next)) return 0;
   if (a->textAttribs != b->textAttribs || zpTextGetRenderMode(prev) != zpTextGetRenderMode(next)) return 0;
-  if (zpTextColoursDiffer(prev, next)) return 0;
-  if (isSpaceCode(a, a->chars->chars[countOf(a) - 1].code) || isSpaceCode(b, b->chars->chars[0].code)) return 0;
   if (a->font != b->font) return 0;
   const ZPMatrix &ma = a->matrix, &mb = b->matrix;
   if (!near(ma.a, mb.a, 0.0005) || !near(ma.d, mb.d, 0.0005) || !near(ma.b, mb.b, 0.0005) ||
       !near(ma.c, mb.c, 0.0005) || !near(a->charSpacing, b->charSpacing, 0.0005) ||
       !near(a->wordSpacing, b->wordSpacing, 0.0005))
     return 0;
+  // Placement before the colours and the codes: the runs of a page are mostly lines apart, and
+  // every test here is free of side effects, so the order changes no answer.
   float g = 0;
   if (!zpTextIsAdjacent(prev, next, rotation, &g)) return 0;
+  if (zpTextColoursDiffer(prev, next)) return 0;
+  if (isSpaceCode(a, a->chars->chars[countOf(a) - 1].code) || isSpaceCode(b, b->chars->chars[0].code)) return 0;
   // The size first: the file type is read from the font's dictionaries.
   if (a->font && a->effectiveFontSize < 2 && zpFontGetFileType(a->font) == 4) return 0;
   if (!samePaintState(a, b)) return 0;

@@ -58,7 +58,7 @@ bool WholeWordsAllowed(const wxString& text, bool wildcards);
 
 // ---- The search range ------------------------------------------------------------------------
 
-// The range of a search: its scope (SearchScope), its odd/even restriction (PageRestriction) and
+// The range of a search: its scope (SearchScope), its odd/even restriction (SearchPageRestriction) and
 // the pages of a page range.
 struct FindSearchRange {
   int kind = SEARCH_DOCUMENT;

@@ -30,7 +30,7 @@ LinkButtonStates LinkButtonsEnabled(bool hasFindText, bool replaceLayout, bool e
 
 // The engine counts the pages of a link search by index, a text search by number: the engine's
 // parity flags that make "Even pages only" search page numbers 2, 4, 6 ... and "Odd pages only"
-// 1, 3, 5 ... (restriction: PageRestriction).
+// 1, 3, 5 ... (restriction: SearchPageRestriction).
 void SetLinkPageRestriction(DVKFind* find, int32_t restriction);
 
 // Where a search of range kind scope starts and runs: a page range (first..last, 0-based) or the

@@ -24,8 +24,9 @@ enum SearchScope : int32_t {
   SEARCH_PORTFOLIO = 4,
   SEARCH_PAGE_RANGE = 5,
 };
-// Which pages of a range count: all, page numbers 2, 4, 6 ... or 1, 3, 5 ...
-enum PageRestriction : int32_t { RESTRICT_NONE = 0, RESTRICT_EVEN = 1, RESTRICT_ODD = 2 };
+// Which pages of a range count: all, page numbers 2, 4, 6 ... or 1, 3, 5 ... (named apart from the
+// page dialogs' "Restrict to:" choice, whose enumerators differ).
+enum SearchPageRestriction : int32_t { RESTRICT_NONE = 0, RESTRICT_EVEN = 1, RESTRICT_ODD = 2 };
 
 // The page count that stands for no single document (the portfolio searches).
 constexpr int32_t kNoSingleDocument = 9999;
