@@ -7,6 +7,7 @@
 #include "document/zpdoc.h"
 #include "fonts/zpfont.h"
 #include "fonts/zpfontlist.h"
+#include "fonts/zpsysfonts.h"
 #include "runtime/dvkbuffer.h"
 #include "runtime/dvkchainbuff.h"
 #include "runtime/diag.h"
@@ -30,6 +31,8 @@ void zpDocFontsClear(ZPDoc* doc) {
   if (part->fontList2Owned) zpFontListFree(part->fontList2, part->fontList2Count);
   part->fontList2 = nullptr;
   part->fontList2Count = 0;
+  zpSystemFontCachedNamesFree(part->cachedNames);
+  part->cachedNames = nullptr;
   zpFontListFree(part->pdfaFontList, part->pdfaFontListCount);
   part->pdfaFontList = nullptr;
   zpDocFreeRecentlyAddedFontNames(doc);

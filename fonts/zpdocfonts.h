@@ -12,6 +12,7 @@ struct ZPBuiltinFonts;
 struct ZPDict;
 struct ZPDoc;
 struct ZPFont;
+struct ZPCachedFontNames;
 struct ZPFontListEntry;
 struct ZPPendingGlyphMap;
 struct ZPRawFontStore;
@@ -32,6 +33,7 @@ struct ZPDocFonts {
   ZPFontListEntry* fontList2;       // installed font list; owned when fontList2Owned
   int32_t fontList2Count;
   uint8_t fontList2Owned;
+  ZPCachedFontNames* cachedNames;   // owned; the installed fonts' names from the cache, NULL until asked
   ZPFontListEntry* pdfaFontList;    // owned; installed OpenType fonts for PDF/A, built on first use
   int32_t pdfaFontListCount;
   ZPUniFont* uniFont;               // owned; NULL until the UniFont is first opened

@@ -97,8 +97,6 @@ bool isAscii(const char* text) {
 ZPFont* zpSystemFontFindByName(ZPDoc* doc, const char* name, int exactOnly) {
   // An installed font becomes a font of a document: without one there is nothing to load it into.
   if (!doc || !name) return nullptr;
-  int32_t count = 0;
-  ZPFontListEntry* list = zpSystemFontListGet(doc, &count, zpGetFontListFilter());
   // A Chinese or Japanese name stored in its local encoding is looked for by the name the
   // encoding-names table gives it.
   char working[100];
@@ -111,12 +109,26 @@ ZPFont* zpSystemFontFindByName(ZPDoc* doc, const char* name, int exactOnly) {
   copyText(working, source, sizeof working);
   char wanted[ZPFONTNAME_SIZE];
   zpFontNameTidy(nullptr, wanted, working, nullptr, 1);
-  if (tooVagueToSearch(wanted) || !list || count <= 0) return nullptr;
+  if (tooVagueToSearch(wanted)) return nullptr;
 
   // Tidying a name only drops bytes of it (and keeps the order of its ASCII ones), so an entry
   // whose name lacks the bytes of an ASCII wanted in their order cannot hold it once tidied: most
   // entries are passed over without being tidied.
   const bool screen = isAscii(wanted);
+  const ZPFontListFilter filter = zpGetFontListFilter();
+  // Before the document's list is built, the font cache's names tell whether any entry could pass
+  // that screen; when none can, the search finds nothing, and the list is not built for it (most
+  // documents name standard fonts that nothing installed is called).
+  int32_t named = 0;
+  const char* names = screen ? zpSystemFontCachedNames(doc, filter, &named) : nullptr;
+  if (names) {
+    bool candidate = false;
+    for (int32_t i = 0; i < named && !candidate; i++, names += strlen(names) + 1) candidate = isSubsequence(wanted, names);
+    if (!candidate) return nullptr;
+  }
+  int32_t count = 0;
+  ZPFontListEntry* list = zpSystemFontListGet(doc, &count, filter);
+  if (!list || count <= 0) return nullptr;
   int32_t found = -1;
   size_t foundLength = 0;
   for (int32_t i = 0; i < count; i++) {

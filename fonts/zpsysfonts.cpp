@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -354,6 +356,12 @@ struct CachedEntry {
   uint32_t symbolic = 0;
 };
 
+// A cache file's entries, their texts in the reader that holds the file.
+struct CacheContents {
+  std::unique_ptr<CacheReader> reader;
+  std::vector<CachedEntry> entries;
+};
+
 void rejectCache(FILE* file, const char* cachePath, const char* why) {
   fclose(file);
   dvkUnlink(cachePath);
@@ -450,22 +458,23 @@ void writeStamp(const std::string& cachePath, const std::string& identity, const
   if (!ok || platRename(temp.c_str(), path.c_str()) != 0) dvkUnlink(temp.c_str());
 }
 
-// zpFontListLoadFromCache; with expected set and no files, the cache that a current stamp vouches
-// for: read only when it is that very file, and not checked against a listing (it was when the
-// stamp was made), nor deleted when it does not do. identity receives the identity of the file read.
-ZPFontListEntry* loadCacheFile(ZPDoc* doc, const char* cachePath, char** files, int32_t fileCount, int32_t* count,
-                               const std::string* expected, std::string* identity) {
-  if (count) *count = 0;
-  if (!cachePath || !*cachePath) return nullptr;
+// The entries of the cache file for these font files, as zpFontListLoadFromCache takes them; with
+// expected set and no files, of the cache that a current stamp vouches for: read only when it is
+// that very file, and not checked against a listing (it was when the stamp was made), nor deleted
+// when it does not do. identity receives the identity of the file read. false when it is not used.
+bool readCacheFile(const char* cachePath, char** files, int32_t fileCount, const std::string* expected,
+                   std::string* identity, CacheContents* contents) {
+  contents->entries.clear();
+  if (!cachePath || !*cachePath) return false;
   FILE* file = platFileOpen(cachePath, "r");
-  if (!file) return nullptr;
+  if (!file) return false;
   struct stat status;
   if (fstat(fileno(file), &status) != 0) status = {};
   if (identity) *identity = identityOf(status);
   const bool vouched = expected != nullptr;
   if (vouched && identityOf(status) != *expected) {
     fclose(file);
-    return nullptr;
+    return false;
   }
   auto reject = [&](const char* why) {
     if (!vouched) {
@@ -474,14 +483,16 @@ ZPFontListEntry* loadCacheFile(ZPDoc* doc, const char* cachePath, char** files, 
       fclose(file);
       DVKLOG("font cache %s not used: %s", cachePath, why);
     }
-    return nullptr;
+    contents->entries.clear();
+    return false;
   };
   int32_t hash = vouched ? 0 : createFontCacheHash(files, fileCount);
   if (hash == -1) {
     fclose(file);
-    return nullptr;
+    return false;
   }
-  CacheReader in(file);
+  contents->reader = std::make_unique<CacheReader>(file);
+  CacheReader& in = *contents->reader;
   int32_t fileHash = 0, cachedFiles = 0;
   int64_t n = 0;
   if (!in.number(&fileHash) || !in.number(&cachedFiles) || (!vouched && (fileHash != hash || cachedFiles != fileCount)))
@@ -491,24 +502,37 @@ ZPFontListEntry* loadCacheFile(ZPDoc* doc, const char* cachePath, char** files, 
   if (!in.number(&n) || n < 0 || n > bytes / 12) return reject("bad entry count");
   if (n == 0) {
     fclose(file);
-    return nullptr;
+    return false;
   }
   std::set<std::string> listed;
   for (int32_t i = 0; !vouched && i < fileCount; ++i) listed.insert(files[i]);
-  std::vector<CachedEntry> entries(static_cast<size_t>(n));
+  std::vector<CachedEntry>& entries = contents->entries;
+  entries.resize(static_cast<size_t>(n));
   for (CachedEntry& e : entries) {
     bool ok = in.view(&e.path) && in.view(&e.name) && in.view(&e.family) && in.view(&e.style) &&
               in.number(&e.face) && in.number(&e.symbolic) && !e.path.empty() && !e.name.empty() &&
               e.name.size() < ZPFONTLIST_NAME_SIZE && e.face < ZPTT_MAX_FACES && e.symbolic <= 1;
     if (!ok) return reject(in.tooLong() ? "a line is too long" : "a damaged entry");
     if (!vouched && (!listed.count(std::string(e.path)) || !dvkFileExists(e.path.data()))) {
+      std::string gone(e.path);
       reject("an entry's font file is gone");
-      DVKERR(DVK_ERR_OPEN_FAILED, "Font Cache entry-'%s'", e.path.data());
-      return nullptr;
+      DVKERR(DVK_ERR_OPEN_FAILED, "Font Cache entry-'%s'", gone.c_str());
+      return false;
     }
   }
   if (!in.atEnd()) return reject("text after the last entry");
   fclose(file);
+  return true;
+}
+
+// The list of a cache file as readCacheFile reads it; NULL when it is not used.
+ZPFontListEntry* loadCacheFile(ZPDoc* doc, const char* cachePath, char** files, int32_t fileCount, int32_t* count,
+                               const std::string* expected, std::string* identity) {
+  if (count) *count = 0;
+  CacheContents contents;
+  if (!readCacheFile(cachePath, files, fileCount, expected, identity, &contents)) return nullptr;
+  const std::vector<CachedEntry>& entries = contents.entries;
+  const int64_t n = static_cast<int64_t>(entries.size());
   ZPFontListEntry* list = zpFontListCreate(static_cast<int32_t>(n));
   if (!list) return nullptr;
   for (int32_t i = 0; i < static_cast<int32_t>(n); ++i) {
@@ -871,6 +895,49 @@ ZPFontListEntry* zpSystemFontListGet(ZPDoc* doc, int32_t* count, ZPFontListFilte
   if (count) *count = n;
   return list;
 }
+
+// The installed fonts' names read for a document, or the finding that they cannot be read so.
+struct ZPCachedFontNames {
+  bool usable = false;
+  std::string names;  // a NUL after each
+  int32_t count = 0;
+};
+
+const char* zpSystemFontCachedNames(ZPDoc* doc, ZPFontListFilter enumerator, int32_t* count) {
+  if (count) *count = 0;
+  if (!doc || enumerator != zpFontEnumInstalled || nameHook.load() || zpGetNoSystemFonts()) return nullptr;
+  if (zpDocGetFontList2(doc, nullptr)) return nullptr;
+  ZPDocFonts* part = zpDocFonts(doc);
+  if (!part->cachedNames) {
+    auto* found = new (std::nothrow) ZPCachedFontNames;
+    if (!found) return nullptr;
+    part->cachedNames = found;
+    // Under the lock the list is built under: the cache and its stamp are not rewritten meanwhile.
+    DVKGlobal* global = dvkGlobalGet();
+    const char* folder = zpGetFontCacheFolder();
+    if (global && global->lock && folder && *folder && dvkLockWrite(global->lock, __FILE__, __LINE__) == 0) {
+      const std::string cachePath = folder;
+      std::string vouched;
+      CacheContents contents;
+      if (stampCurrent(cachePath, &vouched) &&
+          readCacheFile(cachePath.c_str(), nullptr, 0, &vouched, nullptr, &contents)) {
+        for (const CachedEntry& e : contents.entries) {
+          found->names.append(e.name);
+          found->names.push_back('\0');
+        }
+        found->count = static_cast<int32_t>(contents.entries.size());
+        found->usable = true;
+      }
+      dvkLockRelease(global->lock);
+    }
+  }
+  const ZPCachedFontNames* names = part->cachedNames;
+  if (!names->usable) return nullptr;
+  if (count) *count = names->count;
+  return names->names.data();
+}
+
+void zpSystemFontCachedNamesFree(ZPCachedFontNames* names) { delete names; }
 
 ZPFontNameHook zpSetFontNameHook(ZPFontNameHook hook) { return nameHook.exchange(hook); }
 ZPFontNameHook zpGetFontNameHook() { return nameHook.load(); }

@@ -37,6 +37,17 @@ enum { ZPFONTENUM_RECORDS = 0, ZPFONTENUM_PATHS = 1 };
 ZPFontListEntry* zpSystemFontListGet(ZPDoc* doc, int32_t* count, ZPFontListFilter enumerator);
 ZPFontListEntry* _zpCreateInstalledFontList(ZPDoc* doc, int32_t* count, ZPFontListFilter enumerator);
 
+// ---- Names without the list ----------------------------------------------------------------------
+// The names of the installed fonts (each NUL-terminated, one after another, *count of them) as the
+// document's list would hold them, read once per document from the cache file that a current stamp
+// vouches for, without building the list: a search passes over a name that cannot hold what it
+// looks for at a small part of the list's cost. NULL when the names cannot be had so: the
+// document's list is built already, an enumerator other than fontconfig's, a name hook (it renames
+// entries), no system fonts, no current stamp or no usable cache.
+const char* zpSystemFontCachedNames(ZPDoc* doc, ZPFontListFilter enumerator, int32_t* count);
+// Frees what zpSystemFontCachedNames kept for a document (the font layer's close).
+void zpSystemFontCachedNamesFree(ZPCachedFontNames* names);
+
 // ---- The enumerator of fontconfig -------------------------------------------------------------
 // A ZPFontListFilter over fontconfig's outline fonts (FcFontList with FC_OUTLINE true), limited to
 // TrueType, OpenType and collection files. Mode 1 appends each file path once, zero-terminated,

@@ -1,6 +1,6 @@
 // The installed font list: building it from font folders and enumerators, the cache file (read
 // back, stale, naming a vanished file, damaged), collections, the symbolic flag, the switch, the
-// name hook and the global lock.
+// name hook, the global lock, and the cache's names that spare a search the list.
 #include <gtest/gtest.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 
 #include "document/zpdoc_state.h"
 #include "fonts/zpfontlist.h"
+#include "fonts/zpstdmetrics.h"
 #include "fonts/zpsysfonts.h"
 #include "pdf/zpsettings.h"
 #include "pdf_testutil.h"
@@ -460,6 +461,48 @@ TEST_F(SystemFonts, ThreadsAskingAtOnceGetTheSameList) {
     EXPECT_EQ(linesOf(cache).size(), 3u + 6u * 5u);
   }
   EXPECT_EQ(installed().size(), 5u);
+}
+
+// fontconfig's own listing, once vouched for beside the cache: a second document reads the names
+// the list would hold without building it; a search whose name no installed name could hold
+// answers without a list, one that an installed name holds builds it and finds what the first
+// document found. A name hook (it renames entries) leaves the names unread.
+TEST_F(SystemFonts, CachedNamesSpareASearchThatCannotMatchTheList) {
+  ZPDoc* first = zpDocCreate();
+  ASSERT_NE(first, nullptr);
+  int32_t count = 0;
+  ZPFontListEntry* list = zpSystemFontListGet(first, &count, zpFontEnumInstalled);
+  if (!list || !exists(cache + ".fcstamp")) {
+    zpDocClose(first);
+    GTEST_SKIP() << "fontconfig lists no fonts, or its listing could not be vouched for";
+  }
+  ZPDoc* second = zpDocCreate();
+  ASSERT_NE(second, nullptr);
+  int32_t named = 0;
+  const char* names = zpSystemFontCachedNames(second, zpFontEnumInstalled, &named);
+  ASSERT_NE(names, nullptr);
+  ASSERT_EQ(named, count);
+  for (int32_t i = 0; i < count; i++, names += strlen(names) + 1) ASSERT_STREQ(names, list[i].name) << i;
+  EXPECT_EQ(zpSystemFontCachedNames(second, nullptr, &named), nullptr);  // another listing: unknown
+
+  EXPECT_EQ(zpSystemFontFindByName(second, "Qzxwvut Nothing", 1), nullptr);
+  EXPECT_EQ(zpDocGetFontList2(second, nullptr), nullptr);
+  const std::string installedName = list[0].name;
+  ZPFont* inFirst = zpSystemFontFindByName(first, installedName.c_str(), 1);
+  ZPFont* inSecond = zpSystemFontFindByName(second, installedName.c_str(), 1);
+  EXPECT_EQ(inSecond != nullptr, inFirst != nullptr) << installedName;
+  int32_t built = 0;
+  EXPECT_NE(zpDocGetFontList2(second, &built), nullptr);
+  EXPECT_EQ(built, count);
+  EXPECT_EQ(zpSystemFontCachedNames(second, zpFontEnumInstalled, &named), nullptr);  // the list answers now
+
+  zpSetFontNameHook(renameLiberation);
+  ZPDoc* third = zpDocCreate();
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(zpSystemFontCachedNames(third, zpFontEnumInstalled, &named), nullptr);
+  zpDocClose(third);
+  zpDocClose(second);
+  zpDocClose(first);
 }
 
 }  // namespace
