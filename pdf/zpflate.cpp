@@ -426,6 +426,9 @@ int zpFlateFeedReset(ZPFeed* feed) {
       releaseBuffers(f);
       return DVK_ERR_SYSTEM;
     }
+    // The check value is not computed: the bytes inflated before a wrong one are kept anyway, as
+    // readers keep them, and working it out was a third of the cost of inflating page contents.
+    inflateValidate(&f->zs, 0);
     f->zInit = 1;
   }
   f->started = 1;
