@@ -12,6 +12,7 @@
 #include "fonts/zpft.h"
 #include "fonts/zpglyphnames.h"
 #include "fonts/zprawfont.h"
+#include "fonts/zptype1encoding.h"
 #include "fonts/zpunicode.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
@@ -477,6 +478,11 @@ int zpFtProgramEncoding(ZPDoc* doc, ZPFont* font, const char** names) {
   ZPStream* stream = programStream(font, kind);
   std::vector<uint8_t> bytes = programBytes(stream);
   if (stream) zpStreamReleaseFeeds(stream);
+  // A Type 1 program in the plain form is read without a face, which costs many times more.
+  if (kind == ZPFONT_FILE_TYPE1) {
+    int own = zpType1OwnEncoding(bytes.data(), bytes.size(), names);
+    if (own != ZP_T1_ENCODING_UNREAD) return own;
+  }
   FT_Face face = nullptr;
   if (bytes.empty() ||
       FT_New_Memory_Face(doc->fontEngine, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0 || !face)

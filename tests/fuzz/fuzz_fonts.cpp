@@ -1,7 +1,8 @@
 // libFuzzer target over font programs. The first byte chooses the reader (0 TrueType, 1 bare CFF,
 // 2 Type 1, 3 OpenType with a "CFF " table), the rest is the program. A TrueType or CFF program
 // that reads has every glyph (up to kMaxGlyphs) drawn into a glyph outline by the readers and the
-// charstring interpreter directly; then the program is embedded in a PDF font and read as a
+// charstring interpreter directly, and a Type 1 program's own encoding is read from its text; then
+// the program is embedded in a PDF font and read as a
 // document reads it: the raw-font module picks the reader (a Type 1 program runs through the
 // interpreter), every code is outlined, and the FreeType binding makes the face, chooses the
 // charmap, maps every code to a glyph and renders some of them small.
@@ -20,6 +21,7 @@
 #include "fonts/zptruetype.h"
 #include "fonts/zpttglyph.h"
 #include "fonts/zptype1.h"
+#include "fonts/zptype1encoding.h"
 #include "pdf/zpfarray.h"
 #include "pdf/zpfdict.h"
 #include "pdf/zpfobject.h"
@@ -183,6 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (outline) {
     if (reader == kTrueType) trueTypeGlyphs(bytes, n, outline);
     if (reader == kCff || reader == kOpenType) cffGlyphs(doc, bytes, n, outline);
+    if (reader == kType1) {
+      const char* names[256] = {};
+      zpType1OwnEncoding(bytes, n, names);
+    }
     dvkErrorClear();
     ZPFont* font = embeddedFont(doc, reader, bytes, n);
     dvkErrorClear();
