@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "produced_files_testutil.h"
 #include "tool_testutil.h"
 
 namespace {
@@ -78,22 +79,11 @@ std::vector<std::vector<std::vector<Field>>> tablesOf(const std::string& layout)
   return tables;
 }
 
-class GriddedText : public ::testing::Test {
+class GriddedText : public ProducedFilesTest<GriddedText> {
  protected:
-  static TempDir& dir() {
-    static TempDir d;
-    return d;
-  }
-  static std::map<std::string, std::string>& made() {
-    static std::map<std::string, std::string> m;
-    return m;
-  }
   static void SetUpTestSuite() {
-    for (const char* name : {"lo-tables", "latex-tabular"}) {
-      const std::string pdf = dir().file(std::string(name) + ".pdf");
-      ToolRun r = run("/usr/bin/python3 " + q(testFile("tools/analysis_producers.py")) + " " + name + " " + q(pdf));
-      made()[name] = r.status == 0 && exists(pdf) ? pdf : "";
-    }
+    static const char* const kProducers[] = {"lo-tables", "latex-tabular"};
+    MakeProduced(kProducers);
   }
 };
 
@@ -105,7 +95,7 @@ TEST_F(GriddedText, TableColumnsLineUpAsPdftotextLaysThemOut) {
   } pages[] = {{"lo-tables", 1}, {"lo-tables", 2}, {"latex-tabular", 1}};
   size_t rows = 0, aligned = 0;
   for (const Page& p : pages) {
-    const std::string pdf = made()[p.file];
+    const std::string pdf = GriddedText::pdf(p.file);
     ASSERT_FALSE(pdf.empty()) << p.file << " was not made";
     SCOPED_TRACE(std::string(p.file) + " page " + std::to_string(p.page));
     const std::string n = std::to_string(p.page);
@@ -172,7 +162,7 @@ namespace {
 
 // The text export that keeps the layout writes each page as its gridded text.
 TEST_F(GriddedText, TheTextExportKeepingTheLayoutWritesTheGrid) {
-  const std::string pdf = made()["lo-tables"];
+  const std::string pdf = GriddedText::pdf("lo-tables");
   ASSERT_FALSE(pdf.empty());
   TempDir out;
   ToolRun e = tvtool("export " + q(pdf) + " " + q(out.path) + " --format text --retain-layout --pages 2");
