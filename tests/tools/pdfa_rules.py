@@ -396,17 +396,7 @@ def jpx_file(out, jp2, mask_in_data):
         b"<< /Type /XObject /Subtype /Image /Width 64 /Height 48 /BitsPerComponent 8 /Filter /JPXDecode%s"
         b" /Length %d >>\nstream\n" % (extra, len(data)) + data + b"\nendstream",
     ]
-    pdf = b"%PDF-1.5\n"
-    offsets = []
-    for i, o in enumerate(objs):
-        offsets.append(len(pdf))
-        pdf += b"%d 0 obj\n" % (i + 1) + o + b"\nendobj\n"
-    xref = len(pdf)
-    pdf += b"xref\n0 %d\n0000000000 65535 f \n" % (len(objs) + 1)
-    for off in offsets:
-        pdf += b"%010d 00000 n \n" % off
-    pdf += b"trailer\n<< /Size %d /Root 1 0 R >>\nstartxref\n%d\n%%%%EOF\n" % (len(objs) + 1, xref)
-    open(out, "wb").write(pdf)
+    write_pdf(out, objs)
 
 
 def jpx_files(out):
