@@ -85,9 +85,11 @@ class OutputDriver : public ::testing::Test {
   DVKStyle* style = nullptr;
   DVKNozzle* memory = nullptr;
 
-  void open(const std::string& content) {
+  void open(const std::string& content) { openFile(onePage(content)); }
+  // The document of the file's bytes, with the style and output map the tests write through.
+  void openFile(const std::string& pdf) {
     const std::string path = dir.file("page.pdf");
-    writeFile(path, onePage(content));
+    writeFile(path, pdf);
     runway = runwayCreate(nullptr);
     ASSERT_NE(runway, nullptr);
     doc = dvkDocOpen(runway, path.c_str(), 0);
@@ -109,10 +111,11 @@ class OutputDriver : public ::testing::Test {
     }
     runwayFree(runway);
   }
-  void reopen(const std::string& content) {
+  void reopen(const std::string& content) { reopenFile(onePage(content)); }
+  void reopenFile(const std::string& pdf) {
     TearDown();
     memory = nullptr;
-    open(content);
+    openFile(pdf);
   }
 
   // Collects what is written from now on.
@@ -151,17 +154,33 @@ class OutputDriver : public ::testing::Test {
     return rc;
   }
 
-  // The page analysed and written through the style.
-  std::string page() {
+  // The first page gathered and analysed (the caller frees it); NULL when it cannot be.
+  DVKPage* analysed() {
     EXPECT_EQ(statsGatherPage(doc, 0), 0) << dvkErrorGetMessage();
     statsReorder(doc);
     DVKPage* p = dvkDocGetPage(doc, 0);
-    if (!p) return "no page: " + std::string(dvkErrorGetMessage() ? dvkErrorGetMessage() : "");
-    EXPECT_EQ(dvkPageAnalyse(p), 0) << dvkErrorGetMessage();
+    if (!p) return nullptr;
+    int rc = dvkPageAnalyse(p);
+    EXPECT_EQ(rc, 0) << dvkErrorGetMessage();
+    if (rc) {
+      dvkPageFree(p);
+      return nullptr;
+    }
+    return p;
+  }
+  // The analysed page written through the style.
+  std::string expanded(DVKPage* p) {
     int32_t length = 0;
     ichar* text = dvkPageExpandStyle(p, style, &length);
     std::string out = text ? utf8(text) : "error: " + std::string(dvkErrorGetMessage() ? dvkErrorGetMessage() : "");
     free(text);
+    return out;
+  }
+  // The page analysed and written through the style.
+  std::string page() {
+    DVKPage* p = analysed();
+    if (!p) return "no page: " + std::string(dvkErrorGetMessage() ? dvkErrorGetMessage() : "");
+    std::string out = expanded(p);
     dvkPageFree(p);
     return out;
   }
@@ -479,11 +498,8 @@ TEST_F(OutputDriver, AZonesItemsAreWrittenTogetherWhereItsFirstItemComes) {
   section(DVK_SECTION_PARA, "<p>", "</p>");
   for (const bool zoned : {false, true}) {
     SCOPED_TRACE(zoned ? "zoned" : "one zone");
-    ASSERT_EQ(statsGatherPage(doc, 0), 0) << dvkErrorGetMessage();
-    statsReorder(doc);
-    DVKPage* p = dvkDocGetPage(doc, 0);
+    DVKPage* p = analysed();
     ASSERT_NE(p, nullptr);
-    ASSERT_EQ(dvkPageAnalyse(p), 0) << dvkErrorGetMessage();
     int32_t n = 0;
     DVKGalley** galleys = dvkPageGetGalleys(p, 0, &n);
     ASSERT_EQ(n, 3);
@@ -499,10 +515,7 @@ TEST_F(OutputDriver, AZonesItemsAreWrittenTogetherWhereItsFirstItemComes) {
       galleys[0]->hdr.zone = galleys[2]->hdr.zone = 7;
     }
     free(galleys);
-    int32_t length = 0;
-    ichar* text = dvkPageExpandStyle(p, style, &length);
-    const std::string out = utf8(text);
-    free(text);
+    const std::string out = expanded(p);
     dvkPageFree(p);
     EXPECT_EQ(out, zoned ? "<p>Alpha</p><p>Gamma</p><p>Beta</p>" : "<p>Alpha</p><p>Beta</p><p>Gamma</p>");
   }
@@ -515,27 +528,13 @@ TEST_F(OutputDriver, ZonesNestedDeeperThanTheLimitWriteEveryItemOnce) {
   std::string content;
   for (int i = 0; i < kLines; i++)
     content += "BT /F1 12 Tf 20 " + std::to_string(3950 - 90 * i) + " Td (Word" + std::to_string(i) + ") Tj ET ";
-  const std::string path = dir.file("tall.pdf");
-  writeFile(path, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
-                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 4000] /Contents 4 0 R"
-                           " /Resources << /Font << /F1 5 0 R >> >> >>",
-                           stream(content), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
-  TearDown();
-  memory = nullptr;
-  runway = runwayCreate(nullptr);
-  ASSERT_NE(runway, nullptr);
-  doc = dvkDocOpen(runway, path.c_str(), 0);
-  ASSERT_NE(doc, nullptr) << dvkErrorGetMessage();
-  map = dvkOutputMapCreate();
-  style = dvkStyleCreate();
-  dvkStyleSetOutputMap(style, map);
-  runwaySetDoc(runway, doc);
+  reopenFile(makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                      "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 300 4000] /Contents 4 0 R"
+                      " /Resources << /Font << /F1 5 0 R >> >> >>",
+                      stream(content), "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica >>"}));
   section(DVK_SECTION_PARA, "<p>", "</p>");
-  ASSERT_EQ(statsGatherPage(doc, 0), 0) << dvkErrorGetMessage();
-  statsReorder(doc);
-  DVKPage* p = dvkDocGetPage(doc, 0);
+  DVKPage* p = analysed();
   ASSERT_NE(p, nullptr);
-  ASSERT_EQ(dvkPageAnalyse(p), 0) << dvkErrorGetMessage();
   int32_t n = 0;
   DVKGalley** galleys = dvkPageGetGalleys(p, 0, &n);
   ASSERT_EQ(n, kLines);
@@ -546,10 +545,7 @@ TEST_F(OutputDriver, ZonesNestedDeeperThanTheLimitWriteEveryItemOnce) {
     galleys[i]->hdr.zone = 100 + i;
   }
   free(galleys);
-  int32_t length = 0;
-  ichar* text = dvkPageExpandStyle(p, style, &length);
-  const std::string out = utf8(text);
-  free(text);
+  const std::string out = expanded(p);
   dvkPageFree(p);
   size_t at = 0;
   for (int i = 0; i < kLines; i++) {
