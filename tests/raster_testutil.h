@@ -6,6 +6,8 @@
 #include <sstream>
 #include <string>
 
+#include <zlib.h>
+
 #include "testutil.h"
 #include "tool_testutil.h"
 
@@ -59,4 +61,33 @@ inline double differingShare(const Raster& a, const Raster& b, int levels = 0) {
     }
   }
   return static_cast<double>(differ) / static_cast<double>(pixels);
+}
+
+// A PNG file of width x height pixels all of one RGB colour (8 bits a component, no alpha), as a
+// picture a user inserts or pastes; false when it could not be written.
+inline bool writeSolidPng(const std::string& path, uint32_t width, uint32_t height, uint8_t red, uint8_t green,
+                          uint8_t blue) {
+  std::string rows;
+  for (uint32_t y = 0; y < height; y++) {
+    rows += '\0';  // no filter
+    for (uint32_t x = 0; x < width; x++) rows += {static_cast<char>(red), static_cast<char>(green), static_cast<char>(blue)};
+  }
+  uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
+  std::string packed(packedSize, '\0');
+  if (compress(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(rows.data()),
+               static_cast<uLong>(rows.size())) != Z_OK)
+    return false;
+  packed.resize(packedSize);
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  auto chunk = [&](const char* type, const std::string& data) {
+    const std::string body = std::string(type, 4) + data;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    return be32(static_cast<uint32_t>(data.size())) + body + be32(static_cast<uint32_t>(crc));
+  };
+  const std::string header = be32(width) + be32(height) + std::string("\x08\x02\x00\x00\x00", 5);  // 8-bit RGB
+  writeFile(path, std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", packed) + chunk("IEND", ""));
+  return exists(path);
 }

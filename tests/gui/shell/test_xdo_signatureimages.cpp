@@ -10,21 +10,9 @@
 #include <string>
 
 #include "gui/shell/xdo_testutil.h"
+#include "raster_testutil.h"
 
 namespace {
-
-// A 120 by 40 pure blue PNG, written with Python's zlib (no imaging library needed).
-bool writeBluePng(const TempDir& dir, const std::string& path) {
-  const std::string script = dir.file("png.py");
-  writeFile(script,
-            "import sys, zlib, struct\n"
-            "w, h = 120, 40\n"
-            "raw = b''.join(b'\\x00' + bytes([0, 0, 255] * w) for y in range(h))\n"
-            "def chunk(t, d): return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d))\n"
-            "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, "
-            "0, 0)) + chunk(b'IDAT', zlib.compress(raw)) + chunk(b'IEND', b''))\n");
-  return run("/usr/bin/python3 " + q(script) + " " + q(path)).status == 0 && exists(path);
-}
 
 // "count left bottom right top" of the blue pixels of page 1 at 36 dpi (points = pixels x 2).
 std::string bluePixels(const TempDir& dir, const std::string& pdf) {
@@ -56,7 +44,7 @@ TEST(XdoSignatureImages, ADefinedImageIsInsertedTwiceKeepingItsTurnAndDeletedWit
   WindowUser user;
   const std::string file = user.dir.file("page.pdf"), picture = user.dir.file("Scan.png");
   ASSERT_TRUE(makeA4Page(file));
-  ASSERT_TRUE(writeBluePng(user.dir, picture));
+  ASSERT_TRUE(writeSolidPng(picture, 120, 40, 0, 0, 255));
   // The author name in the profile: a save asks for it otherwise.
   run("mkdir -p " + q(user.home + "/.config/TaveloPDF"));
   writeFile(user.home + "/.config/TaveloPDF/TaveloPDF.ini", "[GeneralInfo]\nUserName=Ada Lovelace\n");

@@ -14,6 +14,7 @@
 
 #include "gui/shell/xdo_testutil.h"
 #include "pdf_testutil.h"
+#include "raster_testutil.h"
 
 namespace {
 
@@ -120,16 +121,7 @@ TEST(ObjClipXdo, ABoxCopiedInOneInstancePastesInASecondAndAPngOfXclipPastesAsAnI
 
   // A PNG on the clipboard from another program: one more image, the box and the first kept.
   const std::string png = user.dir.file("red.png");
-  ASSERT_EQ(run("/usr/bin/python3 -c " +
-                q("import struct, sys, zlib\n"
-                  "def chunk(kind, data):\n"
-                  "    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data))\n"
-                  "rows = b''.join(b'\\0' + b'\\xff\\0\\0' * 20 for _ in range(10))\n"
-                  "open(sys.argv[1], 'wb').write(b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 20, 10, 8, 2, 0, 0, 0))"
-                  " + chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))\n") +
-                " " + q(png))
-                .status,
-            0);
+  ASSERT_TRUE(writeSolidPng(png, 20, 10, 255, 0, 0));
   const std::string display = "DISPLAY=" + q(stateQuery(state2, "s['process']['display']")) +
                               " XAUTHORITY=" + q(stateQuery(state2, "s['process']['xauthority']"));
   // xclip stays to serve the clipboard until the display ends; its output is not waited for.

@@ -16,6 +16,7 @@
 #include "gui/view/orvalounekdoc.h"
 #include "gui/view/orvalounekview_public.h"
 #include "pdf_bytes_testutil.h"
+#include "raster_testutil.h"
 #include "runtime/diag.h"
 #include "tool_testutil.h"
 
@@ -55,15 +56,7 @@ TEST_F(CollectionPaneWindow, APortfolioShowsACellPerMemberAndAClickShowsTheMembe
   writeFile(pdf, makePdf({"<< /Type /Catalog /Pages 2 0 R >>", "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
                           "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 300] /Contents 4 0 R >>",
                           "<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "\nendstream"}));
-  ASSERT_EQ(run("python3 -c " +
-                q("import zlib,struct,sys\n"
-                  "def c(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
-                  "raw=b''.join(b'\\x00'+b'\\xff\\x00\\x00'*4 for _ in range(4))\n"
-                  "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+c(b'IHDR',struct.pack('>IIBBBBB',4,4,8,2,0,0,0))"
-                  "+c(b'IDAT',zlib.compress(raw))+c(b'IEND',b''))") +
-                " " + q(png))
-                .status,
-            0);
+  ASSERT_TRUE(writeSolidPng(png, 4, 4, 255, 0, 0));
   writeFile(txt, "first line\n");
   const std::string portfolio = dir.file("portfolio.pdf");
   {

@@ -10,23 +10,12 @@
 
 #include "gui/shell/xdo_testutil.h"
 #include "pdf_bytes_testutil.h"
+#include "raster_testutil.h"
 
 namespace {
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// A PNG of 4 × 4 red pixels.
-void writePng(const std::string& path) {
-  ASSERT_EQ(run("python3 -c " +
-                q("import zlib,struct,sys\n"
-                  "def c(t,d): return struct.pack('>I',len(d))+t+d+struct.pack('>I',zlib.crc32(t+d)&0xffffffff)\n"
-                  "raw=b''.join(b'\\x00'+b'\\xff\\x00\\x00'*4 for _ in range(4))\n"
-                  "open(sys.argv[1],'wb').write(b'\\x89PNG\\r\\n\\x1a\\n'+c(b'IHDR',struct.pack('>IIBBBBB',4,4,8,2,0,0,0))"
-                  "+c(b'IDAT',zlib.compress(raw))+c(b'IEND',b''))") +
-                " " + q(path))
-                .status,
-            0);
-}
 
 // A two-page PDF.
 std::string twoPages() {
@@ -54,7 +43,7 @@ struct PortfolioXdo : ::testing::Test {
 TEST_F(PortfolioXdo, APortfolioOfAPdfAPictureAndATextFileListsItsThreeMembers) {
   const std::string pdf = user.dir.file("report.pdf"), png = user.dir.file("picture.png"), txt = user.dir.file("notes.txt");
   writeFile(pdf, twoPages());
-  writePng(png);
+  ASSERT_TRUE(writeSolidPng(png, 4, 4, 255, 0, 0));
   writeFile(txt, "first line\nsecond line\n");
   const std::string out = user.dir.file("made");  // ".pdf" is added
   const std::string opened = user.dir.file("open.pdf");
